@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+
+// Writes a file so that a crash, a kill or a full disk at any moment leaves either the
+// old file or the new one, never a mix: the bytes go to a temporary file in the same
+// folder, are flushed to the disk, and the temporary file is renamed over the old one.
+class AtomicFileWriter
+{
+public:
+    explicit AtomicFileWriter(const QString &path);
+
+    bool open();
+    bool write(const char *data, qint64 size);
+    bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    // Flushes, renames over the target and syncs the folder entry. False on any failure;
+    // the old file is then untouched.
+    bool commit();
+    QString errorString() const;
+
+private:
+    QSaveFile m_file;
+    QString m_error;
+};
+
+// Convenience for a whole buffer; throws TuckloError with the reason on failure.
+void writeFileAtomically(const QString &path, const QByteArray &bytes);
+
+// Flushes a folder's entries (a rename inside it) to the disk.
+void syncFolder(const QString &folderPath);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDateTime>
+
+// The current local time, injected so that date-dependent behaviour can be tested.
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0;
+};
+
+class SystemClock final : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};

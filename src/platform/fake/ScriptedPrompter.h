@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/Prompter.h"
+
+#include <QQueue>
+#include <QStringList>
+
+// Answers questions from a queue (Yes when the queue is empty) and records every text shown.
+class ScriptedPrompter final : public Prompter
+{
+public:
+    QQueue<Button> answers;
+    QStringList questions;
+    QStringList messages;
+
+    Button ask(const QString &text, const QList<Button> &) override
+    {
+        questions << text;
+        return answers.isEmpty() ? Button::Yes : answers.dequeue();
+    }
+    void inform(const QString &text) override { messages << text; }
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ItemTable.h"
+
+#include <QString>
+#include <memory>
+
+class ContainerJournal;
+
+// What a load found.
+struct ContainerLoadResult
+{
+    enum class Outcome {
+        Missing,   // no container: an empty table
+        Loaded,    // same column layout: taken over as a whole
+        Adopted,   // another column layout: common columns copied, rows renumbered
+        Damaged,   // unreadable or failed its checksum: moved aside, empty table
+    };
+    Outcome outcome = Outcome::Missing;
+    // For Damaged: where the unreadable file now lies.
+    QString movedAsidePath;
+};
+
+// Keeps the item table of one settings folder on disk: "ClipboardContainer.stm" holds the
+// whole table; every change is first appended to a small journal beside it, synced before
+// the call returns, and the journal is folded into the container now and then. A reader
+// sees container and journal together, so the running program and tucklo-cli agree.
+class ContainerStore
+{
+public:
+    ContainerStore(ItemTable &table, const QString &settingsFolder);
+    ~ContainerStore();
+
+    // LoadContainer: fills the table from container and journal. A damaged container or
+    // journal is moved aside ("...damaged-<date-time>"), never overwritten.
+    ContainerLoadResult load();
+
+    // SaveContainer: rewrites the whole container (with three tries 500 ms apart) and
+    // starts an empty journal. A failure of the third try leaves the journal in place.
+    void saveContainer();
+
+    // While held, changes are collected and written as one batch when released.
+    void holdChanges();
+    void releaseChanges();
+
+    // Folds the journal into the container when it has grown large; cheap otherwise.
+    void compactIfWorthIt();
+
+    QString containerPath() const;
+    QString journalPath() const;
+
+private:
+    void attach();
+    void onAppendedOrChanged(qint64 id);
+    void onDeleted(qint64 id);
+
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// Reads a settings folder's container and journal without changing anything (tucklo-cli,
+// import). Throws TuckloError when either cannot be read.
+struct StoredTable
+{
+    QVector<ItemRecord> rows;
+    qint64 nextId = 1;
+};
+StoredTable readStoredTable(const QString &settingsFolder);
