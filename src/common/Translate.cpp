@@ -1,0 +1,6 @@
+#include "Translate.h"
+
+QString TranslateText(const QString &text)
+{
+    return text;
+}
