@@ -1,11 +1,15 @@
 #pragma once
 
+#include "ContainerJournal.h"
 #include "ItemTable.h"
 
+#include <QRecursiveMutex>
 #include <QString>
 #include <memory>
 
-class ContainerJournal;
+// The container lock: held while the item-table container is read or written. Re-entrant,
+// so a save inside a load proceeds.
+QRecursiveMutex &containerLock();
 
 // What a load found.
 struct ContainerLoadResult
@@ -17,7 +21,8 @@ struct ContainerLoadResult
         Damaged,   // unreadable or failed its checksum: moved aside, empty table
     };
     Outcome outcome = Outcome::Missing;
-    // For Damaged: where the unreadable file now lies.
+    // For Damaged: where the unreadable file now lies. When only the journal was damaged,
+    // it is the journal's new path and the table holds what the container held.
     QString movedAsidePath;
 };
 
@@ -45,6 +50,9 @@ public:
 
     // Folds the journal into the container when it has grown large; cheap otherwise.
     void compactIfWorthIt();
+    // The journal is folded in once it exceeds this many bytes or a quarter of the
+    // container, whichever is larger (1 MiB unless set).
+    void setCompactionThreshold(qint64 minimumJournalBytes);
 
     QString containerPath() const;
     QString journalPath() const;
@@ -53,13 +61,20 @@ private:
     void attach();
     void onAppendedOrChanged(qint64 id);
     void onDeleted(qint64 id);
+    void onReset();
+    void enqueue(JournalOp op);
+    void writePending();
+    bool writeContainerFile(quint64 generation);
+    void scheduleCompaction();
 
     struct Private;
     std::unique_ptr<Private> d;
 };
 
 // Reads a settings folder's container and journal without changing anything (tucklo-cli,
-// import). Throws TuckloError when either cannot be read.
+// import). Safe while another process writes them: a journal that belongs to a newer
+// container than the one read makes it read again. Throws TuckloError when either cannot
+// be read.
 struct StoredTable
 {
     QVector<ItemRecord> rows;

@@ -44,6 +44,7 @@ struct ItemRecord
 
     friend bool operator==(const ItemRecord &, const ItemRecord &) = default;
 };
+Q_DECLARE_TYPEINFO(ItemRecord, Q_RELOCATABLE_TYPE);
 
 // The column layout of the table: names, types and sizes, in stored order.
 enum class FieldType : quint8 {
@@ -82,5 +83,11 @@ int itemColumnByName(const QString &name);
 QVariant fieldValue(const ItemRecord &record, int column);
 void setFieldValue(ItemRecord &record, int column, const QVariant &value);
 
+// The text member behind a WideString or WideMemo column; nullptr for other columns.
+QString *textMember(ItemRecord &record, int column);
+
+// Cuts a text to at most size UTF-16 code units (0: no limit); a surrogate pair that
+// would be split is dropped whole.
+void cutToSize(QString &text, int size);
 // Cuts Caption, CopiedFrom, Group, ApplicationName and Notes to their column sizes.
 void cutToColumnSizes(ItemRecord &record);

@@ -32,6 +32,9 @@ public:
     bool post(const ItemRecord &record);
     // Emits rowDeleted after the row is gone. False when absent.
     bool remove(qint64 id);
+    // Removes many rows in one pass over the table (a purge of old items); emits rowDeleted
+    // for each removed ID. Returns how many were removed; absent IDs are skipped.
+    int removeMany(const QList<qint64> &ids);
     // Closes and reopens the table empty with the ID counter at 1. Emits tableReset.
     void clear();
     // Takes over rows and ID counter as a whole (a stored table of the same layout).

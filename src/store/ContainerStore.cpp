@@ -1,0 +1,342 @@
+#include "ContainerStore.h"
+
+#include "ContainerCodec.h"
+#include "common/AtomicFile.h"
+#include "common/TuckloError.h"
+
+#include <QDateTime>
+#include <QScopeGuard>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+const QString ContainerName = QStringLiteral("ClipboardContainer.stm");
+const QString JournalName = QStringLiteral("ClipboardContainer.journal");
+constexpr int SaveTries = 3;
+constexpr int SaveRetryMs = 500;
+
+QByteArray readWholeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return bytes;
+}
+
+// Moves an unreadable file out of the way under a name that keeps it, never replacing
+// anything. Throws when it cannot, so that nothing overwrites it.
+QString moveAside(const QString &path)
+{
+    const QString base = path + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = base;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = base + QStringLiteral("-%1").arg(n);
+    if (!QFile::rename(path, target))
+        throw TuckloError(QStringLiteral("Cannot move the damaged file %1 aside.").arg(path));
+    syncFolder(QFileInfo(path).absolutePath());
+    return target;
+}
+} // namespace
+
+QRecursiveMutex &containerLock()
+{
+    static QRecursiveMutex lock;
+    return lock;
+}
+
+struct ContainerStore::Private
+{
+    Private(ItemTable &t, const QString &f) : table(t), folder(f) {}
+
+    ItemTable &table;
+    QString folder;
+    quint64 generation = 0;
+    qint64 containerBytes = 0;
+    qint64 minimumJournalBytes = 1 << 20;
+    ContainerJournal journal;
+    int holdDepth = 0;
+    QVector<JournalOp> pending;
+    bool following = true; // false while the store itself fills the table
+    bool compactionQueued = false;
+    QObject context;       // owns the signal connections and queued calls
+
+    qint64 compactionThreshold() const { return std::max(minimumJournalBytes, containerBytes / 4); }
+};
+
+ContainerStore::ContainerStore(ItemTable &table, const QString &settingsFolder)
+    : d(std::make_unique<Private>(table, settingsFolder.endsWith(QLatin1Char('/')) ? settingsFolder
+                                                                                  : settingsFolder + QLatin1Char('/')))
+{
+    attach();
+}
+
+ContainerStore::~ContainerStore()
+{
+    d->holdDepth = 0;
+    writePending();
+}
+
+QString ContainerStore::containerPath() const
+{
+    return d->folder + ContainerName;
+}
+
+QString ContainerStore::journalPath() const
+{
+    return d->folder + JournalName;
+}
+
+void ContainerStore::setCompactionThreshold(qint64 minimumJournalBytes)
+{
+    d->minimumJournalBytes = minimumJournalBytes;
+}
+
+void ContainerStore::attach()
+{
+    QObject::connect(&d->table, &ItemTable::rowAppended, &d->context, [this](qint64 id) { onAppendedOrChanged(id); });
+    QObject::connect(&d->table, &ItemTable::rowChanged, &d->context, [this](qint64 id) { onAppendedOrChanged(id); });
+    QObject::connect(&d->table, &ItemTable::rowDeleted, &d->context, [this](qint64 id) { onDeleted(id); });
+    QObject::connect(&d->table, &ItemTable::tableReset, &d->context, [this] { onReset(); });
+}
+
+ContainerLoadResult ContainerStore::load()
+{
+    QMutexLocker lock(&containerLock());
+    d->following = false;
+    d->journal.close();
+    d->pending.clear();
+    const auto resume = qScopeGuard([this] { d->following = true; });
+
+    ContainerLoadResult result;
+    const bool hasJournal = QFileInfo::exists(journalPath());
+    if (!QFileInfo::exists(containerPath())) {
+        d->table.clear();
+        d->generation = 0;
+        d->containerBytes = 0;
+        // A journal without its container extends nothing that is left: keep it aside.
+        if (hasJournal) {
+            result.outcome = ContainerLoadResult::Outcome::Damaged;
+            result.movedAsidePath = moveAside(journalPath());
+        }
+        return result;
+    }
+
+    ContainerCodec::Contents contents;
+    try {
+        const QByteArray stored = readWholeFile(containerPath());
+        d->containerBytes = stored.size();
+        contents = ContainerCodec::decodeContainer(stored);
+    } catch (const TuckloError &) {
+        d->table.clear();
+        d->generation = 0;
+        d->containerBytes = 0;
+        result.outcome = ContainerLoadResult::Outcome::Damaged;
+        result.movedAsidePath = moveAside(containerPath());
+        if (hasJournal)
+            moveAside(journalPath());
+        return result;
+    }
+    d->generation = contents.generation;
+    result.outcome = contents.sameLayout ? ContainerLoadResult::Outcome::Loaded
+                                         : ContainerLoadResult::Outcome::Adopted;
+
+    // What the journal adds, and whether it must be folded in now.
+    bool journalUsable = false;
+    bool fold = !contents.sameLayout;
+    if (hasJournal) {
+        try {
+            const JournalCodec::Contents journal = JournalCodec::decode(readWholeFile(journalPath()));
+            if (journal.generation == contents.generation) {
+                applyJournalOps(contents.rows, contents.nextId, journal.ops);
+                journalUsable = d->journal.openExisting(journalPath(), journal.validLength);
+                fold = fold || !journal.ops.isEmpty();
+            } else if (journal.generation > contents.generation) {
+                throw TuckloError(QStringLiteral("The journal belongs to another container."));
+            }
+            // An older journal is already part of the container (a fold cut short).
+        } catch (const TuckloError &) {
+            d->journal.close();
+            result.outcome = ContainerLoadResult::Outcome::Damaged;
+            result.movedAsidePath = moveAside(journalPath());
+        }
+    }
+
+    if (contents.sameLayout) {
+        d->table.adopt(std::move(contents.rows), contents.nextId);
+    } else {
+        // AdoptStoredTable: common columns by name, new IDs in stored order.
+        d->table.clear();
+        for (ItemRecord &row : contents.rows)
+            d->table.append(std::move(row));
+    }
+
+    if (fold)
+        saveContainer();
+    else if (!journalUsable && !d->journal.create(journalPath(), d->generation))
+        d->journal.close();
+    return result;
+}
+
+bool ContainerStore::writeContainerFile(quint64 generation)
+{
+    AtomicFileWriter writer(containerPath());
+    if (!writer.open())
+        return false;
+    qint64 written = 0;
+    const auto sink = [&writer, &written](const char *data, qsizetype size) {
+        written += size;
+        return writer.write(data, size);
+    };
+    if (!ContainerCodec::writeContainer(sink, d->table.rows(), d->table.nextId(), generation))
+        return false;
+    if (!writer.commit())
+        return false;
+    d->containerBytes = written;
+    return true;
+}
+
+void ContainerStore::saveContainer()
+{
+    QMutexLocker lock(&containerLock());
+    const quint64 next = d->generation + 1;
+    bool saved = false;
+    for (int attempt = 0; attempt < SaveTries && !saved; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(SaveRetryMs);
+        saved = writeContainerFile(next);
+    }
+    if (!saved)
+        return; // silent, as the save always was; the journal still holds every change
+    d->generation = next;
+    d->pending.clear();
+    // The old journal is part of the new container now; readers that still see it compare
+    // generations and leave it out.
+    if (!d->journal.create(journalPath(), d->generation))
+        d->journal.close(); // the next change rewrites the container instead
+}
+
+void ContainerStore::holdChanges()
+{
+    ++d->holdDepth;
+}
+
+void ContainerStore::releaseChanges()
+{
+    if (d->holdDepth == 0)
+        return;
+    if (--d->holdDepth == 0)
+        writePending();
+}
+
+void ContainerStore::compactIfWorthIt()
+{
+    QMutexLocker lock(&containerLock());
+    if (d->journal.isOpen() && d->journal.size() > d->compactionThreshold())
+        saveContainer();
+}
+
+void ContainerStore::onAppendedOrChanged(qint64 id)
+{
+    if (const ItemRecord *row = d->table.findById(id))
+        enqueue(JournalOp{JournalOp::Kind::Put, *row});
+}
+
+void ContainerStore::onDeleted(qint64 id)
+{
+    JournalOp op{JournalOp::Kind::Delete, {}};
+    op.record.id = id;
+    enqueue(std::move(op));
+}
+
+void ContainerStore::onReset()
+{
+    if (!d->following)
+        return;
+    d->pending.clear();
+    saveContainer();
+}
+
+void ContainerStore::enqueue(JournalOp op)
+{
+    if (!d->following)
+        return;
+    d->pending.append(std::move(op));
+    if (d->holdDepth == 0)
+        writePending();
+}
+
+void ContainerStore::writePending()
+{
+    if (d->pending.isEmpty())
+        return;
+    QMutexLocker lock(&containerLock());
+    if (!d->journal.isOpen() || !d->journal.append(JournalCodec::encodeBatch(d->pending))) {
+        saveContainer(); // the whole table, pending changes included
+        return;
+    }
+    d->pending.clear();
+    scheduleCompaction();
+}
+
+void ContainerStore::scheduleCompaction()
+{
+    const qint64 threshold = d->compactionThreshold();
+    if (d->journal.size() <= threshold)
+        return;
+    // Fold in when the program is idle; without an event loop, once the journal is
+    // four times past the threshold.
+    if (d->journal.size() > 4 * threshold) {
+        saveContainer();
+        return;
+    }
+    if (d->compactionQueued)
+        return;
+    d->compactionQueued = true;
+    QMetaObject::invokeMethod(&d->context, [this] {
+        d->compactionQueued = false;
+        compactIfWorthIt();
+    }, Qt::QueuedConnection);
+}
+
+StoredTable readStoredTable(const QString &settingsFolder)
+{
+    const QString folder = settingsFolder.endsWith(QLatin1Char('/')) ? settingsFolder : settingsFolder + QLatin1Char('/');
+    const QString containerPath = folder + ContainerName;
+    const QString journalPath = folder + JournalName;
+    QMutexLocker lock(&containerLock());
+    constexpr int Attempts = 100;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        ContainerCodec::Contents contents;
+        if (QFileInfo::exists(containerPath))
+            contents = ContainerCodec::decodeContainer(readWholeFile(containerPath));
+        if (!contents.sameLayout) {
+            // Numbered as the program numbers them when it adopts such a container.
+            for (qsizetype i = 0; i < contents.rows.size(); ++i)
+                contents.rows[i].id = i + 1;
+            contents.nextId = contents.rows.size() + 1;
+        }
+        StoredTable table{std::move(contents.rows), contents.nextId};
+        if (!QFileInfo::exists(journalPath))
+            return table;
+        QByteArray journalBytes;
+        try {
+            journalBytes = readWholeFile(journalPath);
+        } catch (const TuckloError &) {
+            continue; // replaced between the test and the read
+        }
+        const JournalCodec::Contents journal = JournalCodec::decode(journalBytes);
+        if (journal.generation < contents.generation)
+            return table;
+        if (journal.generation == contents.generation) {
+            applyJournalOps(table.rows, table.nextId, journal.ops);
+            return table;
+        }
+        QThread::msleep(20); // the program is folding the journal in: read both again
+    }
+    throw TuckloError(QStringLiteral("The item container in %1 keeps changing; try again.").arg(folder));
+}
