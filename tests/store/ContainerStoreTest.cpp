@@ -1,0 +1,375 @@
+#include "common/TuckloError.h"
+#include "store/ContainerCodec.h"
+#include "store/ContainerStore.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using Outcome = ContainerLoadResult::Outcome;
+
+namespace {
+
+ItemRecord textItem(const QString &text)
+{
+    ItemRecord r;
+    r.theContent = text + QStringLiteral("\r\n");
+    r.caption = text;
+    r.lastUsed = 45000;
+    return r;
+}
+
+class ContainerStoreTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir{TestEnvironment::homeFolder() + QStringLiteral("/store-XXXXXX")};
+    QString folder = dir.path() + QLatin1Char('/');
+    QString container = folder + QStringLiteral("ClipboardContainer.stm");
+    QString journal = folder + QStringLiteral("ClipboardContainer.journal");
+
+    QStringList damagedFiles() const
+    {
+        return QDir(folder).entryList({QStringLiteral("*.damaged-*")}, QDir::Files, QDir::Name);
+    }
+};
+
+TEST_F(ContainerStoreTest, MissingContainerGivesAnEmptyTableAndWritesNothing)
+{
+    ItemTable table;
+    table.append(textItem(QStringLiteral("left over")));
+    ContainerStore store(table, folder);
+    EXPECT_EQ(store.load().outcome, Outcome::Missing);
+    EXPECT_EQ(table.count(), 0);
+    EXPECT_TRUE(QDir(folder).isEmpty());
+}
+
+TEST_F(ContainerStoreTest, EveryKindOfChangeSurvivesAReload)
+{
+    {
+        ItemTable table;
+        ContainerStore store(table, folder);
+        store.load();
+        for (const char *text : {"one", "two", "three", "four"})
+            table.append(textItem(QString::fromLatin1(text)));
+        ItemRecord changed = *table.findById(2);
+        changed.favorite = true;
+        changed.notes = QStringLiteral("noted");
+        table.post(changed);
+        table.remove(3);
+        store.holdChanges();
+        table.remove(4);
+        table.remove(1);
+        store.releaseChanges();
+        table.append(textItem(QStringLiteral("five")));
+        // Nothing more: the journal alone must carry the changes.
+    }
+    EXPECT_TRUE(QFile::exists(journal));
+    const StoredTable read = readStoredTable(folder);
+    ItemTable table;
+    ContainerStore store(table, folder);
+    EXPECT_EQ(store.load().outcome, Outcome::Loaded);
+    EXPECT_EQ(table.rows(), read.rows);
+    EXPECT_EQ(table.idsInIndexOrder(QString()), (QList<qint64>{2, 5}));
+    EXPECT_TRUE(table.findById(2)->favorite);
+    EXPECT_EQ(table.findById(2)->notes, QStringLiteral("noted"));
+    EXPECT_EQ(table.nextId(), 6);
+    EXPECT_EQ(table.findByContent(QStringLiteral("five\r\n")), QList<qint64>{5});
+}
+
+TEST_F(ContainerStoreTest, HeldChangesAreWrittenOnlyOnRelease)
+{
+    ItemTable table;
+    ContainerStore store(table, folder);
+    store.load();
+    for (int i = 0; i < 5; ++i)
+        table.append(textItem(QString::number(i)));
+    const qint64 before = QFileInfo(journal).size();
+    store.holdChanges();
+    store.holdChanges();
+    table.removeMany({1, 2, 3});
+    store.releaseChanges();
+    EXPECT_EQ(QFileInfo(journal).size(), before) << "still held by the outer hold";
+    store.releaseChanges();
+    EXPECT_GT(QFileInfo(journal).size(), before);
+    EXPECT_EQ(readStoredTable(folder).rows.size(), 2);
+}
+
+TEST_F(ContainerStoreTest, LoadFoldsTheJournalIntoTheContainer)
+{
+    {
+        ItemTable table;
+        ContainerStore store(table, folder);
+        store.load();
+        table.append(textItem(QStringLiteral("a")));
+        table.append(textItem(QStringLiteral("b")));
+    }
+    const qint64 journalBefore = QFileInfo(journal).size();
+    ItemTable table;
+    ContainerStore store(table, folder);
+    store.load();
+    EXPECT_LT(QFileInfo(journal).size(), journalBefore);
+    const ContainerCodec::Contents stored = ContainerCodec::decodeContainer(TestEnvironment::readFile(container));
+    EXPECT_EQ(stored.rows, table.rows());
+}
+
+TEST_F(ContainerStoreTest, JournalIsFoldedInOnceItOutgrowsTheContainer)
+{
+    ItemTable table;
+    ContainerStore store(table, folder);
+    store.setCompactionThreshold(4096);
+    store.load();
+    for (int i = 0; i < 400; ++i) {
+        table.append(textItem(QStringLiteral("item %1 ").arg(i).repeated(10)));
+        // Past four times the threshold (4 KiB or a quarter of the container) it folds at once.
+        const qint64 bound = std::max<qint64>(4 * 4096, QFileInfo(container).size()) + 512;
+        ASSERT_LE(QFileInfo(journal).size(), bound) << i;
+        if (i % 50 == 0)
+            QCoreApplication::processEvents(); // the queued fold runs when the program is idle
+    }
+    EXPECT_LT(QFileInfo(journal).size(), 4 * 4096);
+    EXPECT_EQ(readStoredTable(folder).rows, table.rows());
+}
+
+TEST_F(ContainerStoreTest, ReaderIgnoresAJournalTheContainerAlreadyHolds)
+{
+    ItemTable table;
+    ContainerStore store(table, folder);
+    store.load();
+    table.append(textItem(QStringLiteral("a")));
+    const QByteArray oldJournal = TestEnvironment::readFile(journal);
+    table.append(textItem(QStringLiteral("b")));
+    table.remove(1);
+    store.saveContainer();
+    // A fold cut short between the two renames leaves the older journal beside the new container.
+    TestEnvironment::writeFile(journal, oldJournal);
+    EXPECT_EQ(readStoredTable(folder).rows, table.rows());
+    ItemTable again;
+    ContainerStore reopened(again, folder);
+    EXPECT_EQ(reopened.load().outcome, Outcome::Loaded);
+    EXPECT_EQ(again.rows(), table.rows());
+}
+
+TEST_F(ContainerStoreTest, ReaderWaitsWhileTheJournalIsNewerThanTheContainer)
+{
+    ItemTable table;
+    ContainerStore store(table, folder);
+    store.load();
+    table.append(textItem(QStringLiteral("a")));
+    store.saveContainer();
+    const QByteArray olderContainer = TestEnvironment::readFile(container);
+    table.append(textItem(QStringLiteral("b")));
+    store.saveContainer();
+    const QByteArray newerContainer = TestEnvironment::readFile(container);
+    table.append(textItem(QStringLiteral("c"))); // in the newer journal only
+    TestEnvironment::writeFile(container, olderContainer);
+
+    QThread *finisher = QThread::create([&] {
+        QThread::msleep(150);
+        TestEnvironment::writeFile(container + QStringLiteral(".tmp"), newerContainer);
+        std::rename(QFile::encodeName(container + QStringLiteral(".tmp")).constData(),
+                    QFile::encodeName(container).constData());
+    });
+    QFile::remove(container + QStringLiteral(".tmp"));
+    finisher->start();
+    const StoredTable read = readStoredTable(folder);
+    finisher->wait();
+    delete finisher;
+    EXPECT_EQ(read.rows, table.rows()) << "never the older container with the newer journal";
+}
+
+TEST_F(ContainerStoreTest, TornJournalTailIsIgnoredByReadersAndCutByTheWriter)
+{
+    {
+        ItemTable table;
+        ContainerStore store(table, folder);
+        store.load();
+        table.append(textItem(QStringLiteral("kept")));
+    }
+    QFile file(journal);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(JournalCodec::encodeBatch({JournalOp{JournalOp::Kind::Put, textItem(QStringLiteral("torn"))}}).left(30));
+    file.close();
+
+    EXPECT_EQ(readStoredTable(folder).rows.size(), 1);
+    ItemTable table;
+    ContainerStore store(table, folder);
+    EXPECT_EQ(store.load().outcome, Outcome::Loaded);
+    ASSERT_EQ(table.count(), 1);
+    EXPECT_EQ(table.at(0).caption, QStringLiteral("kept"));
+    table.append(textItem(QStringLiteral("after")));
+    const JournalCodec::Contents after = JournalCodec::decode(TestEnvironment::readFile(journal));
+    EXPECT_FALSE(after.tornTail);
+    EXPECT_EQ(readStoredTable(folder).rows.size(), 2);
+}
+
+QByteArray flipped(QByteArray bytes, qsizetype at)
+{
+    bytes[at] = char(bytes[at] ^ 0x01);
+    return bytes;
+}
+
+TEST_F(ContainerStoreTest, DamagedContainerIsMovedAsideAndNeverOverwritten)
+{
+    ItemTable source;
+    {
+        ContainerStore store(source, folder);
+        store.load();
+        source.append(textItem(QStringLiteral("precious")));
+        store.saveContainer();
+    }
+    const QByteArray good = TestEnvironment::readFile(container);
+    const QList<QPair<const char *, QByteArray>> damages = {
+        {"flipped byte", flipped(good, good.size() / 2)},
+        {"truncated", good.left(good.size() - 7)},
+        {"random bytes", QByteArray(500, '\x5a')},
+        {"empty", QByteArray()},
+    };
+    for (const auto &[name, bytes] : damages) {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        TestEnvironment::writeFile(container, bytes);
+        ItemTable table;
+        ContainerStore store(table, folder);
+        const ContainerLoadResult result = store.load();
+        EXPECT_EQ(result.outcome, Outcome::Damaged) << name;
+        EXPECT_EQ(table.count(), 0) << name;
+        ASSERT_EQ(damagedFiles().size(), 1) << name;
+        EXPECT_TRUE(result.movedAsidePath.startsWith(container + QStringLiteral(".damaged-"))) << name;
+        EXPECT_EQ(TestEnvironment::readFile(result.movedAsidePath), bytes) << name;
+
+        table.append(textItem(QStringLiteral("new")));
+        store.saveContainer();
+        EXPECT_EQ(TestEnvironment::readFile(result.movedAsidePath), bytes) << name << ": untouched by later saves";
+        EXPECT_EQ(readStoredTable(folder).rows.size(), 1) << name;
+    }
+}
+
+TEST_F(ContainerStoreTest, ReaderRefusesADamagedContainer)
+{
+    TestEnvironment::writeFile(container, QByteArray("not a container at all"));
+    EXPECT_THROW(readStoredTable(folder), TuckloError);
+    EXPECT_TRUE(QFile::exists(container)) << "readers change nothing";
+}
+
+TEST_F(ContainerStoreTest, DamagedJournalIsMovedAsideAndTheContainerKept)
+{
+    {
+        ItemTable table;
+        ContainerStore store(table, folder);
+        store.load();
+        table.append(textItem(QStringLiteral("in the container")));
+        store.saveContainer();
+        table.append(textItem(QStringLiteral("in the journal")));
+        table.append(textItem(QStringLiteral("in the journal too")));
+    }
+    const QByteArray bytes = TestEnvironment::readFile(journal);
+    const qsizetype headerSize = JournalCodec::encodeHeader(1).size();
+    TestEnvironment::writeFile(journal, flipped(bytes, headerSize + 6)); // first of two batches
+    EXPECT_THROW(readStoredTable(folder), TuckloError);
+
+    ItemTable table;
+    ContainerStore store(table, folder);
+    const ContainerLoadResult result = store.load();
+    EXPECT_EQ(result.outcome, Outcome::Damaged);
+    EXPECT_TRUE(result.movedAsidePath.startsWith(journal + QStringLiteral(".damaged-")));
+    ASSERT_EQ(table.count(), 1);
+    EXPECT_EQ(table.at(0).caption, QStringLiteral("in the container"));
+    table.append(textItem(QStringLiteral("later")));
+    EXPECT_EQ(readStoredTable(folder).rows.size(), 2);
+}
+
+struct LayoutCase
+{
+    const char *name;
+    std::function<QList<FieldDef>()> layout;
+};
+
+class ContainerAdoption : public ContainerStoreTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(ContainerAdoption, CommonColumnsAreCopiedAndRowsRenumbered)
+{
+    QVector<ItemRecord> stored;
+    for (qint64 id : {4, 9, 30}) {
+        ItemRecord r = textItem(QStringLiteral("row %1").arg(id));
+        r.id = id;
+        r.timesUsed = id;
+        r.notes = QStringLiteral("note %1").arg(id);
+        stored.append(r);
+    }
+    TestEnvironment::writeFile(container, ContainerCodec::encodeContainer(stored, 31, 5, GetParam().layout()));
+
+    ItemTable table;
+    ContainerStore store(table, folder);
+    EXPECT_EQ(store.load().outcome, Outcome::Adopted);
+    ASSERT_EQ(table.count(), 3);
+    const bool hasNotes = GetParam().layout().size() > itemTableFields().size();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(table.at(i).id, i + 1) << "renumbered in stored order";
+        EXPECT_EQ(table.at(i).caption, stored[i].caption);
+        EXPECT_EQ(table.at(i).timesUsed, stored[i].timesUsed);
+        EXPECT_EQ(table.at(i).notes, hasNotes ? stored[i].notes : QString());
+    }
+    EXPECT_EQ(table.nextId(), 4);
+    EXPECT_EQ(table.findByContent(stored[1].theContent), QList<qint64>{2});
+    // Saved once in the table's own layout.
+    const ContainerCodec::Contents rewritten = ContainerCodec::decodeContainer(TestEnvironment::readFile(container));
+    EXPECT_TRUE(rewritten.sameLayout);
+    EXPECT_EQ(rewritten.rows, table.rows());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ContainerAdoption,
+    ::testing::Values(
+        LayoutCase{"OneExtraColumn", [] {
+            QList<FieldDef> layout = itemTableFields();
+            layout.insert(5, FieldDef{QStringLiteral("Rating"), FieldType::Float, 0});
+            return layout;
+        }},
+        LayoutCase{"OneFewerColumn", [] {
+            QList<FieldDef> layout = itemTableFields();
+            layout.removeAt(colNotes);
+            return layout;
+        }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ContainerStoreTest, FailedSavesAreSilentAndLeaveTheJournal)
+{
+    ItemTable table;
+    ContainerStore store(table, folder);
+    store.load();
+    table.append(textItem(QStringLiteral("a")));
+    table.append(textItem(QStringLiteral("b")));
+    const QByteArray journalBefore = TestEnvironment::readFile(journal);
+    // A folder where the temporary file must go makes every write fail.
+    QFile::rename(container, container + QStringLiteral(".real"));
+    QDir().mkpath(container);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_NO_THROW(store.saveContainer());
+    EXPECT_GE(timer.elapsed(), 900) << "two waits of 500 ms between three tries";
+    EXPECT_EQ(TestEnvironment::readFile(journal), journalBefore);
+    EXPECT_EQ(table.count(), 2);
+    table.append(textItem(QStringLiteral("c"))); // still journalled
+    QDir(container).removeRecursively();
+    QFile::rename(container + QStringLiteral(".real"), container);
+    EXPECT_EQ(readStoredTable(folder).rows, table.rows());
+}
+
+TEST_F(ContainerStoreTest, ContainerLockIsReentrant)
+{
+    QMutexLocker outer(&containerLock());
+    ItemTable table;
+    ContainerStore store(table, folder);
+    store.load();
+    table.append(textItem(QStringLiteral("a")));
+    store.saveContainer();
+    EXPECT_EQ(readStoredTable(folder).rows.size(), 1);
+}
+
+} // namespace
