@@ -1,0 +1,32 @@
+#include "GridLayoutFile.h"
+
+#include "common/AtomicFile.h"
+#include "common/Crypt.h"
+#include "common/TuckloError.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+QString gridLayoutFilePath(const QString &settingsFolder)
+{
+    return settingsFolder + QStringLiteral("DataLayout.stm");
+}
+
+void SaveGridLayout(const QString &settingsFolder, const QByteArray &layoutBytes)
+{
+    writeFileAtomically(gridLayoutFilePath(settingsFolder), scrambled(layoutBytes));
+}
+
+std::optional<QByteArray> LoadGridLayout(const QString &settingsFolder)
+{
+    const QString path = gridLayoutFilePath(settingsFolder);
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    const QByteArray stored = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return unscrambled(stored);
+}
