@@ -53,7 +53,7 @@ void drawText(QPainter &p)
 void drawFile(QPainter &p)
 {
     drawPage(p, QColor(0xe8, 0xef, 0xf8), QColor(0x3b, 0x5f, 0x8a));
-    // A plain gear-like dot marks "some file" without suggesting text.
+    // A ring marks "some file" without suggesting text.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x3b, 0x7d, 0xd8));
     p.drawEllipse(QPointF(12.0, 15.0), 3.2, 3.2);
