@@ -128,9 +128,9 @@ ContainerLoadResult ContainerStore::load()
 
     ContainerCodec::Contents contents;
     try {
-        const QByteArray stored = readWholeFile(containerPath());
+        QByteArray stored = readWholeFile(containerPath());
         d->containerBytes = stored.size();
-        contents = ContainerCodec::decodeContainer(stored);
+        contents = ContainerCodec::decodeContainer(std::move(stored)); // unscrambled in place
     } catch (const TuckloError &) {
         d->table.clear();
         d->generation = 0;
@@ -175,10 +175,16 @@ ContainerLoadResult ContainerStore::load()
             d->table.append(std::move(row));
     }
 
-    if (fold)
+    if (!contents.sameLayout || (fold && !journalUsable)) {
         saveContainer();
-    else if (!journalUsable && !d->journal.create(journalPath(), d->generation))
-        d->journal.close();
+    } else {
+        if (!journalUsable && !d->journal.create(journalPath(), d->generation))
+            d->journal.close();
+        // The journal's changes are safe where they are; fold them in when the program is
+        // idle rather than make the start wait for a full rewrite.
+        if (fold)
+            queueFold();
+    }
     return result;
 }
 
@@ -294,12 +300,20 @@ void ContainerStore::scheduleCompaction()
         saveContainer();
         return;
     }
-    if (d->compactionQueued)
-        return;
-    d->compactionQueued = true;
+    if (!d->compactionQueued) {
+        d->compactionQueued = true;
+        QMetaObject::invokeMethod(&d->context, [this] {
+            d->compactionQueued = false;
+            compactIfWorthIt();
+        }, Qt::QueuedConnection);
+    }
+}
+
+void ContainerStore::queueFold()
+{
     QMetaObject::invokeMethod(&d->context, [this] {
-        d->compactionQueued = false;
-        compactIfWorthIt();
+        if (d->journal.isOpen() && d->journal.size() > JournalCodec::encodeHeader(d->generation).size())
+            saveContainer();
     }, Qt::QueuedConnection);
 }
 

@@ -37,7 +37,9 @@ public:
     ~ContainerStore();
 
     // LoadContainer: fills the table from container and journal. A damaged container or
-    // journal is moved aside ("...damaged-<date-time>"), never overwritten.
+    // journal is moved aside ("...damaged-<date-time>"), never overwritten. A journal with
+    // changes is folded into the container at the next idle moment of the event loop; a
+    // container of another column layout is adopted and saved at once.
     ContainerLoadResult load();
 
     // SaveContainer: rewrites the whole container (with three tries 500 ms apart) and
@@ -66,6 +68,7 @@ private:
     void writePending();
     bool writeContainerFile(quint64 generation);
     void scheduleCompaction();
+    void queueFold();
 
     struct Private;
     std::unique_ptr<Private> d;

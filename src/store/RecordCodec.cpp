@@ -53,6 +53,24 @@ QVariant readValue(PlainReader &in, FieldType type)
     damaged("unknown field type");
 }
 
+// A stored number of the column's own type, straight into its member.
+void readSameType(PlainReader &in, ItemRecord &record, int column)
+{
+    switch (column) {
+    case colID: record.id = in.i64(); return;
+    case colLastUsed: record.lastUsed = in.f64(); return;
+    case colContentType: record.contentType = in.i32(); return;
+    case colProtected: record.isProtected = in.u8() != 0; return;
+    case colFavorite: record.favorite = in.u8() != 0; return;
+    case colTimesUsed: record.timesUsed = in.i64(); return;
+    case colReminderDate: record.reminderDate = in.f64(); return;
+    case colItemSize: record.itemSize = in.f64(); return;
+    case colWithReminder: record.withReminder = in.i32(); return;
+    case colEventType: record.eventType = in.i32(); return;
+    default: setFieldValue(record, column, readValue(in, itemTableFields()[column].type)); return;
+    }
+}
+
 void writeValue(PlainWriter &out, FieldType type, const QVariant &value)
 {
     switch (type) {
@@ -241,6 +259,10 @@ ItemRecord readRow(PlainReader &in, const Mapping &mapping)
             } else {
                 setFieldValue(record, column, value);
             }
+            continue;
+        }
+        if (column >= 0 && tableFields[column].type == type) {
+            readSameType(in, record, column);
             continue;
         }
         const QVariant value = readValue(in, type);

@@ -101,7 +101,7 @@ TEST_F(ContainerStoreTest, HeldChangesAreWrittenOnlyOnRelease)
     EXPECT_EQ(readStoredTable(folder).rows.size(), 2);
 }
 
-TEST_F(ContainerStoreTest, LoadFoldsTheJournalIntoTheContainer)
+TEST_F(ContainerStoreTest, JournalFoundAtLoadIsFoldedInWhenIdle)
 {
     {
         ItemTable table;
@@ -114,6 +114,8 @@ TEST_F(ContainerStoreTest, LoadFoldsTheJournalIntoTheContainer)
     ItemTable table;
     ContainerStore store(table, folder);
     store.load();
+    EXPECT_EQ(QFileInfo(journal).size(), journalBefore) << "the start does not wait for the fold";
+    QCoreApplication::processEvents();
     EXPECT_LT(QFileInfo(journal).size(), journalBefore);
     const ContainerCodec::Contents stored = ContainerCodec::decodeContainer(TestEnvironment::readFile(container));
     EXPECT_EQ(stored.rows, table.rows());

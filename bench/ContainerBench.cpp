@@ -1,0 +1,143 @@
+#include "store/ContainerStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+// Item-store figures at 1k, 10k and 100k text items of about 300 characters.
+namespace {
+
+QString itemText(int n)
+{
+    QString text = QStringLiteral("Meeting notes %1: we agreed to move the release to next week\r\n").arg(n);
+    while (text.size() < 300)
+        text += QStringLiteral("and to look again at item %1 of the open list before then. ").arg(n + text.size());
+    return text + QStringLiteral("\r\n");
+}
+
+ItemRecord textItem(int n)
+{
+    ItemRecord record;
+    record.theContent = itemText(n);
+    record.caption = record.theContent.section(QStringLiteral("\r\n"), 0, 0);
+    record.lastUsed = 45000 + n / 1000.0;
+    record.copiedFrom = QStringLiteral("Editor - notes.txt");
+    record.applicationName = QStringLiteral("editor");
+    record.itemSize = record.theContent.size() / 1024.0;
+    record.timesUsed = 1;
+    return record;
+}
+
+// Peak and current resident memory of the process, in megabytes.
+void reportMemory(benchmark::State &state)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        const auto value = [&line] { return std::stod(line.substr(line.find(':') + 1)) / 1024.0; };
+        if (line.rfind("VmHWM:", 0) == 0)
+            state.counters["peak_rss_MB"] = value();
+        else if (line.rfind("VmRSS:", 0) == 0)
+            state.counters["rss_MB"] = value();
+    }
+}
+
+// A settings folder holding n items: a container plus a journal of recent changes.
+class Fixture
+{
+public:
+    explicit Fixture(int n)
+    {
+        ItemTable table;
+        ContainerStore store(table, folder());
+        store.load();
+        QVector<ItemRecord> rows;
+        rows.reserve(n);
+        for (int i = 1; i <= n; ++i) {
+            ItemRecord record = textItem(i);
+            record.id = i;
+            rows.append(record);
+        }
+        table.adopt(rows, n + 1); // one full save
+        for (int i = 0; i < 50; ++i)
+            table.append(textItem(n + i + 1)); // journalled
+    }
+    QString folder() const { return m_dir.path() + QLatin1Char('/'); }
+    QString journal() const { return folder() + QStringLiteral("ClipboardContainer.journal"); }
+
+private:
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/tucklo-bench-XXXXXX")};
+};
+
+void BM_LoadContainer(benchmark::State &state)
+{
+    Fixture fixture(int(state.range(0)));
+    const QString journal = fixture.journal();
+    QFile::copy(journal, journal + QStringLiteral(".keep"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(journal);
+        QFile::copy(journal + QStringLiteral(".keep"), journal);
+        auto table = std::make_unique<ItemTable>();
+        ContainerStore store(*table, fixture.folder());
+        state.ResumeTiming();
+        store.load(); // container + journal, folded in
+        benchmark::DoNotOptimize(table->count());
+        state.PauseTiming();
+        reportMemory(state);
+        table.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_PersistOneChange(benchmark::State &state)
+{
+    Fixture fixture(int(state.range(0)));
+    ItemTable table;
+    ContainerStore store(table, fixture.folder());
+    store.load();
+    int n = int(state.range(0)) + 1000;
+    for (auto _ : state) {
+        table.append(textItem(++n)); // durable when it returns
+        QCoreApplication::processEvents(); // the idle fold, when one is due
+    }
+    reportMemory(state);
+}
+
+void BM_FindDuplicateContent(benchmark::State &state)
+{
+    Fixture fixture(int(state.range(0)));
+    ItemTable table;
+    ContainerStore store(table, fixture.folder());
+    store.load();
+    const int n = int(state.range(0));
+    int probe = 0;
+    for (auto _ : state) {
+        const QString wanted = table.at(probe).theContent;
+        benchmark::DoNotOptimize(table.findByContent(wanted));
+        probe = (probe + 7919) % n;
+    }
+    reportMemory(state);
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadContainer)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PersistOneChange)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindDuplicateContent)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
