@@ -1,7 +1,70 @@
+#include "MessageBoxPrompter.h"
+#include "SingleInstance.h"
+#include "TerminationSignals.h"
+#include "TfrmMain.h"
+
+#include "common/Translate.h"
+#include "common/TuckloError.h"
+#include "store/DataFolders.h"
+
 #include <QApplication>
+#include <QSessionManager>
+
+#include <cfenv>
+#include <exception>
+
+namespace {
+// Replaced by the crash reporter once it exists; until then an unhandled failure ends
+// the program with its message shown.
+void installCrashReportHandler() {}
+
+int showFatalError(const QString &message)
+{
+    MessageBoxPrompter().inform(message);
+    return 1;
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
+    // Float arithmetic yields infinities and NaNs instead of trapping.
+    fedisableexcept(FE_ALL_EXCEPT);
+    installCrashReportHandler();
+
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Tucklo"));
+    QApplication::setApplicationVersion(QStringLiteral("2.4.0"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QString programFolder = QApplication::applicationDirPath();
+    SingleInstance instance(DataFolders::local(programFolder).localDataFolder);
+    if (!instance.claim()) {
+        instance.askRunningInstanceToShow();
+        MessageBoxPrompter().inform(TranslateText(QStringLiteral("Tucklo is already running.")));
+        return 0;
+    }
+
+    try {
+        TfrmMain window(MainWindowServices{programFolder});
+        if (!window.createdSuccessfully())
+            return 1;
+
+        QObject::connect(&instance, &SingleInstance::showRequested, &window, &TfrmMain::bringToFront);
+        TerminationSignals terminationSignals;
+        QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &window, &TfrmMain::closeForSessionEnd);
+        // The session manager asks before the desktop session ends: close and save now.
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager &) {
+            window.closeForSessionEnd();
+        });
+
+        if (window.startsMinimized())
+            window.showMinimized();
+        else
+            window.show();
+        return app.exec();
+    } catch (const TuckloError &error) {
+        return showFatalError(error.message());
+    } catch (const std::exception &error) {
+        return showFatalError(QString::fromLocal8Bit(error.what()));
+    }
 }

@@ -1,0 +1,56 @@
+#include "SingleInstance.h"
+
+#include "InstanceAddress.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+
+namespace {
+const QByteArray showCommand = "show\n";
+}
+
+SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent)
+    : QObject(parent), m_dataFolder(dataFolder), m_lock(InstanceAddress::lockPath(dataFolder))
+{
+    m_lock.setStaleLockTime(0); // a lock whose process is gone is stale, however young
+}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::claim()
+{
+    if (!m_lock.tryLock(0))
+        return false;
+    const QString socketPath = InstanceAddress::socketPath(m_dataFolder);
+    QLocalServer::removeServer(socketPath); // left over by a process that was killed
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (m_server->listen(socketPath))
+        connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    return true;
+}
+
+bool SingleInstance::askRunningInstanceToShow() const
+{
+    QLocalSocket socket;
+    socket.connectToServer(InstanceAddress::socketPath(m_dataFolder));
+    if (!socket.waitForConnected(2000))
+        return false;
+    socket.write(showCommand);
+    socket.waitForBytesWritten(2000);
+    socket.disconnectFromServer();
+    return true;
+}
+
+void SingleInstance::acceptConnections()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            while (socket->canReadLine()) {
+                if (socket->readLine() == showCommand)
+                    emit showRequested();
+            }
+        });
+    }
+}

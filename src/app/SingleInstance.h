@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QLocalServer;
+
+// Makes sure only one tucklo writes a data folder. The first process holds the lock and
+// listens on the instance socket; a later one finds the lock taken, asks the first to
+// come forward and leaves.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SingleInstance(const QString &dataFolder, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when this process is now the one instance for the data folder.
+    bool claim();
+    // Asks the running instance to show its window; false when it cannot be reached.
+    bool askRunningInstanceToShow() const;
+
+signals:
+    void showRequested();
+
+private:
+    void acceptConnections();
+
+    QString m_dataFolder;
+    QLockFile m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+};

@@ -1,0 +1,277 @@
+#include "TfrmMain.h"
+
+#include "MessageBoxPrompter.h"
+#include "StartupFolders.h"
+#include "WindowPlacement.h"
+
+#include "common/Translate.h"
+#include "common/TuckloError.h"
+#include "platform/linux/DesktopFileTypeIcons.h"
+#include "platform/linux/KeyFileDataProtector.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+#include "settings/WorkingFolders.h"
+#include "store/ContainerStore.h"
+#include "store/GridLayoutFile.h"
+#include "store/ItemFiles.h"
+#include "store/ItemIcons.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+const char *const windowCaption = "Tucklo 2.4.0";
+
+// Shows the wait cursor for as long as it lives, also when a step throws.
+class WaitCursor
+{
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+} // namespace
+
+TfrmMain::TfrmMain(const MainWindowServices &services, QWidget *parent)
+    : QMainWindow(parent), m_services(services)
+{
+    setWindowTitle(QString::fromLatin1(windowCaption));
+    setAccessibleName(windowTitle());
+    setCentralWidget(new QWidget(this));
+
+    if (!m_services.prompter) {
+        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
+        m_services.prompter = m_ownPrompter.get();
+    }
+    if (!m_services.dataProtector) {
+        m_ownDataProtector = std::make_unique<KeyFileDataProtector>();
+        m_services.dataProtector = m_ownDataProtector.get();
+    }
+    if (!m_services.fileTypeIcons) {
+        m_ownFileTypeIcons = std::make_unique<DesktopFileTypeIcons>();
+        m_services.fileTypeIcons = m_ownFileTypeIcons.get();
+    }
+
+    createWindow();
+}
+
+TfrmMain::~TfrmMain()
+{
+    shutDown();
+}
+
+void TfrmMain::createWindow()
+{
+    firstTimeActivate = true;
+    registerClipboardFormats();
+
+    m_settings = std::make_unique<SettingsStore>();
+
+    fCurrentDay = QDate::currentDate().day();
+    fCurrentSelectedRow = -1;
+    fCloseForUpdate = false;
+
+    setAcceptDrops(true);
+
+    m_folders = DataFolders::local(m_services.programFolder);
+
+    if (!prepareFolders())
+        return;
+
+    VersionChecked = false;
+    removeUpdateLeftovers(m_folders);
+
+    keepDesignedGridLayout();
+    LoadData(true);
+    showActiveView();
+    EmptyFolder(m_folders.tempFolder, false);
+    purgeOldItems();
+    applyLookAndSplitter();
+    applyActiveSwitchAndTextSize();
+    addTrayIcon();
+    joinClipboardViewerChain();
+    translateWindow();
+    registerHotKey();
+    collapseGroupsAndFocusFirstRow();
+    if (m_settings->read(SettingKeys::ShellAsSource))
+        startShellChangeMonitor();
+    applyDateTimeFormats();
+    installDownloadHandlerAndDock();
+    if (m_settings->read(SettingKeys::StartWizard))
+        openWizardIfWanted();
+
+    m_created = true;
+}
+
+bool TfrmMain::prepareFolders()
+{
+    switch (prepareLocalFolders(m_folders)) {
+    case FolderSetup::Ready:
+        return true;
+    case FolderSetup::CannotCreateFolders:
+        m_services.prompter->inform(TranslateText(QStringLiteral("Error creating data folders, please run Tucklo \"as administrator\"")));
+        return false;
+    case FolderSetup::CannotDeleteLeftovers:
+        m_services.prompter->inform(TranslateText(QStringLiteral("Please run Tucklo \"as administrator\"")));
+        return false;
+    }
+    return false;
+}
+
+bool TfrmMain::startsMinimized() const
+{
+    return m_created && m_settings->read(SettingKeys::StartMinimize);
+}
+
+void TfrmMain::LoadData(bool reload)
+{
+    WaitCursor waitCursor;
+
+    loadSettingsInto(*m_settings, m_folders.settingsFile(), *m_services.dataProtector);
+
+    const QString workingFolder = GetCurrentWorkingFolder(m_folders.localDataFolder);
+    if (workingFolder != m_folders.dataFolder && QFileInfo(workingFolder).isDir()
+        && QFileInfo(workingFolder + DataFolders::settingsSubfolder()).isDir()) {
+        m_folders = m_folders.switchedTo(workingFolder);
+        loadSettingsInto(*m_settings, m_folders.settingsFile(), *m_services.dataProtector);
+        reload = true;
+    }
+
+    if (reload)
+        loadItems();
+}
+
+void TfrmMain::loadItems()
+{
+    m_container.reset(); // the old folder's store lets go of the table first
+    m_table.clear();
+    m_container = std::make_unique<ContainerStore>(m_table, m_folders.settingsFolder);
+    const ContainerLoadResult result = m_container->load();
+    if (result.outcome == ContainerLoadResult::Outcome::Damaged)
+        reportDamagedFile(QStringLiteral("Tucklo could not read its history and starts with an empty one."),
+                          result.movedAsidePath);
+
+    m_icons = std::make_unique<ItemIcons>(m_folders.iconsFile(), *m_services.fileTypeIcons);
+    if (const auto damage = m_icons->LoadItemIcons())
+        reportDamagedFile(QStringLiteral("Tucklo could not read its icon list and starts with the built-in icons."),
+                          damage->movedAsideTo);
+
+    setGroupChoices();
+    if (const auto layout = LoadGridLayout(m_folders.settingsFolder))
+        applyGridLayout(*layout);
+    showSidebarIfWanted();
+}
+
+void TfrmMain::reportDamagedFile(const QString &explanation, const QString &movedAsidePath)
+{
+    m_services.prompter->inform(TranslateText(explanation) + QStringLiteral("\r\n")
+                                + TranslateText(QStringLiteral("The damaged file was kept unchanged and now lies here:"))
+                                + QStringLiteral("\r\n") + movedAsidePath);
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    // The first show stands for the first activation: it runs before the window is
+    // mapped, so the restored placement is applied without a visible jump.
+    if (firstTimeActivate && m_created) {
+        firstTimeActivate = false;
+        onFirstActivation();
+    }
+    QMainWindow::showEvent(event);
+}
+
+void TfrmMain::onFirstActivation()
+{
+    applyPlacement();
+    if (!VersionChecked) {
+        runStartupVersionCheck();
+        VersionChecked = true;
+        applyTaskbarEntry();
+    }
+}
+
+void TfrmMain::applyPlacement()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->geometry().size() : QSize(1920, 1080);
+    const WindowPlacement placement = RestoreWindowPlacement(*m_settings, screenSize);
+    if (placement.maximized) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    resize(placement.bounds.size());
+    move(placement.bounds.topLeft());
+}
+
+void TfrmMain::closeForSessionEnd()
+{
+    fCloseForUpdate = true;
+    close();
+}
+
+void TfrmMain::bringToFront()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    // The window manager's close button arrives as a spontaneous event; "Exit" and the
+    // end of the session close the window from inside the program.
+    if (event->spontaneous() && !fCloseForUpdate && m_created && m_settings->read(SettingKeys::MinimizeX)) {
+        event->ignore();
+        showMinimized();
+        return;
+    }
+    if (!closeQuery()) {
+        event->ignore();
+        return;
+    }
+    shutDown();
+    event->accept();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+bool TfrmMain::closeQuery()
+{
+    if (fCloseForUpdate || !m_created)
+        return true;
+    if (!m_settings->read(SettingKeys::ConfirmExit))
+        return true;
+    const QString question = TranslateText(QStringLiteral("Are you sure you want to exit")) + QLatin1Char('?');
+    return m_services.prompter->ask(question, {Prompter::Button::Yes, Prompter::Button::No}) == Prompter::Button::Yes;
+}
+
+void TfrmMain::shutDown()
+{
+    if (m_shutDown || !m_created)
+        return;
+    m_shutDown = true;
+
+    postOpenGridEdit();
+    leaveClipboardViewerChain();
+    removeTrayIcon();
+
+    SaveWindowPlacement(*m_settings, QRect(pos(), size()), isMaximized());
+    SaveSettings(m_folders.settingsFolder, *m_settings, *m_services.dataProtector, *m_services.prompter);
+
+    stopShellChangeMonitor();
+    freeSidebar();
+    if (m_container) {
+        m_container->saveContainer(); // fold the journal in, so the next start reads one file
+        m_container.reset();
+    }
+    unregisterHotKey();
+    setAcceptDrops(false);
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "store/DataFolders.h"
+#include "store/ItemTable.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <memory>
+
+class ContainerStore;
+class DataProtector;
+class FileTypeIcons;
+class ItemIcons;
+class Prompter;
+class SettingsStore;
+
+// What the main window needs from the desktop; tests pass fakes.
+struct MainWindowServices
+{
+    QString programFolder;
+    Prompter *prompter = nullptr;           // message boxes owned by the window when null
+    DataProtector *dataProtector = nullptr; // the per-user key file when null
+    FileTypeIcons *fileTypeIcons = nullptr; // the desktop's icon theme when null
+};
+
+// The main window: owns the item table, the settings store and the icon list, and runs
+// the program's start-up, reload and shutdown in their fixed order.
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmMain(const MainWindowServices &services, QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    // False when creation stopped early (folders could not be made); the program must end.
+    bool createdSuccessfully() const { return m_created; }
+    bool startsMinimized() const;
+
+    // Reloads settings, and the items when reload is true or the working folder changed.
+    void LoadData(bool reload);
+
+    // Closing without the exit question: end of the session, an update.
+    void closeForSessionEnd();
+    void bringToFront();
+
+    const DataFolders &folders() const { return m_folders; }
+    SettingsStore &settings() { return *m_settings; }
+    ItemTable &itemTable() { return m_table; }
+    ItemIcons &itemIcons() { return *m_icons; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createWindow();
+    bool prepareFolders();
+    void loadItems();
+    void onFirstActivation();
+    void applyPlacement();
+    bool closeQuery();
+    void shutDown();
+    void reportDamagedFile(const QString &explanation, const QString &movedAsidePath);
+
+    // Steps whose features arrive with later layers keep their place in the order here.
+    void registerClipboardFormats() {}
+    void keepDesignedGridLayout() {}
+    void showActiveView() {}
+    void purgeOldItems() {}
+    void applyLookAndSplitter() {}
+    void applyActiveSwitchAndTextSize() {}
+    void addTrayIcon() {}
+    void joinClipboardViewerChain() {}
+    void translateWindow() {}
+    void registerHotKey() {}
+    void collapseGroupsAndFocusFirstRow() {}
+    void startShellChangeMonitor() {}
+    void applyDateTimeFormats() {}
+    void installDownloadHandlerAndDock() {}
+    void openWizardIfWanted() {}
+    void setGroupChoices() {}
+    void applyGridLayout(const QByteArray &) {}
+    void showSidebarIfWanted() {}
+    void runStartupVersionCheck() {}
+    void applyTaskbarEntry() {}
+    void postOpenGridEdit() {}
+    void leaveClipboardViewerChain() {}
+    void removeTrayIcon() {}
+    void stopShellChangeMonitor() {}
+    void freeSidebar() {}
+    void unregisterHotKey() {}
+
+    MainWindowServices m_services;
+    std::unique_ptr<Prompter> m_ownPrompter;
+    std::unique_ptr<DataProtector> m_ownDataProtector;
+    std::unique_ptr<FileTypeIcons> m_ownFileTypeIcons;
+
+    DataFolders m_folders;
+    std::unique_ptr<SettingsStore> m_settings;
+    ItemTable m_table;
+    std::unique_ptr<ContainerStore> m_container;
+    std::unique_ptr<ItemIcons> m_icons;
+
+    bool m_created = false;
+    bool firstTimeActivate = true;
+    int fCurrentDay = 0;
+    int fCurrentSelectedRow = -1;
+    bool fCloseForUpdate = false;
+    bool VersionChecked = false;
+    bool m_shutDown = false;
+    QByteArray OriginalLayout;
+};

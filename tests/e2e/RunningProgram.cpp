@@ -1,0 +1,122 @@
+#include "RunningProgram.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+QString binary(const char *name)
+{
+    return QStringLiteral(TUCKLO_BIN_DIR "/") + QLatin1String(name);
+}
+} // namespace
+
+RunningProgram::RunningProgram() : m_home(QDir::tempPath() + QStringLiteral("/tucklo-e2e-XXXXXX"))
+{
+    m_environment = QProcessEnvironment::systemEnvironment();
+    const QString home = m_home.path();
+    m_environment.insert(QStringLiteral("HOME"), home);
+    m_environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    m_environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    m_environment.remove(QStringLiteral("SESSION_MANAGER"));
+    QDir().mkpath(home + QStringLiteral("/runtime"));
+    QFile::setPermissions(home + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_process.setProcessEnvironment(m_environment);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
+RunningProgram::~RunningProgram()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QProcess &RunningProgram::start()
+{
+    m_process.start(binary("tucklo"), {});
+    EXPECT_TRUE(m_process.waitForStarted(10000));
+    return m_process;
+}
+
+void RunningProgram::terminate()
+{
+    ::kill(pid_t(m_process.processId()), SIGTERM);
+}
+
+int RunningProgram::waitForExit(int timeoutMs)
+{
+    if (!m_process.waitForFinished(timeoutMs)) {
+        ADD_FAILURE() << "tucklo did not exit";
+        return -1;
+    }
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
+QByteArray RunningProgram::run(const QString &program, const QStringList &arguments, int *exitCode) const
+{
+    QProcess process;
+    process.setProcessEnvironment(m_environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        ADD_FAILURE() << program.toStdString() << " did not finish";
+    }
+    if (exitCode)
+        *exitCode = process.exitCode();
+    return process.readAllStandardOutput();
+}
+
+QByteArray RunningProgram::cli(const QStringList &arguments) const
+{
+    int exitCode = -1;
+    const QByteArray output = run(binary("tucklo-cli"), arguments, &exitCode);
+    EXPECT_EQ(exitCode, 0) << "tucklo-cli " << arguments.join(QLatin1Char(' ')).toStdString();
+    return output;
+}
+
+QStringList RunningProgram::visibleWindows(const QString &titlePattern) const
+{
+    const QString output = QString::fromUtf8(run(QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), titlePattern}));
+    return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString RunningProgram::waitForWindow(const QString &titlePattern, int timeoutMs) const
+{
+    QString found;
+    waitUntil([&] {
+        const QStringList windows = visibleWindows(titlePattern);
+        found = windows.value(0);
+        return !found.isEmpty();
+    }, timeoutMs);
+    return found;
+}
+
+void RunningProgram::pressKey(const QString &windowId, const QString &key) const
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), windowId});
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+}
+
+bool RunningProgram::waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (condition())
+            return true;
+        QCoreApplication::processEvents();
+        QThread::msleep(50);
+    }
+    return condition();
+}

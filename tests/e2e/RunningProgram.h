@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
+
+// The real tucklo started on the test's X server with a private home folder, and the
+// tools a user or script would use next to it: tucklo-cli, xdotool, signals.
+class RunningProgram
+{
+public:
+    RunningProgram();
+    ~RunningProgram();
+
+    QString home() const { return m_home.path(); }
+    QString dataFolder() const { return home() + QStringLiteral("/.local/share/tucklo/"); }
+    QString settingsFolder() const { return dataFolder() + QStringLiteral("QuillonSettings/"); }
+    QProcessEnvironment environment() const { return m_environment; }
+
+    // Starts another tucklo process on the same home; the first call starts the main one.
+    QProcess &start();
+    QProcess &process() { return m_process; }
+    void terminate();                 // SIGTERM, as the session's end would
+    int waitForExit(int timeoutMs = 15000);
+
+    // Runs tucklo-cli with the arguments; returns its standard output (fails the test on error).
+    QByteArray cli(const QStringList &arguments) const;
+    // Runs a command with the program's environment; returns its standard output.
+    QByteArray run(const QString &program, const QStringList &arguments, int *exitCode = nullptr) const;
+
+    // X window ids of visible windows whose title matches the pattern.
+    QStringList visibleWindows(const QString &titlePattern) const;
+    // Waits until a visible window matches; returns its id or an empty string.
+    QString waitForWindow(const QString &titlePattern, int timeoutMs = 15000) const;
+    // Focuses the window and types the key into it.
+    void pressKey(const QString &windowId, const QString &key) const;
+
+    static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000);
+
+private:
+    QTemporaryDir m_home;
+    QProcessEnvironment m_environment;
+    QProcess m_process;
+};
