@@ -1,0 +1,177 @@
+#include "app/TfrmMain.h"
+
+#include "platform/fake/FakeDataProtector.h"
+#include "platform/fake/FakeFileTypeIcons.h"
+#include "platform/fake/ScriptedPrompter.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+#include "store/ContainerStore.h"
+#include "store/IconList.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A portable installation in a temporary folder: program folder with a "data/" folder.
+class TfrmMainTest : public ::testing::Test
+{
+protected:
+    QString programFolder() const { return m_install.path() + QLatin1Char('/'); }
+    QString dataFolder() const { return programFolder() + QStringLiteral("data/"); }
+    QString settingsFolder() const { return dataFolder() + QStringLiteral("QuillonSettings/"); }
+
+    void SetUp() override { QDir().mkpath(dataFolder()); }
+
+    std::unique_ptr<TfrmMain> createWindow()
+    {
+        return std::make_unique<TfrmMain>(MainWindowServices{programFolder(), &prompter, &protector, &icons});
+    }
+
+    void writeSettings(const QString &folder, const QList<std::pair<QString, QString>> &generalSettings)
+    {
+        SettingsStore store;
+        for (const auto &[key, value] : generalSettings)
+            store.writeString(QStringLiteral("General Settings"), key, value);
+        QDir().mkpath(folder);
+        WriteSettingsFile(store.dumpContents(), folder + QStringLiteral("QuillonSettings.stm"));
+    }
+
+    SettingsStore savedSettings(const QString &folder)
+    {
+        QStringList lines;
+        LoadSettingsFile(folder + QStringLiteral("QuillonSettings.stm"), lines);
+        SettingsStore store;
+        store.replaceContents(lines);
+        return store;
+    }
+
+    QTemporaryDir m_install;
+    ScriptedPrompter prompter;
+    FakeDataProtector protector;
+    FakeFileTypeIcons icons;
+};
+
+TEST_F(TfrmMainTest, FirstStartBuildsTheTreeWritesSevenIconsAndRemovesLeftovers)
+{
+    for (const char *leftover : {"playable.html", "hItem.html", "hItem1.html"})
+        TestEnvironment::writeFile(settingsFolder() + QLatin1String(leftover), "<html/>");
+    TestEnvironment::writeFile(settingsFolder() + QStringLiteral("Temp/old/scratch.png"), "x");
+
+    auto window = createWindow();
+    ASSERT_TRUE(window->createdSuccessfully());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tucklo 2.4.0"));
+    EXPECT_EQ(window->folders().dataFolder, dataFolder());
+
+    for (const char *folder : {"Temp", "Versions", "unziptoclip"})
+        EXPECT_TRUE(QFileInfo(settingsFolder() + QLatin1String(folder)).isDir()) << folder;
+    for (const char *leftover : {"playable.html", "hItem.html", "hItem1.html"})
+        EXPECT_FALSE(QFileInfo::exists(settingsFolder() + QLatin1String(leftover))) << leftover;
+    EXPECT_TRUE(QDir(settingsFolder() + QStringLiteral("Temp")).isEmpty());
+    EXPECT_EQ(IconsFile::read(settingsFolder() + QStringLiteral("Icons.stm")).size(), 7);
+    EXPECT_EQ(window->itemTable().count(), 0);
+    EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
+struct FolderFailureCase
+{
+    const char *name;
+    std::function<void(const QString &settingsFolder)> prepare;
+    const char *message;
+};
+
+class FolderFailureTest : public TfrmMainTest, public ::testing::WithParamInterface<FolderFailureCase> {};
+
+TEST_P(FolderFailureTest, EndsCreationWithItsMessage)
+{
+    GetParam().prepare(settingsFolder());
+    auto window = createWindow();
+    EXPECT_FALSE(window->createdSuccessfully());
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages.first(), QLatin1String(GetParam().message));
+    EXPECT_EQ(window->itemTable().count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FolderFailureTest,
+    ::testing::Values(
+        FolderFailureCase{"settingsFolderIsAFile",
+                          [](const QString &settings) { TestEnvironment::writeFile(settings.chopped(1), "not a folder"); },
+                          "Error creating data folders, please run Tucklo \"as administrator\""},
+        FolderFailureCase{"leftoverCannotBeDeleted",
+                          [](const QString &settings) { TestEnvironment::writeFile(settings + QStringLiteral("hItem.html/inside"), "x"); },
+                          "Please run Tucklo \"as administrator\""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TfrmMainTest, ConfirmExitAsksExceptAtTheEndOfTheSession)
+{
+    writeSettings(settingsFolder(), {{QStringLiteral("ConfirmExit"), QStringLiteral("1")}});
+    auto window = createWindow();
+    window->show();
+
+    prompter.answers.enqueue(Prompter::Button::No);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(prompter.questions, QStringList{QStringLiteral("Are you sure you want to exit?")});
+    EXPECT_TRUE(window->isVisible());
+
+    window->closeForSessionEnd();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(prompter.questions.size(), 1);
+
+    const SettingsStore saved = savedSettings(settingsFolder());
+    EXPECT_EQ(saved.readString(QStringLiteral("Application Position"), QStringLiteral("Width"), QString()), QStringLiteral("1000"));
+    EXPECT_EQ(saved.readString(QStringLiteral("Application Position"), QStringLiteral("Maximized"), QString()), QStringLiteral("0"));
+    EXPECT_TRUE(saved.read(SettingKeys::ConfirmExit)); // what was loaded is saved again
+}
+
+TEST_F(TfrmMainTest, SwitchesToAWorkingFolderOnlyWhenItHasASettingsFolder)
+{
+    QTemporaryDir working;
+    const QString workingFolder = working.path() + QLatin1Char('/');
+    writeSettings(settingsFolder(), {{QStringLiteral("CurrentWorkingFolder"), workingFolder}});
+
+    {
+        auto window = createWindow();
+        EXPECT_EQ(window->folders().dataFolder, dataFolder()) << "no settings folder there yet";
+    }
+
+    writeSettings(workingFolder + QStringLiteral("QuillonSettings/"), {{QStringLiteral("UserName"), QStringLiteral("Ada")}});
+    {
+        ItemTable table;
+        ContainerStore store(table, workingFolder + QStringLiteral("QuillonSettings/"));
+        ItemRecord record;
+        record.caption = QStringLiteral("kept in the working folder");
+        record.theContent = QStringLiteral("kept in the working folder\r\n");
+        table.append(record);
+    }
+
+    auto window = createWindow();
+    EXPECT_EQ(window->folders().dataFolder, workingFolder);
+    EXPECT_EQ(window->folders().settingsFolder, workingFolder + QStringLiteral("QuillonSettings/"));
+    EXPECT_EQ(window->folders().unzipFolder, settingsFolder() + QStringLiteral("unziptoclip/"));
+    EXPECT_EQ(window->settings().read(SettingKeys::UserName), QStringLiteral("Ada"));
+    ASSERT_EQ(window->itemTable().count(), 1);
+    EXPECT_EQ(window->itemTable().at(0).caption, QStringLiteral("kept in the working folder"));
+}
+
+TEST_F(TfrmMainTest, ADamagedHistoryIsReportedWithWhereItNowLies)
+{
+    const QByteArray garbage(4000, 'z');
+    TestEnvironment::writeFile(settingsFolder() + QStringLiteral("ClipboardContainer.stm"), garbage);
+
+    auto window = createWindow();
+    ASSERT_TRUE(window->createdSuccessfully());
+    ASSERT_EQ(prompter.messages.size(), 1);
+    const QStringList moved = QDir(settingsFolder()).entryList({QStringLiteral("ClipboardContainer.stm.damaged-*")});
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_TRUE(prompter.messages.first().contains(settingsFolder() + moved.first()));
+    EXPECT_EQ(TestEnvironment::readFile(settingsFolder() + moved.first()), garbage);
+}
+
+} // namespace
