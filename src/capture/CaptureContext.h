@@ -1,0 +1,26 @@
+#pragma once
+
+class CaptureViews;
+class Clock;
+class ContainerStore;
+class ItemIcons;
+class ItemTable;
+class Prompter;
+class SettingsStore;
+class SourceApplications;
+struct DataFolders;
+
+// Everything a capture works with, owned by the main window. The folders are the
+// window's own, so a switch of the data folder is seen at once.
+struct CaptureContext
+{
+    ItemTable &table;
+    SettingsStore &settings;
+    const DataFolders &folders;
+    ItemIcons &icons;
+    Clock &clock;
+    Prompter &prompter;
+    SourceApplications &sources;
+    CaptureViews &views;
+    ContainerStore *containerStore = nullptr; // batches the deletions of the age limit
+};

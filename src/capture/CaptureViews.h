@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QImage>
+#include <QtGlobal>
+
+// What the capture asks of the windows that show items. The main window implements it;
+// every call is a no-op until a view exists, so the capture runs without a screen.
+class CaptureViews
+{
+public:
+    virtual ~CaptureViews() = default;
+
+    // Both grid views re-read the table after a row was appended or cancelled; with
+    // refreshPreview the preview is rebuilt too.
+    virtual void refreshAfterRecord(bool refreshPreview) { Q_UNUSED(refreshPreview); }
+    // Shows the item under "Last copied:"; id 0 empties the list.
+    virtual void showLastCopied(qint64 id) { Q_UNUSED(id); }
+    // The picture just read from the clipboard, shown while it is captured.
+    virtual void showClipboardPicture(const QImage &picture) { Q_UNUSED(picture); }
+    // After a pass: forget the previewed row and focus the first record.
+    virtual void focusFirstRecord() {}
+    // After a drop: select the focused row again.
+    virtual void reselectFocusedRow() {}
+    virtual void markHotKeyMenuStale() {}
+    virtual void refreshSidebarLists() {}
+    // A short notice in the progress pop-up (shown only when the user wants it).
+    virtual void showNotice(const QString &text, int displayMs) { Q_UNUSED(text); Q_UNUSED(displayMs); }
+    virtual void closeNotice() {}
+};

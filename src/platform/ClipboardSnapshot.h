@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+// What the clipboard offered at one moment, in the terms the capture works with.
+struct ClipboardSnapshot
+{
+    bool hasText = false;
+    QString text;             // Unicode text; line breaks presented as CR LF
+
+    bool hasHtml = false;
+    QByteArray htmlFormat;    // the "HTML Format" block (header with byte offsets + HTML), UTF-8
+
+    bool hasRtf = false;
+    QByteArray rtf;           // rich-text data as offered
+
+    bool hasPicture = false;
+    QImage picture;
+
+    bool hasFileList = false;
+    QStringList filePaths;    // local paths, in the order offered
+
+    QStringList offeredTypes; // every MIME type the owner offered
+
+    bool offersAnythingKnown() const { return hasText || hasHtml || hasRtf || hasPicture || hasFileList; }
+};
