@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class CaptureViews;
 class Clock;
 class ContainerStore;
@@ -23,4 +25,6 @@ struct CaptureContext
     SourceApplications &sources;
     CaptureViews &views;
     ContainerStore *containerStore = nullptr; // batches the deletions of the age limit
+    // Writes the settings store to its file (the user is told when that fails).
+    std::function<bool()> saveSettings = [] { return true; };
 };
