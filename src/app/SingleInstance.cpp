@@ -2,11 +2,13 @@
 
 #include "InstanceAddress.h"
 
+#include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
 
 namespace {
-const QByteArray showCommand = "show\n";
+const QByteArray showRequest = R"({"command":"show"})" "\n";
+constexpr qint64 longestRequest = 1 << 20;
 }
 
 SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent)
@@ -36,7 +38,7 @@ bool SingleInstance::askRunningInstanceToShow() const
     socket.connectToServer(InstanceAddress::socketPath(m_dataFolder));
     if (!socket.waitForConnected(2000))
         return false;
-    socket.write(showCommand);
+    socket.write(showRequest);
     socket.waitForBytesWritten(2000);
     socket.disconnectFromServer();
     return true;
@@ -48,9 +50,27 @@ void SingleInstance::acceptConnections()
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             while (socket->canReadLine()) {
-                if (socket->readLine() == showCommand)
-                    emit showRequested();
+                const QJsonObject reply = answer(socket->readLine(longestRequest));
+                socket->write(QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n');
             }
+            if (socket->bytesAvailable() > longestRequest)
+                socket->abort();
         });
     }
+}
+
+QJsonObject SingleInstance::answer(const QByteArray &line)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    if (!document.isObject())
+        return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("not a request")}};
+    const QJsonObject request = document.object();
+    if (request.value(QStringLiteral("command")).toString() == QLatin1String("show")) {
+        emit showRequested();
+        return {{QStringLiteral("ok"), true}};
+    }
+    if (!m_handler)
+        return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("unknown command")}};
+    return m_handler(request);
 }

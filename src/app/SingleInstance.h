@@ -1,15 +1,18 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QLocalServer;
 
 // Makes sure only one tucklo writes a data folder. The first process holds the lock and
 // listens on the instance socket; a later one finds the lock taken, asks the first to
-// come forward and leaves.
+// come forward and leaves. The socket also carries requests of tucklo-cli: one JSON
+// object a line ({"command": ...}), answered by one JSON object a line.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -22,14 +25,18 @@ public:
     bool claim();
     // Asks the running instance to show its window; false when it cannot be reached.
     bool askRunningInstanceToShow() const;
+    // Answers requests other than "show".
+    void setRequestHandler(std::function<QJsonObject(const QJsonObject &)> handler) { m_handler = std::move(handler); }
 
 signals:
     void showRequested();
 
 private:
     void acceptConnections();
+    QJsonObject answer(const QByteArray &line);
 
     QString m_dataFolder;
     QLockFile m_lock;
     std::unique_ptr<QLocalServer> m_server;
+    std::function<QJsonObject(const QJsonObject &)> m_handler;
 };

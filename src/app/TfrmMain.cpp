@@ -4,10 +4,20 @@
 #include "StartupFolders.h"
 #include "WindowPlacement.h"
 
+#include "capture/CaptureContext.h"
+#include "capture/CaptureDispatcher.h"
+#include "capture/CaptureSound.h"
+#include "capture/FileCapture.h"
+#include "capture/ItemRecorder.h"
+#include "capture/PictureCapture.h"
 #include "common/Translate.h"
+#include "history/NoticePopup.h"
 #include "common/TuckloError.h"
 #include "platform/linux/DesktopFileTypeIcons.h"
 #include "platform/linux/KeyFileDataProtector.h"
+#include "platform/Clipboard.h"
+#include "platform/linux/X11Clipboard.h"
+#include "platform/linux/X11SourceApplications.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
@@ -16,10 +26,15 @@
 #include "store/GridLayoutFile.h"
 #include "store/ItemFiles.h"
 #include "store/ItemIcons.h"
+#include "store/RetentionLimits.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -58,6 +73,15 @@ TfrmMain::TfrmMain(const MainWindowServices &services, QWidget *parent)
         m_ownFileTypeIcons = std::make_unique<DesktopFileTypeIcons>();
         m_services.fileTypeIcons = m_ownFileTypeIcons.get();
     }
+    if (!m_services.clipboard) {
+        m_ownClipboard = std::make_unique<X11Clipboard>();
+        m_services.clipboard = m_ownClipboard.get();
+    }
+    if (!m_services.sources) {
+        m_ownSources = std::make_unique<X11SourceApplications>();
+        m_services.sources = m_ownSources.get();
+    }
+    m_notice = new NoticePopup(this);
 
     createWindow();
 }
@@ -87,6 +111,7 @@ void TfrmMain::createWindow()
 
     VersionChecked = false;
     removeUpdateLeftovers(m_folders);
+    createCapture();
 
     keepDesignedGridLayout();
     LoadData(true);
@@ -148,17 +173,39 @@ void TfrmMain::LoadData(bool reload)
         loadItems();
 }
 
+void TfrmMain::createCapture()
+{
+    m_icons = std::make_unique<ItemIcons>(m_folders.iconsFile(), *m_services.fileTypeIcons);
+    m_captureContext.reset(new CaptureContext{m_table, *m_settings, m_folders, *m_icons, m_clock,
+                                              *m_services.prompter, *m_services.sources, *this});
+    m_captureContext->saveSettings = [this] { return saveSettings(); };
+    m_recorder = std::make_unique<ItemRecorder>(*m_captureContext);
+    m_pictures = std::make_unique<PictureCapture>(*m_captureContext, *m_recorder);
+    m_files = std::make_unique<FileCapture>(*m_captureContext, *m_recorder);
+    m_sound = std::make_unique<MediaCaptureSound>();
+    m_dispatcher = std::make_unique<CaptureDispatcher>(
+        *m_captureContext,
+        CaptureDispatcher::Parts{*m_services.clipboard, *m_recorder, *m_pictures, *m_files, *m_sound});
+}
+
+bool TfrmMain::saveSettings()
+{
+    return SaveSettings(m_folders.settingsFolder, *m_settings, *m_services.dataProtector, *m_services.prompter);
+}
+
 void TfrmMain::loadItems()
 {
+    m_captureContext->containerStore = nullptr;
     m_container.reset(); // the old folder's store lets go of the table first
     m_table.clear();
     m_container = std::make_unique<ContainerStore>(m_table, m_folders.settingsFolder);
+    m_captureContext->containerStore = m_container.get();
     const ContainerLoadResult result = m_container->load();
     if (result.outcome == ContainerLoadResult::Outcome::Damaged)
         reportDamagedFile(QStringLiteral("Tucklo could not read its history and starts with an empty one."),
                           result.movedAsidePath);
 
-    m_icons = std::make_unique<ItemIcons>(m_folders.iconsFile(), *m_services.fileTypeIcons);
+    m_icons->setIconsFilePath(m_folders.iconsFile());
     if (const auto damage = m_icons->LoadItemIcons())
         reportDamagedFile(QStringLiteral("Tucklo could not read its icon list and starts with the built-in icons."),
                           damage->movedAsideTo);
@@ -167,6 +214,60 @@ void TfrmMain::loadItems()
     if (const auto layout = LoadGridLayout(m_folders.settingsFolder))
         applyGridLayout(*layout);
     showSidebarIfWanted();
+}
+
+void TfrmMain::purgeOldItems()
+{
+    PurgeOldItems(m_table, m_container.get(), StoredCopies{m_folders.dataFolder, m_settings->read(SettingKeys::ZipFolder)},
+                  m_settings->read(SettingKeys::OlderThanDays), m_clock.now());
+}
+
+void TfrmMain::applyActiveSwitchAndTextSize()
+{
+    m_dispatcher->setActive(m_settings->read(SettingKeys::QuillonActive));
+}
+
+void TfrmMain::joinClipboardViewerChain()
+{
+    connect(m_services.clipboard, &Clipboard::changed, m_dispatcher.get(), &CaptureDispatcher::HandleClipboardChange,
+            Qt::UniqueConnection);
+}
+
+void TfrmMain::leaveClipboardViewerChain()
+{
+    disconnect(m_services.clipboard, &Clipboard::changed, m_dispatcher.get(), &CaptureDispatcher::HandleClipboardChange);
+}
+
+void TfrmMain::showNotice(const QString &text, int displayMs)
+{
+    m_notice->showNotice(text, displayMs);
+}
+
+void TfrmMain::closeNotice()
+{
+    m_notice->closeNotice();
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (std::any_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); }))
+        event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent *event)
+{
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths << QDir::cleanPath(url.toLocalFile());
+    }
+    event->acceptProposedAction();
+    try {
+        m_dispatcher->HandleDroppedFiles(paths);
+    } catch (const TuckloError &error) {
+        m_services.prompter->inform(error.message());
+    }
 }
 
 void TfrmMain::reportDamagedFile(const QString &explanation, const QString &movedAsidePath)
@@ -264,7 +365,7 @@ void TfrmMain::shutDown()
     removeTrayIcon();
 
     SaveWindowPlacement(*m_settings, QRect(pos(), size()), isMaximized());
-    SaveSettings(m_folders.settingsFolder, *m_settings, *m_services.dataProtector, *m_services.prompter);
+    saveSettings();
 
     stopShellChangeMonitor();
     freeSidebar();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/CaptureViews.h"
+#include "platform/Clock.h"
 #include "store/DataFolders.h"
 #include "store/ItemTable.h"
 
@@ -7,8 +9,17 @@
 #include <QMainWindow>
 #include <memory>
 
+class CaptureDispatcher;
+class CaptureSound;
+class Clipboard;
 class ContainerStore;
 class DataProtector;
+class FileCapture;
+class ItemRecorder;
+class NoticePopup;
+class PictureCapture;
+class SourceApplications;
+struct CaptureContext;
 class FileTypeIcons;
 class ItemIcons;
 class Prompter;
@@ -21,11 +32,13 @@ struct MainWindowServices
     Prompter *prompter = nullptr;           // message boxes owned by the window when null
     DataProtector *dataProtector = nullptr; // the per-user key file when null
     FileTypeIcons *fileTypeIcons = nullptr; // the desktop's icon theme when null
+    Clipboard *clipboard = nullptr;          // the desktop's clipboard when null
+    SourceApplications *sources = nullptr;   // the X server and /proc when null
 };
 
 // The main window: owns the item table, the settings store and the icon list, and runs
 // the program's start-up, reload and shutdown in their fixed order.
-class TfrmMain : public QMainWindow
+class TfrmMain : public QMainWindow, public CaptureViews
 {
     Q_OBJECT
 
@@ -48,15 +61,26 @@ public:
     SettingsStore &settings() { return *m_settings; }
     ItemTable &itemTable() { return m_table; }
     ItemIcons &itemIcons() { return *m_icons; }
+    CaptureDispatcher &dispatcher() { return *m_dispatcher; }
+    // Writes the settings store to the current settings folder; the user is told on failure.
+    bool saveSettings();
+
+    // What the capture asks of the window.
+    void showNotice(const QString &text, int displayMs) override;
+    void closeNotice() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createWindow();
     bool prepareFolders();
+    void createCapture();
     void loadItems();
+    void purgeOldItems();
     void onFirstActivation();
     void applyPlacement();
     bool closeQuery();
@@ -67,11 +91,10 @@ private:
     void registerClipboardFormats() {}
     void keepDesignedGridLayout() {}
     void showActiveView() {}
-    void purgeOldItems() {}
     void applyLookAndSplitter() {}
-    void applyActiveSwitchAndTextSize() {}
+    void applyActiveSwitchAndTextSize();
     void addTrayIcon() {}
-    void joinClipboardViewerChain() {}
+    void joinClipboardViewerChain();
     void translateWindow() {}
     void registerHotKey() {}
     void collapseGroupsAndFocusFirstRow() {}
@@ -85,7 +108,7 @@ private:
     void runStartupVersionCheck() {}
     void applyTaskbarEntry() {}
     void postOpenGridEdit() {}
-    void leaveClipboardViewerChain() {}
+    void leaveClipboardViewerChain();
     void removeTrayIcon() {}
     void stopShellChangeMonitor() {}
     void freeSidebar() {}
@@ -101,6 +124,17 @@ private:
     ItemTable m_table;
     std::unique_ptr<ContainerStore> m_container;
     std::unique_ptr<ItemIcons> m_icons;
+
+    SystemClock m_clock;
+    std::unique_ptr<Clipboard> m_ownClipboard;
+    std::unique_ptr<SourceApplications> m_ownSources;
+    std::unique_ptr<CaptureContext> m_captureContext;
+    std::unique_ptr<ItemRecorder> m_recorder;
+    std::unique_ptr<PictureCapture> m_pictures;
+    std::unique_ptr<FileCapture> m_files;
+    std::unique_ptr<CaptureSound> m_sound;
+    std::unique_ptr<CaptureDispatcher> m_dispatcher;
+    NoticePopup *m_notice = nullptr;
 
     bool m_created = false;
     bool firstTimeActivate = true;

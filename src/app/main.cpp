@@ -1,3 +1,4 @@
+#include "CliRequestHandler.h"
 #include "MessageBoxPrompter.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
@@ -50,6 +51,8 @@ int main(int argc, char **argv)
             return 1;
 
         QObject::connect(&instance, &SingleInstance::showRequested, &window, &TfrmMain::bringToFront);
+        CliRequestHandler cliRequests(window);
+        instance.setRequestHandler([&cliRequests](const QJsonObject &request) { return cliRequests.handle(request); });
         TerminationSignals terminationSignals;
         QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &window, &TfrmMain::closeForSessionEnd);
         // The session manager asks before the desktop session ends: close and save now.

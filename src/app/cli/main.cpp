@@ -1,6 +1,9 @@
 #include "JsonExport.h"
+#include "RunningInstance.h"
 
 #include "common/TuckloError.h"
+#include "platform/Prompter.h"
+#include "platform/linux/KeyFileDataProtector.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsStore.h"
 #include "settings/WorkingFolders.h"
@@ -9,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTextStream>
@@ -19,7 +23,35 @@ namespace {
 const char *const usage =
     "Usage:\n"
     "  tucklo-cli list --json [--data-folder DIR]      print every item as JSON, in append order\n"
-    "  tucklo-cli settings --json [--data-folder DIR]  print every stored setting as JSON\n";
+    "  tucklo-cli settings --json [--data-folder DIR]  print every stored setting as JSON\n"
+    "  tucklo-cli add TEXT [--data-folder DIR]         keep TEXT as the running Tucklo would a copy\n"
+    "  tucklo-cli add --file PATH [--data-folder DIR]  keep a file or folder through the running Tucklo\n"
+    "  tucklo-cli set SECTION KEY VALUE [--data-folder DIR]\n"
+    "                                                  change one setting (in the running Tucklo, or in\n"
+    "                                                  the settings file when none runs)\n";
+
+// Messages of the settings save go to the terminal.
+class TerminalPrompter final : public Prompter
+{
+public:
+    Button ask(const QString &text, const QList<Button> &buttons) override
+    {
+        inform(text);
+        return buttons.isEmpty() ? Button::Ok : buttons.last();
+    }
+    void inform(const QString &text) override { QTextStream(stderr) << "tucklo-cli: " << text << '\n'; }
+};
+
+int fail(const QString &message, int code = 1)
+{
+    QTextStream(stderr) << "tucklo-cli: " << message << '\n';
+    return code;
+}
+
+void print(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
 
 // The data folder the program itself would use: the one given, or the local data folder
 // switched to the current working folder when that holds a settings folder.
@@ -34,16 +66,53 @@ DataFolders resolveFolders(const QString &givenFolder)
     return local;
 }
 
-void print(const QJsonDocument &document)
+// Prints the running program's answer; exit status 0 when it says ok.
+int report(const QJsonObject &reply)
 {
-    const QByteArray bytes = document.toJson(QJsonDocument::Indented);
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    print(QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n');
+    return reply.value(QStringLiteral("ok")).toBool() ? 0 : 1;
 }
 
-int fail(const QString &message)
+int add(const DataFolders &folders, const QStringList &arguments, const QString &file)
 {
-    QTextStream(stderr) << "tucklo-cli: " << message << '\n';
-    return 1;
+    QJsonObject request;
+    if (!file.isEmpty()) {
+        if (arguments.size() != 1)
+            return fail(QLatin1String(usage), 2);
+        request = {{QStringLiteral("command"), QStringLiteral("addFile")},
+                   {QStringLiteral("path"), QDir::cleanPath(QFileInfo(file).absoluteFilePath())}};
+    } else {
+        if (arguments.size() != 2)
+            return fail(QLatin1String(usage), 2);
+        request = {{QStringLiteral("command"), QStringLiteral("add")}, {QStringLiteral("text"), arguments[1]}};
+    }
+    const auto reply = RunningInstance(folders.dataFolder).request(request);
+    if (!reply)
+        return fail(QStringLiteral("Tucklo is not running on %1; nothing was added.").arg(folders.dataFolder));
+    return report(*reply);
+}
+
+int set(const DataFolders &folders, const QStringList &arguments)
+{
+    if (arguments.size() != 4)
+        return fail(QLatin1String(usage), 2);
+    const QString &section = arguments[1], &key = arguments[2], &value = arguments[3];
+    const QJsonObject request{{QStringLiteral("command"), QStringLiteral("set")}, {QStringLiteral("section"), section},
+                              {QStringLiteral("key"), key}, {QStringLiteral("value"), value}};
+    if (const auto reply = RunningInstance(folders.dataFolder).request(request))
+        return report(*reply);
+
+    if (section.trimmed().isEmpty() || key.trimmed().isEmpty() || key.contains(QLatin1Char('='))
+        || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+        return fail(QStringLiteral("a section, a key without \"=\" and a one-line value are needed"), 2);
+    if (!QFileInfo(folders.settingsFolder).isDir())
+        return fail(QStringLiteral("no settings folder at %1").arg(folders.settingsFolder));
+    KeyFileDataProtector protector;
+    TerminalPrompter prompter;
+    SettingsStore settings;
+    loadSettingsInto(settings, folders.settingsFile(), protector);
+    settings.writeString(section.trimmed(), key.trimmed(), value);
+    return SaveSettings(folders.settingsFolder, settings, protector, prompter) ? 0 : 1;
 }
 } // namespace
 
@@ -53,24 +122,27 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("tucklo-cli"));
 
     QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list or settings"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, settings, add or set"));
     parser.addOption({QStringLiteral("json"), QStringLiteral("Print JSON.")});
-    parser.addOption({QStringLiteral("data-folder"), QStringLiteral("Data folder to read."), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("file"), QStringLiteral("File or folder to add."), QStringLiteral("PATH")});
+    parser.addOption({QStringLiteral("data-folder"), QStringLiteral("Data folder to use."), QStringLiteral("DIR")});
     parser.addHelpOption();
     if (!parser.parse(app.arguments()))
-        return fail(parser.errorText() + QLatin1Char('\n') + QLatin1String(usage));
+        return fail(parser.errorText() + QLatin1Char('\n') + QLatin1String(usage), 2);
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
 
     const QStringList arguments = parser.positionalArguments();
     const QString command = arguments.value(0);
-    if (parser.isSet(QStringLiteral("help")) || arguments.size() != 1 || !parser.isSet(QStringLiteral("json"))) {
-        std::fputs(usage, parser.isSet(QStringLiteral("help")) ? stdout : stderr);
-        return parser.isSet(QStringLiteral("help")) ? 0 : 2;
-    }
-
     try {
         const DataFolders folders = resolveFolders(parser.value(QStringLiteral("data-folder")));
+        if ((command == QLatin1String("list") || command == QLatin1String("settings"))
+            && (arguments.size() != 1 || !parser.isSet(QStringLiteral("json"))))
+            return fail(QLatin1String(usage), 2);
         if (command == QLatin1String("list")) {
-            print(QJsonDocument(itemsToJson(readStoredTable(folders.settingsFolder).rows)));
+            print(QJsonDocument(itemsToJson(readStoredTable(folders.settingsFolder).rows)).toJson(QJsonDocument::Indented));
             return 0;
         }
         if (command == QLatin1String("settings")) {
@@ -78,10 +150,14 @@ int main(int argc, char **argv)
             LoadSettingsFile(folders.settingsFile(), lines);
             SettingsStore settings;
             settings.replaceContents(lines);
-            print(QJsonDocument(settingsToJson(settings)));
+            print(QJsonDocument(settingsToJson(settings)).toJson(QJsonDocument::Indented));
             return 0;
         }
-        return fail(QStringLiteral("unknown command \"%1\"\n").arg(command) + QLatin1String(usage));
+        if (command == QLatin1String("add"))
+            return add(folders, arguments, parser.value(QStringLiteral("file")));
+        if (command == QLatin1String("set"))
+            return set(folders, arguments);
+        return fail(QLatin1String(usage), 2);
     } catch (const TuckloError &error) {
         return fail(error.message());
     }

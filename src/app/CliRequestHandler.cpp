@@ -1,0 +1,93 @@
+#include "CliRequestHandler.h"
+
+#include "TfrmMain.h"
+
+#include "capture/CaptureDispatcher.h"
+#include "common/TuckloError.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+QJsonObject failure(const QString &message)
+{
+    return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), message}};
+}
+
+QJsonObject outcome(qint64 id)
+{
+    QJsonObject reply{{QStringLiteral("ok"), true}, {QStringLiteral("id"), id}};
+    if (id == 0)
+        reply.insert(QStringLiteral("message"),
+                     QStringLiteral("Nothing was kept: capture is switched off, the settings exclude it, or it is empty."));
+    return reply;
+}
+
+// Line breaks as the clipboard layer presents them.
+QString withCrLf(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
+}
+} // namespace
+
+QJsonObject CliRequestHandler::handle(const QJsonObject &request)
+{
+    const QString command = request.value(QStringLiteral("command")).toString();
+    try {
+        if (command == QLatin1String("add"))
+            return add(request);
+        if (command == QLatin1String("addFile"))
+            return addFile(request);
+        if (command == QLatin1String("set"))
+            return set(request);
+        return failure(QStringLiteral("unknown command \"%1\"").arg(command));
+    } catch (const TuckloError &error) {
+        return failure(error.message());
+    }
+}
+
+QJsonObject CliRequestHandler::add(const QJsonObject &request)
+{
+    ClipboardSnapshot snapshot;
+    snapshot.hasText = true;
+    snapshot.text = withCrLf(request.value(QStringLiteral("text")).toString());
+    return outcome(m_window.dispatcher().HandleSnapshot(snapshot));
+}
+
+QJsonObject CliRequestHandler::addFile(const QJsonObject &request)
+{
+    const QString path = request.value(QStringLiteral("path")).toString();
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.isRelative())
+        return failure(QStringLiteral("the path must be absolute"));
+    if (!info.exists())
+        return failure(QStringLiteral("no file or folder at %1").arg(path));
+    ClipboardSnapshot snapshot;
+    snapshot.hasFileList = true;
+    snapshot.filePaths = {QDir::cleanPath(info.absoluteFilePath())};
+    return outcome(m_window.dispatcher().HandleSnapshot(snapshot));
+}
+
+QJsonObject CliRequestHandler::set(const QJsonObject &request)
+{
+    const QString section = request.value(QStringLiteral("section")).toString().trimmed();
+    const QString key = request.value(QStringLiteral("key")).toString().trimmed();
+    const QString value = request.value(QStringLiteral("value")).toString();
+    if (section.isEmpty() || key.isEmpty() || key.contains(QLatin1Char('=')) || section.contains(QLatin1Char(']'))
+        || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+        return failure(QStringLiteral("a section, a key without \"=\" and a one-line value are needed"));
+
+    SettingsStore &settings = m_window.settings();
+    settings.writeString(section, key, value);
+    if (section.compare(SettingKeys::QuillonActive.section, Qt::CaseInsensitive) == 0
+        && key.compare(SettingKeys::QuillonActive.key, Qt::CaseInsensitive) == 0)
+        m_window.dispatcher().setActive(settings.read(SettingKeys::QuillonActive));
+    if (!m_window.saveSettings())
+        return failure(QStringLiteral("the settings could not be saved"));
+    return {{QStringLiteral("ok"), true}};
+}

@@ -1,0 +1,307 @@
+#include "CaptureDispatcher.h"
+
+#include "CaptureSound.h"
+#include "CaptureViews.h"
+#include "FileCapture.h"
+#include "ItemRecorder.h"
+#include "PictureCapture.h"
+#include "Recognition.h"
+
+#include "BuildConfig.h"
+#include "common/DateTimeNumber.h"
+#include "common/Translate.h"
+#include "common/TuckloError.h"
+#include "platform/Clipboard.h"
+#include "platform/Clock.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+#include "store/DataFolders.h"
+#include "store/ItemTable.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+struct CaptureDispatcher::PassState
+{
+    bool done = false;
+    bool skip = false;
+    bool nothingKnown = false;
+    bool copyFromWithinAtStart = false;
+    qint64 passItem = 0;
+};
+
+namespace {
+// The clipboard's text as kept: trimmed, then CR LF after every line; empty stays empty.
+QString normalisedText(const QString &text)
+{
+    const QString trimmed = TrimBlanksAndControls(text);
+    return trimmed.isEmpty() ? QString() : JoinLinesCrLf(SplitLines(trimmed));
+}
+} // namespace
+
+CaptureDispatcher::CaptureDispatcher(CaptureContext &context, const Parts &parts, QObject *parent)
+    : QObject(parent), m_context(context), m_parts(parts)
+{
+}
+
+void CaptureDispatcher::HandleClipboardChange()
+{
+    if (m_passRunning) {
+        m_changePending = true;
+        return;
+    }
+    do {
+        m_changePending = false;
+        runPass(nullptr);
+    } while (m_changePending);
+}
+
+qint64 CaptureDispatcher::HandleSnapshot(const ClipboardSnapshot &snapshot)
+{
+    if (m_passRunning)
+        throw TuckloError(QStringLiteral("A capture is running; try again."));
+    return runPass(&snapshot);
+}
+
+qint64 CaptureDispatcher::runPass(const ClipboardSnapshot *fixedSnapshot)
+{
+    if (!m_active || !m_context.settings.read(SettingKeys::ClipboardAsSource))
+        return 0;
+
+    m_passRunning = true;
+    PassState state;
+    state.copyFromWithinAtStart = CopyFromWithin;
+    int retries = 0;
+    while (!state.done) {
+        try {
+            if (fixedSnapshot)
+                attempt(*fixedSnapshot, state);
+            else
+                attempt(m_parts.clipboard.snapshot(), state);
+            state.done = true;
+        } catch (const std::exception &) {
+            ++retries;
+            QThread::msleep(ulong(m_retryDelayMs));
+            if (retries == 3) {
+                if (m_context.settings.read(SettingKeys::ShowProgressPopup))
+                    m_context.views.showNotice(TranslateText(QStringLiteral("Tucklo failed to keep the last item")), 10000);
+                state.done = true;
+            }
+        }
+    }
+    finishPass(state);
+    m_passRunning = false;
+    emit passFinished(state.passItem);
+    return state.passItem;
+}
+
+void CaptureDispatcher::attempt(const ClipboardSnapshot &clip, PassState &state)
+{
+    if (!clip.offersAnythingKnown()) {
+        state.skip = true;
+        state.nothingKnown = true;
+        return;
+    }
+    if (clip.hasHtml)
+        keepHtml(clip, state);
+    if (clip.hasText && !clip.hasRtf)
+        keepText(clip, state);
+
+    if (clip.hasPicture)
+        keepPicture(clip, state);
+    else if (clip.hasFileList)
+        keepFileList(clip, state);
+    else if (clip.hasRtf)
+        keepRichText(clip, state);
+}
+
+void CaptureDispatcher::adopt(qint64 id, PassState &state)
+{
+    if (id != 0) {
+        state.passItem = id;
+        m_currentItem = id;
+    }
+}
+
+void CaptureDispatcher::keepHtml(const ClipboardSnapshot &clip, PassState &state)
+{
+    const SettingsStore &settings = m_context.settings;
+    const int htmlStore = settings.read(SettingKeys::HTMLStore);
+    if (!settings.read(SettingKeys::CopyHTML) || (htmlStore != 0 && htmlStore != 2)) {
+        state.skip = true;
+        return;
+    }
+    const QString block = ReadHtmlBlock(clip.htmlFormat);
+    if (block.isEmpty())
+        return;
+    if (const qint64 found = m_parts.recorder.FindDuplicateContent(block))
+        adopt(found, state);
+    else if (!CopyFromWithin)
+        adopt(m_parts.recorder.RecordItem(block, ctHTML, QString(), false), state);
+}
+
+void CaptureDispatcher::keepText(const ClipboardSnapshot &clip, PassState &state)
+{
+    const SettingsStore &settings = m_context.settings;
+    const QString content = normalisedText(clip.text);
+    if (!content.isEmpty()) {
+        if (const qint64 found = m_parts.recorder.FindDuplicateContent(content)) {
+            adopt(found, state);
+        } else {
+            const QString trimmed = content.trimmed();
+            const int htmlStore = settings.read(SettingKeys::HTMLStore);
+            const auto record = [&](qint32 type) { adopt(m_parts.recorder.RecordItem(content, type, QString(), false), state); };
+            if (IsLink(trimmed)) {
+                if (settings.read(SettingKeys::CopyURLs))
+                    record(ctLink);
+                else
+                    state.skip = true;
+            } else if (IsEmailAddress(trimmed)) {
+                if (settings.read(SettingKeys::CopyEmails))
+                    record(ctLink);
+                else
+                    state.skip = true;
+            } else if ((!clip.hasHtml && settings.read(SettingKeys::CopyText)) || (clip.hasHtml && (htmlStore == 1 || htmlStore == 2))) {
+                record(ctText);
+            } else if (!clip.hasHtml) {
+                state.skip = true;
+            }
+        }
+    }
+    playSoundIfWanted(!state.skip);
+}
+
+void CaptureDispatcher::keepPicture(const ClipboardSnapshot &clip, PassState &state)
+{
+    if (!m_context.settings.read(SettingKeys::CopyGraphics)) {
+        state.skip = true;
+        return;
+    }
+    if (!CopyFromWithin) {
+        m_context.views.showClipboardPicture(clip.picture);
+        adopt(m_parts.pictures.CapturePicture(clip.picture), state);
+    }
+    playSoundIfWanted(true);
+}
+
+void CaptureDispatcher::keepFileList(const ClipboardSnapshot &clip, PassState &state)
+{
+    const bool showNotice = m_context.settings.read(SettingKeys::ShowProgressPopup);
+    if (showNotice) {
+        m_context.views.showNotice(TranslateText(QStringLiteral("Wait while copying file/folder (According to your settings)"))
+                                       + QStringLiteral("..."),
+                                   0);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    bool anyKept = false;
+    bool lastKept = false;
+    const auto finish = [&] {
+        if (!lastKept)
+            state.skip = true;
+        if (showNotice && m_context.settings.read(SettingKeys::ShowProgressPopup))
+            m_context.views.closeNotice();
+    };
+    try {
+        const int count = int(clip.filePaths.size());
+        for (int i = 0; i < count; ++i) {
+            const FileCaptureResult result = m_parts.files.CaptureFileOrFolder(clip.filePaths[i]);
+            if (result.kept) {
+                anyKept = true;
+                lastKept = i == count - 1;
+            }
+            adopt(result.itemId, state);
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    playSoundIfWanted(anyKept);
+}
+
+void CaptureDispatcher::keepRichText(const ClipboardSnapshot &clip, PassState &state)
+{
+    if (!m_context.settings.read(SettingKeys::CopyRTF))
+        return;
+    const QString richText = ReadRichTextBlock(clip.rtf);
+    if (richText.isEmpty()) {
+        state.skip = false;
+    } else if (const qint64 found = m_parts.recorder.FindDuplicateContent(richText)) {
+        adopt(found, state);
+    } else if (!CopyFromWithin) {
+        const QString plain = clip.text.trimmed();
+        const int firstCr = int(plain.indexOf(QLatin1Char('\r')));
+        const QString caption = firstCr < 0 ? QString() : plain.left(firstCr);
+        adopt(m_parts.recorder.RecordItem(richText, ctRichText, caption, false), state);
+    }
+    playSoundIfWanted(!state.skip);
+}
+
+void CaptureDispatcher::playSoundIfWanted(bool wanted)
+{
+    const SettingsStore &settings = m_context.settings;
+    if (wanted && settings.read(SettingKeys::PlaySound))
+        m_parts.sound.PlayCaptureSound(m_context.folders.settingsFolder + settings.read(SettingKeys::SoundFile));
+}
+
+void CaptureDispatcher::finishPass(PassState &state)
+{
+    CaptureViews &views = m_context.views;
+    if (!state.nothingKnown) {
+        // What the program copied itself is the pass item when the pass found nothing else.
+        if (state.copyFromWithinAtStart && state.passItem == 0)
+            state.passItem = m_currentItem;
+        CopyFromWithin = false;
+        if (!state.skip && state.passItem != 0)
+            TouchItem(state.passItem, true);
+        else
+            views.showLastCopied(0);
+        views.focusFirstRecord();
+        views.markHotKeyMenuStale();
+    }
+    views.refreshSidebarLists();
+    AddHelpLinkOnce();
+}
+
+void CaptureDispatcher::TouchItem(qint64 id, bool show)
+{
+    const ItemRecord *current = m_context.table.findById(id);
+    if (!current)
+        return;
+    if (show)
+        m_context.views.showLastCopied(id);
+    ItemRecord record = *current;
+    record.lastUsed = DateTimeNumber::fromDateTime(m_context.clock.now());
+    record.timesUsed += 1;
+    m_context.table.post(record);
+    m_currentItem = id;
+}
+
+void CaptureDispatcher::AddHelpLinkOnce()
+{
+    SettingsStore &settings = m_context.settings;
+    if (settings.read(SettingKeys::FAQAdded))
+        return;
+    m_parts.recorder.RecordItem(QString::fromLatin1(BuildConfig::FaqUrl), ctLink, QString(), true);
+    settings.write(SettingKeys::FAQAdded, true);
+    m_context.saveSettings();
+    m_context.views.focusFirstRecord();
+}
+
+void CaptureDispatcher::HandleDroppedFiles(const QStringList &paths)
+{
+    bool lastKept = false;
+    qint64 current = 0;
+    for (int i = 0; i < paths.size(); ++i) {
+        const FileCaptureResult result = m_parts.files.CaptureFileOrFolder(paths[i]);
+        if (result.itemId != 0)
+            current = result.itemId;
+        if (result.kept && i == paths.size() - 1)
+            lastKept = true;
+    }
+    if (lastKept && current != 0)
+        TouchItem(current, false);
+    m_context.views.reselectFocusedRow();
+    m_context.views.markHotKeyMenuStale();
+    m_context.views.refreshSidebarLists();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "CaptureContext.h"
+
+#include "platform/ClipboardSnapshot.h"
+
+#include <QObject>
+#include <QStringList>
+
+class CaptureSound;
+class Clipboard;
+class FileCapture;
+class ItemRecorder;
+class PictureCapture;
+
+// Decides, on every clipboard change, what to keep: hands each piece to the recorder,
+// the picture capture or the file capture, marks the kept or re-found item as used and
+// plays the capture sound. Passes never interleave: a change that arrives while a pass
+// runs is handled once after it.
+class CaptureDispatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Parts
+    {
+        Clipboard &clipboard;
+        ItemRecorder &recorder;
+        PictureCapture &pictures;
+        FileCapture &files;
+        CaptureSound &sound;
+    };
+
+    CaptureDispatcher(CaptureContext &context, const Parts &parts, QObject *parent = nullptr);
+
+    // The main window's "Active" switch.
+    void setActive(bool active) { m_active = active; }
+    bool isActive() const { return m_active; }
+
+    // True while the clipboard holds what the program itself put there.
+    bool CopyFromWithin = false;
+    // The item the main window shows as current (the one the program copied back).
+    void setCurrentItem(qint64 id) { m_currentItem = id; }
+    qint64 currentItem() const { return m_currentItem; }
+
+    // Read the clipboard and keep what it offers (with up to three tries).
+    void HandleClipboardChange();
+    // Keep what a snapshot offers, as a clipboard change would; returns the pass item
+    // (0 when nothing was kept or found). Used for requests that do not come through the
+    // clipboard.
+    qint64 HandleSnapshot(const ClipboardSnapshot &snapshot);
+    // Files dropped on the main window, whatever the switch says.
+    void HandleDroppedFiles(const QStringList &paths);
+
+    // Marks the item as used again; with show it appears under "Last copied:".
+    void TouchItem(qint64 id, bool show);
+    void AddHelpLinkOnce();
+
+    // The wait between tries (500 ms); tests shorten it.
+    void setRetryDelayMs(int ms) { m_retryDelayMs = ms; }
+
+signals:
+    void passFinished(qint64 passItem);
+
+private:
+    struct PassState;
+
+    qint64 runPass(const ClipboardSnapshot *fixedSnapshot);
+    void attempt(const ClipboardSnapshot &clip, PassState &state);
+    void keepHtml(const ClipboardSnapshot &clip, PassState &state);
+    void keepText(const ClipboardSnapshot &clip, PassState &state);
+    void keepPicture(const ClipboardSnapshot &clip, PassState &state);
+    void keepFileList(const ClipboardSnapshot &clip, PassState &state);
+    void keepRichText(const ClipboardSnapshot &clip, PassState &state);
+    void finishPass(PassState &state);
+    void playSoundIfWanted(bool wanted);
+    void adopt(qint64 id, PassState &state);
+
+    CaptureContext &m_context;
+    Parts m_parts;
+    bool m_active = true;
+    bool m_passRunning = false;
+    bool m_changePending = false;
+    qint64 m_currentItem = 0;
+    int m_retryDelayMs = 500;
+};
