@@ -3,6 +3,7 @@
 #include "CaptureContext.h"
 
 #include <QString>
+#include <functional>
 
 class ItemRecorder;
 
@@ -19,9 +20,18 @@ class FileCapture
 public:
     FileCapture(CaptureContext &context, ItemRecorder &recorder) : m_context(context), m_recorder(recorder) {}
 
+    // Tells whether the clipboard holds what the program itself just put there (the
+    // dispatcher's CopyFromWithin); false until set.
+    void setCopyFromWithin(std::function<bool()> copyFromWithin) { m_copyFromWithin = std::move(copyFromWithin); }
+
+    // Keeps the file or folder at path (absolute). Returns kept false when a setting, a
+    // limit, the user's answer or the program's own storage leaves it out, and for a path
+    // whose last part is no plain file name. Throws TuckloError when a copy fails; copies
+    // made before stay and no item is recorded.
     FileCaptureResult CaptureFileOrFolder(const QString &path);
 
 private:
     CaptureContext &m_context;
     ItemRecorder &m_recorder;
+    std::function<bool()> m_copyFromWithin = [] { return false; };
 };
