@@ -1,0 +1,77 @@
+#include "ProcProcesses.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString processFolder(qint64 pid)
+{
+    return QStringLiteral("/proc/%1/").arg(pid);
+}
+
+QString fileNameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString linkedExecutable(qint64 pid)
+{
+    QString target = QFile::symLinkTarget(processFolder(pid) + QStringLiteral("exe"));
+    const QLatin1String deletedMark(" (deleted)");
+    if (target.endsWith(deletedMark))
+        target.chop(deletedMark.size());
+    return fileNameOf(target);
+}
+
+QByteArray readSmallFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(64 * 1024);
+}
+
+QString firstCommandLineWord(qint64 pid)
+{
+    const QByteArray commandLine = readSmallFile(processFolder(pid) + QStringLiteral("cmdline"));
+    return fileNameOf(QFile::decodeName(commandLine.left(commandLine.indexOf('\0'))));
+}
+
+QString commandName(qint64 pid)
+{
+    return QString::fromUtf8(readSmallFile(processFolder(pid) + QStringLiteral("comm"))).trimmed();
+}
+
+} // namespace
+
+namespace ProcProcesses {
+
+QString executableName(qint64 pid)
+{
+    if (pid <= 0)
+        return {};
+    if (QString name = linkedExecutable(pid); !name.isEmpty())
+        return name;
+    if (QString name = firstCommandLineWord(pid); !name.isEmpty())
+        return name;
+    return commandName(pid);
+}
+
+QStringList runningExecutableNames()
+{
+    QStringList names;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool isProcess = false;
+        const qint64 pid = entry.toLongLong(&isProcess);
+        if (!isProcess)
+            continue;
+        if (const QString name = executableName(pid); !name.isEmpty())
+            names.append(name);
+    }
+    return names;
+}
+
+} // namespace ProcProcesses

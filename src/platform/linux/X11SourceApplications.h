@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/SourceApplications.h"
+
+#include <memory>
+
+class X11Connection;
+
+// Source applications on an X11 desktop: the CLIPBOARD selection's owner, the window
+// manager's active window, and /proc. Without an X server the X queries answer empty.
+class X11SourceApplications final : public SourceApplications
+{
+public:
+    X11SourceApplications();
+    ~X11SourceApplications() override;
+
+    QString clipboardOwnerExecutable() override;
+    QString foregroundWindowCaption() override;
+    QStringList runningProcesses() override;
+
+private:
+    // Process id of the client that created the window: from the X-Resource extension,
+    // else the window's _NET_WM_PID; 0 when unknown.
+    qint64 clientProcessId(quint32 window);
+    qint64 processIdFromXResource(quint32 window);
+
+    std::unique_ptr<X11Connection> m_x;
+};
