@@ -2,6 +2,7 @@
 
 #include "common/TuckloError.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QEventLoop>
 #include <QFileInfo>

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QJsonDocument>
+#include <QTemporaryFile>
 #include <QFile>
 #include <QThread>
 
@@ -36,6 +38,10 @@ RunningProgram::RunningProgram() : m_home(QDir::tempPath() + QStringLiteral("/tu
 
 RunningProgram::~RunningProgram()
 {
+    if (m_offer.state() != QProcess::NotRunning) {
+        m_offer.kill();
+        m_offer.waitForFinished(5000);
+    }
     if (m_process.state() != QProcess::NotRunning) {
         m_process.kill();
         m_process.waitForFinished(5000);
@@ -119,4 +125,56 @@ bool RunningProgram::waitUntil(const std::function<bool()> &condition, int timeo
         QThread::msleep(50);
     }
     return condition();
+}
+
+QJsonArray RunningProgram::items() const
+{
+    return QJsonDocument::fromJson(cli({QStringLiteral("list"), QStringLiteral("--json")})).array();
+}
+
+QJsonArray RunningProgram::waitForItems(const std::function<bool(const QJsonArray &)> &condition, int timeoutMs) const
+{
+    QJsonArray last;
+    waitUntil([&] {
+        last = items();
+        return condition(last);
+    }, timeoutMs);
+    return last;
+}
+
+void RunningProgram::setSetting(const QString &section, const QString &key, const QString &value) const
+{
+    cli({QStringLiteral("set"), section, key, value});
+}
+
+void RunningProgram::copyWithXclip(const QString &type, const QByteArray &data) const
+{
+    QProcess xclip;
+    xclip.setProcessEnvironment(m_environment);
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), type, QStringLiteral("-i")});
+    ASSERT_TRUE(xclip.waitForStarted());
+    xclip.write(data);
+    xclip.closeWriteChannel();
+    // xclip stays behind in the background as the clipboard's owner.
+    ASSERT_TRUE(xclip.waitForFinished(10000));
+}
+
+void RunningProgram::offer(const QList<std::pair<QString, QByteArray>> &formats)
+{
+    if (m_offer.state() != QProcess::NotRunning) {
+        m_offer.kill();
+        m_offer.waitForFinished(5000);
+    }
+    QStringList arguments;
+    for (const auto &[type, bytes] : formats) {
+        const QString path = home() + QStringLiteral("/offer-%1").arg(arguments.size());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        arguments << type << path;
+    }
+    m_offer.setProcessEnvironment(m_environment);
+    m_offer.start(binary("tucklo_offer"), arguments);
+    ASSERT_TRUE(m_offer.waitForStarted());
+    ASSERT_TRUE(m_offer.waitForReadyRead(10000));
 }

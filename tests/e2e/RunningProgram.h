@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -39,10 +40,23 @@ public:
     // Focuses the window and types the key into it.
     void pressKey(const QString &windowId, const QString &key) const;
 
+    // The items as tucklo-cli lists them.
+    QJsonArray items() const;
+    // Waits until the item list satisfies the condition; returns the last list read.
+    QJsonArray waitForItems(const std::function<bool(const QJsonArray &)> &condition, int timeoutMs = 15000) const;
+    // Changes a setting through tucklo-cli (in the running program or in the file).
+    void setSetting(const QString &section, const QString &key, const QString &value) const;
+
+    // xclip, as another program, takes the clipboard with one type.
+    void copyWithXclip(const QString &type, const QByteArray &data) const;
+    // Another program offers several types at once (TYPE, bytes).
+    void offer(const QList<std::pair<QString, QByteArray>> &formats);
+
     static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000);
 
 private:
     QTemporaryDir m_home;
     QProcessEnvironment m_environment;
     QProcess m_process;
+    QProcess m_offer;
 };

@@ -1,0 +1,281 @@
+#include "capture/CaptureDispatcher.h"
+
+#include "capture/CaptureSound.h"
+#include "capture/CaptureViews.h"
+#include "capture/FileCapture.h"
+#include "capture/ItemRecorder.h"
+#include "capture/PictureCapture.h"
+#include "platform/fake/FakeClipboard.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeFileTypeIcons.h"
+#include "platform/fake/FakeSourceApplications.h"
+#include "platform/fake/ScriptedPrompter.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+#include "store/ContainerStore.h"
+#include "store/DataFolders.h"
+#include "store/ItemIcons.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class RecordingViews final : public CaptureViews
+{
+public:
+    void showLastCopied(qint64 id) override { lastCopied.append(id); }
+    void showNotice(const QString &text, int displayMs) override
+    {
+        notices.append(text);
+        noticeTimes.append(displayMs);
+        if (onNotice)
+            onNotice();
+    }
+
+    QList<qint64> lastCopied;
+    QStringList notices;
+    QList<int> noticeTimes;
+    std::function<void()> onNotice;
+};
+
+class CountingSound final : public CaptureSound
+{
+public:
+    void PlayCaptureSound(const QString &path) override { played.append(path); }
+    QStringList played;
+};
+
+const QByteArray htmlBlock =
+    "Version:0.9\r\nStartHTML:0000000105\r\nEndHTML:0000000199\r\nStartFragment:0000000141\r\nEndFragment:0000000163\r\n"
+    "<html>\r\n<body>\r\n<!--StartFragment--><b>Bold words</b> here<!--EndFragment-->\r\n</body>\r\n</html>";
+
+QImage aPicture(QColor colour)
+{
+    QImage picture(16, 12, QImage::Format_ARGB32);
+    picture.fill(colour);
+    return picture;
+}
+
+// The whole capture on a temporary data folder, with a fake clipboard and fake sources.
+class CaptureDispatcherTest : public ::testing::Test
+{
+protected:
+    CaptureDispatcherTest()
+        : folders(DataFolders::local(m_program.path()).switchedTo(m_data.path())),
+          icons(folders.iconsFile(), fileTypeIcons),
+          context{table, settings, folders, icons, clock, prompter, sources, views},
+          recorder(context), pictures(context, recorder), files(context, recorder),
+          dispatcher(context, CaptureDispatcher::Parts{clipboard, recorder, pictures, files, sound})
+    {
+        QDir().mkpath(folders.tempFolder);
+        QDir().mkpath(folders.versionsFolder);
+        store = std::make_unique<ContainerStore>(table, folders.settingsFolder);
+        store->load();
+        context.containerStore = store.get();
+        (void)icons.LoadItemIcons();
+        settings.write(SettingKeys::FAQAdded, true);
+        sources.ownerExecutable = QStringLiteral("editor");
+        sources.caption = QStringLiteral("Notes - Editor");
+        dispatcher.setRetryDelayMs(0);
+    }
+
+    ClipboardSnapshot snapshot(std::initializer_list<const char *> kinds, const QString &text = QStringLiteral("Plain words"))
+    {
+        ClipboardSnapshot clip;
+        for (const char *kind : kinds) {
+            const QByteArray k(kind);
+            if (k == "text") { clip.hasText = true; clip.text = text; }
+            if (k == "html") { clip.hasHtml = true; clip.htmlFormat = htmlBlock; }
+            if (k == "rtf") { clip.hasRtf = true; clip.rtf = "{\\rtf1\\ansi Rich \\b words\\b0\\par}"; }
+            if (k == "picture") { clip.hasPicture = true; clip.picture = aPicture(Qt::red); }
+            if (k == "files") { clip.hasFileList = true; clip.filePaths = {sourceFile()}; }
+        }
+        return clip;
+    }
+
+    QString sourceFile()
+    {
+        const QString path = m_source.path() + QStringLiteral("/report.txt");
+        if (!QFile::exists(path))
+            TestEnvironment::writeFile(path, "report");
+        return path;
+    }
+
+    QList<qint32> contentTypes() const
+    {
+        QList<qint32> types;
+        for (const ItemRecord &record : table.rows())
+            types << (record.contentType >= ctFirstOwnIcon ? ctFirstOwnIcon : record.contentType);
+        return types;
+    }
+
+    QTemporaryDir m_program, m_data, m_source;
+    DataFolders folders;
+    ItemTable table;
+    SettingsStore settings;
+    FakeFileTypeIcons fileTypeIcons;
+    ItemIcons icons;
+    FakeClock clock;
+    ScriptedPrompter prompter;
+    FakeSourceApplications sources;
+    RecordingViews views;
+    CaptureContext context;
+    std::unique_ptr<ContainerStore> store;
+    ItemRecorder recorder;
+    PictureCapture pictures;
+    FileCapture files;
+    FakeClipboard clipboard;
+    CountingSound sound;
+    CaptureDispatcher dispatcher;
+};
+
+struct BranchCase
+{
+    const char *name;
+    std::function<ClipboardSnapshot(CaptureDispatcherTest &)> clip;
+    QList<std::pair<QString, QString>> settings;
+    QList<qint32> expectedTypes;
+    bool lastItemTouched;
+};
+
+class DispatcherBranchTest : public CaptureDispatcherTest, public ::testing::WithParamInterface<BranchCase> {};
+
+TEST_P(DispatcherBranchTest, KeepsWhatTheFormatsAndSettingsSay)
+{
+    const BranchCase &c = GetParam();
+    for (const auto &[key, value] : c.settings)
+        settings.writeString(QStringLiteral("General Settings"), key, value);
+    clipboard.set(c.clip(*this));
+    dispatcher.HandleClipboardChange();
+
+    EXPECT_EQ(contentTypes(), c.expectedTypes);
+    if (!c.expectedTypes.isEmpty()) {
+        EXPECT_EQ(table.rows().last().timesUsed, c.lastItemTouched ? 1 : 0);
+        EXPECT_EQ(views.lastCopied.value(0), c.lastItemTouched ? table.rows().last().id : 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DispatcherBranchTest,
+    ::testing::Values(
+        BranchCase{"plainText", [](auto &t) { return t.snapshot({"text"}); }, {}, {ctText}, true},
+        BranchCase{"link", [](auto &t) { return t.snapshot({"text"}, QStringLiteral("https://example.org/a")); }, {}, {ctLink}, true},
+        BranchCase{"linkOff", [](auto &t) { return t.snapshot({"text"}, QStringLiteral("https://example.org/a")); },
+                   {{QStringLiteral("CopyURLs"), QStringLiteral("0")}}, {}, false},
+        BranchCase{"addressWithTextOff", [](auto &t) { return t.snapshot({"text"}, QStringLiteral("ada@example.org")); },
+                   {{QStringLiteral("CopyText"), QStringLiteral("0")}}, {ctLink}, true},
+        BranchCase{"textOff", [](auto &t) { return t.snapshot({"text"}); }, {{QStringLiteral("CopyText"), QStringLiteral("0")}}, {}, false},
+        BranchCase{"htmlStoreHtml", [](auto &t) { return t.snapshot({"html", "text"}); }, {{QStringLiteral("HTMLStore"), QStringLiteral("0")}}, {ctHTML}, true},
+        BranchCase{"htmlStoreText", [](auto &t) { return t.snapshot({"html", "text"}); }, {{QStringLiteral("HTMLStore"), QStringLiteral("1")}}, {ctText}, false},
+        BranchCase{"htmlStoreBoth", [](auto &t) { return t.snapshot({"html", "text"}); }, {{QStringLiteral("HTMLStore"), QStringLiteral("2")}}, {ctHTML, ctText}, true},
+        BranchCase{"textWithRichText", [](auto &t) { return t.snapshot({"rtf", "text"}, QStringLiteral("Rich words\r\nmore")); }, {}, {ctRichText}, true},
+        BranchCase{"textWithPicture", [](auto &t) { return t.snapshot({"text", "picture"}); }, {}, {ctText, ctFirstOwnIcon}, true},
+        BranchCase{"pictureWithFiles", [](auto &t) { return t.snapshot({"picture", "files"}); }, {}, {ctFirstOwnIcon}, true},
+        BranchCase{"spreadsheet", [](auto &t) { return t.snapshot({"html", "rtf", "text", "picture"}); }, {}, {ctHTML, ctFirstOwnIcon}, true},
+        BranchCase{"fileList", [](auto &t) { return t.snapshot({"files"}); }, {}, {ctFirstOwnIcon}, true},
+        BranchCase{"captureOff", [](auto &t) { return t.snapshot({"text"}); }, {{QStringLiteral("ClipboardAsSource"), QStringLiteral("0")}}, {}, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CaptureDispatcherTest, RichTextTakesTheFirstLineOfThePlainTextAsCaption)
+{
+    clipboard.set(snapshot({"rtf", "text"}, QStringLiteral("Rich words\r\nmore")));
+    dispatcher.HandleClipboardChange();
+    ASSERT_EQ(table.count(), 1);
+    EXPECT_EQ(table.at(0).caption, QStringLiteral("Rich words"));
+}
+
+TEST_F(CaptureDispatcherTest, CopyingKeptTextAgainOnlyTouchesIt)
+{
+    clipboard.setText(QStringLiteral("  same words \n"));
+    dispatcher.HandleClipboardChange();
+    clock.advanceSecs(60);
+    clipboard.setText(QStringLiteral("same words"));
+    dispatcher.HandleClipboardChange();
+
+    ASSERT_EQ(table.count(), 1);
+    EXPECT_EQ(table.at(0).theContent, QStringLiteral("same words\r\n"));
+    EXPECT_EQ(table.at(0).timesUsed, 2);
+    EXPECT_EQ(views.lastCopied, (QList<qint64>{table.at(0).id, table.at(0).id}));
+}
+
+TEST_F(CaptureDispatcherTest, ThreeFailedTriesShowTheAlertAndTwoDoNot)
+{
+    clipboard.current = snapshot({"text"}, QStringLiteral("after two failures"));
+    clipboard.failingSnapshots = 2;
+    dispatcher.HandleClipboardChange();
+    EXPECT_EQ(table.count(), 1);
+    EXPECT_TRUE(views.notices.isEmpty());
+
+    clipboard.current = snapshot({"text"}, QStringLiteral("never read"));
+    clipboard.failingSnapshots = 3;
+    dispatcher.HandleClipboardChange();
+    EXPECT_EQ(table.count(), 1);
+    EXPECT_EQ(views.notices, QStringList{QStringLiteral("Tucklo failed to keep the last item")});
+    EXPECT_EQ(views.noticeTimes, QList<int>{10000});
+}
+
+TEST_F(CaptureDispatcherTest, AChangeDuringAPassIsHandledOnceAfterIt)
+{
+    QObject::connect(&clipboard, &Clipboard::changed, &dispatcher, &CaptureDispatcher::HandleClipboardChange);
+    views.onNotice = [this] {
+        views.onNotice = nullptr;
+        clipboard.setText(QStringLiteral("copied while files were copied"));
+    };
+    clipboard.set(snapshot({"files"}));
+    EXPECT_EQ(contentTypes(), (QList<qint32>{ctFirstOwnIcon, ctText}));
+    EXPECT_EQ(table.at(1).timesUsed, 1);
+}
+
+TEST_F(CaptureDispatcherTest, InactiveOrUnknownFormatsKeepNothingAndUnknownKeepsCopyFromWithin)
+{
+    dispatcher.setActive(false);
+    clipboard.setText(QStringLiteral("while inactive"));
+    dispatcher.HandleClipboardChange();
+    EXPECT_EQ(table.count(), 0);
+
+    dispatcher.setActive(true);
+    dispatcher.CopyFromWithin = true;
+    ClipboardSnapshot privateOnly;
+    privateOnly.offeredTypes = {QStringLiteral("application/x-private")};
+    clipboard.set(privateOnly);
+    dispatcher.HandleClipboardChange();
+    EXPECT_EQ(table.count(), 0);
+    EXPECT_TRUE(dispatcher.CopyFromWithin);
+}
+
+TEST_F(CaptureDispatcherTest, TheHelpLinkIsAddedOnceUntouched)
+{
+    settings.write(SettingKeys::FAQAdded, false);
+    clipboard.setText(QStringLiteral("first copy"));
+    dispatcher.HandleClipboardChange();
+    clipboard.setText(QStringLiteral("second copy"));
+    dispatcher.HandleClipboardChange();
+
+    ASSERT_EQ(table.count(), 3);
+    EXPECT_EQ(table.at(1).contentType, ctLink);
+    EXPECT_TRUE(table.at(1).theContent.endsWith(QStringLiteral("faq.html")));
+    EXPECT_EQ(table.at(1).timesUsed, 0);
+    EXPECT_TRUE(settings.read(SettingKeys::FAQAdded));
+}
+
+TEST_F(CaptureDispatcherTest, TheSoundPlaysOnlyWithoutTheSkipMark)
+{
+    settings.write(SettingKeys::PlaySound, true);
+    settings.write(SettingKeys::SoundFile, QStringLiteral("ding.wav"));
+    settings.write(SettingKeys::HTMLStore, 1);
+    clipboard.set(snapshot({"html", "text"}));
+    dispatcher.HandleClipboardChange();
+    EXPECT_TRUE(sound.played.isEmpty());
+
+    clipboard.setText(QStringLiteral("with sound"));
+    dispatcher.HandleClipboardChange();
+    EXPECT_EQ(sound.played, QStringList{folders.settingsFolder + QStringLiteral("ding.wav")});
+}
+
+} // namespace

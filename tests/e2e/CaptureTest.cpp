@@ -1,0 +1,194 @@
+#include "RunningProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+const QString mainWindowTitle = QStringLiteral("^Tucklo 2\\.4\\.0$");
+const QString general = QStringLiteral("General Settings");
+
+QJsonObject lastItem(const QJsonArray &items)
+{
+    return items.isEmpty() ? QJsonObject() : items.last().toObject();
+}
+
+QJsonObject itemWithCaption(const QJsonArray &items, const QString &caption)
+{
+    for (const QJsonValue &item : items) {
+        if (item.toObject().value(QStringLiteral("Caption")).toString() == caption)
+            return item.toObject();
+    }
+    return {};
+}
+
+// The real program on a fresh home folder, its help item already added so the lists hold
+// only what the test copies.
+class CaptureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(program.settingsFolder());
+        program.setSetting(QStringLiteral("General"), QStringLiteral("FAQAdded"), QStringLiteral("1"));
+        program.start();
+        ASSERT_FALSE(program.waitForWindow(mainWindowTitle).isEmpty());
+    }
+
+    void TearDown() override
+    {
+        program.terminate();
+        EXPECT_EQ(program.waitForExit(), 0);
+    }
+
+    QJsonArray waitForCount(int count)
+    {
+        return program.waitForItems([count](const QJsonArray &items) { return items.size() == count; });
+    }
+
+    RunningProgram program;
+};
+
+TEST_F(CaptureTest, TextLinksAndAddressesFollowTheSettings)
+{
+    program.copyWithXclip(QStringLiteral("text/plain"), "  Hello from xclip\nsecond line \n");
+    QJsonArray items = waitForCount(1);
+    ASSERT_EQ(items.size(), 1);
+    QJsonObject text = items[0].toObject();
+    EXPECT_EQ(text.value(QStringLiteral("Caption")).toString(), QStringLiteral("Hello from xclip"));
+    EXPECT_EQ(text.value(QStringLiteral("TheContent")).toString(), QStringLiteral("Hello from xclip\r\nsecond line\r\n"));
+    EXPECT_EQ(text.value(QStringLiteral("ContentType")).toInt(), 0);
+    EXPECT_EQ(text.value(QStringLiteral("ApplicationName")).toString(), QStringLiteral("xclip"));
+    EXPECT_EQ(text.value(QStringLiteral("TimesUsed")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(text.value(QStringLiteral("ItemSize")).toDouble(), 31 / 1024.0);
+
+    // The same text again only marks the item as used.
+    program.copyWithXclip(QStringLiteral("text/plain"), "Hello from xclip\r\nsecond line");
+    items = program.waitForItems([](const QJsonArray &list) {
+        return list.size() == 1 && list[0].toObject().value(QStringLiteral("TimesUsed")).toInt() == 2;
+    });
+    EXPECT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].toObject().value(QStringLiteral("TimesUsed")).toInt(), 2);
+
+    program.copyWithXclip(QStringLiteral("text/plain"), "https://example.org/page");
+    items = waitForCount(2);
+    EXPECT_EQ(lastItem(items).value(QStringLiteral("ContentType")).toInt(), 4);
+
+    program.setSetting(general, QStringLiteral("CopyEmails"), QStringLiteral("0"));
+    program.copyWithXclip(QStringLiteral("text/plain"), "someone@example.org");
+    program.copyWithXclip(QStringLiteral("text/plain"), "after the address");
+    items = waitForCount(3);
+    EXPECT_EQ(lastItem(items).value(QStringLiteral("Caption")).toString(), QStringLiteral("after the address"));
+    EXPECT_TRUE(itemWithCaption(items, QStringLiteral("someone@example.org")).isEmpty());
+
+    // xclip on the exclusion list: nothing it copies is kept.
+    program.setSetting(general, QStringLiteral("AppsNotToStore"), QStringLiteral("xclip"));
+    program.copyWithXclip(QStringLiteral("text/plain"), "excluded text");
+    program.setSetting(general, QStringLiteral("AppsNotToStore"), QString());
+    program.offer({{QStringLiteral("text/plain"), "kept after the exclusion"}});
+    items = waitForCount(4);
+    EXPECT_TRUE(itemWithCaption(items, QStringLiteral("excluded text")).isEmpty());
+    EXPECT_EQ(lastItem(items).value(QStringLiteral("ApplicationName")).toString(), QStringLiteral("tucklo_offer"));
+}
+
+TEST_F(CaptureTest, HtmlWithTextIsKeptAsTheHtmlStoreSettingSays)
+{
+    const auto offerPage = [this](const QByteArray &words) {
+        program.offer({{QStringLiteral("text/html"), "<meta charset=\"utf-8\"><b>" + words + "</b> in bold"},
+                       {QStringLiteral("text/plain"), words + " in bold"}});
+    };
+
+    program.setSetting(general, QStringLiteral("HTMLStore"), QStringLiteral("0"));
+    offerPage("Only html");
+    QJsonArray items = waitForCount(1);
+    EXPECT_EQ(lastItem(items).value(QStringLiteral("ContentType")).toInt(), 5);
+    EXPECT_EQ(lastItem(items).value(QStringLiteral("Caption")).toString(), QStringLiteral("Only html in bold"));
+    EXPECT_TRUE(lastItem(items).value(QStringLiteral("TheContent")).toString().contains(QStringLiteral("StartFragment:")));
+
+    program.setSetting(general, QStringLiteral("HTMLStore"), QStringLiteral("1"));
+    offerPage("Only text");
+    items = waitForCount(2);
+    EXPECT_EQ(lastItem(items).value(QStringLiteral("ContentType")).toInt(), 0);
+    EXPECT_EQ(lastItem(items).value(QStringLiteral("TimesUsed")).toInt(), 0) << "the HTML branch set the skip mark";
+
+    program.setSetting(general, QStringLiteral("HTMLStore"), QStringLiteral("2"));
+    offerPage("Both kinds");
+    items = waitForCount(4);
+    EXPECT_EQ(items[2].toObject().value(QStringLiteral("ContentType")).toInt(), 5);
+    EXPECT_EQ(items[3].toObject().value(QStringLiteral("ContentType")).toInt(), 0);
+}
+
+TEST_F(CaptureTest, RichTextWithTextIsKeptOnlyAsRichText)
+{
+    program.offer({{QStringLiteral("text/rtf"), "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Formatted \\b words\\b0\\par second\\par}"},
+                   {QStringLiteral("text/plain"), "Formatted words\nsecond"}});
+    const QJsonArray items = waitForCount(1);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(lastItem(items).value(QStringLiteral("ContentType")).toInt(), 6);
+    EXPECT_EQ(lastItem(items).value(QStringLiteral("Caption")).toString(), QStringLiteral("Formatted words"));
+}
+
+TEST_F(CaptureTest, APictureCopiedTwiceIsOneItem)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(QColor(30, 120, 200));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+
+    program.copyWithXclip(QStringLiteral("image/png"), png);
+    QJsonArray items = waitForCount(1);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(lastItem(items).value(QStringLiteral("Caption")).toString(), QStringLiteral("image1.png"));
+    EXPECT_TRUE(QFile::exists(program.dataFolder() + QStringLiteral("image1.png")));
+
+    program.copyWithXclip(QStringLiteral("image/png"), png);
+    items = program.waitForItems([](const QJsonArray &list) {
+        return !list.isEmpty() && list[0].toObject().value(QStringLiteral("TimesUsed")).toInt() == 2;
+    });
+    EXPECT_EQ(items.size(), 1);
+    EXPECT_EQ(lastItem(items).value(QStringLiteral("TimesUsed")).toInt(), 2);
+}
+
+TEST_F(CaptureTest, FilesAndFoldersAreStoredAndAChangedFileKeepsVersions)
+{
+    const QString source = program.home() + QStringLiteral("/source/");
+    QDir().mkpath(source + QStringLiteral("album/inner"));
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(source + QStringLiteral("notes.txt"), "first version");
+    write(source + QStringLiteral("album/inner/a.txt"), "inside");
+    const auto uriList = [](const QString &path) { return QUrl::fromLocalFile(path).toEncoded() + "\r\n"; };
+
+    program.setSetting(general, QStringLiteral("FileVersionsToKeep"), QStringLiteral("3"));
+    program.copyWithXclip(QStringLiteral("text/uri-list"), uriList(source + QStringLiteral("notes.txt")));
+    QJsonArray items = waitForCount(1);
+    EXPECT_EQ(lastItem(items).value(QStringLiteral("Caption")).toString(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(lastItem(items).value(QStringLiteral("CopiedFrom")).toString(), source);
+
+    program.copyWithXclip(QStringLiteral("text/uri-list"), uriList(source + QStringLiteral("album")));
+    items = waitForCount(2);
+    EXPECT_EQ(lastItem(items).value(QStringLiteral("ContentType")).toInt(), 2);
+    EXPECT_TRUE(QFile::exists(program.dataFolder() + QStringLiteral("album/inner/a.txt")));
+
+    write(source + QStringLiteral("notes.txt"), "second version");
+    program.copyWithXclip(QStringLiteral("text/uri-list"), uriList(source + QStringLiteral("notes.txt")));
+    ASSERT_TRUE(RunningProgram::waitUntil([&] {
+        QFile stored(program.dataFolder() + QStringLiteral("notes.txt"));
+        return stored.open(QIODevice::ReadOnly) && stored.readAll() == "second version";
+    }));
+    const QStringList versions = QDir(program.settingsFolder() + QStringLiteral("Versions")).entryList(QDir::Files);
+    EXPECT_EQ(versions.size(), 1);
+    EXPECT_EQ(program.items().size(), 2);
+}
+} // namespace
