@@ -1,0 +1,49 @@
+#pragma once
+
+#include "store/ItemRecord.h"
+
+#include <QString>
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+// Realistic history items for the benchmarks: text of about 300 characters.
+namespace BenchItems {
+
+inline QString itemText(int n)
+{
+    QString text = QStringLiteral("Meeting notes %1: we agreed to move the release to next week\r\n").arg(n);
+    while (text.size() < 300)
+        text += QStringLiteral("and to look again at item %1 of the open list before then. ").arg(n + text.size());
+    return text + QStringLiteral("\r\n");
+}
+
+inline ItemRecord textItem(int n)
+{
+    ItemRecord record;
+    record.theContent = itemText(n);
+    record.caption = record.theContent.section(QStringLiteral("\r\n"), 0, 0);
+    record.lastUsed = 45000 + n / 1000.0;
+    record.copiedFrom = QStringLiteral("Editor - notes.txt");
+    record.applicationName = QStringLiteral("editor");
+    record.itemSize = record.theContent.size() / 1024.0;
+    record.timesUsed = 1;
+    return record;
+}
+
+// Peak and current resident memory of the process, in megabytes.
+inline void reportMemory(benchmark::State &state)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        const auto value = [&line] { return std::stod(line.substr(line.find(':') + 1)) / 1024.0; };
+        if (line.rfind("VmHWM:", 0) == 0)
+            state.counters["peak_rss_MB"] = value();
+        else if (line.rfind("VmRSS:", 0) == 0)
+            state.counters["rss_MB"] = value();
+    }
+}
+
+} // namespace BenchItems
