@@ -3,62 +3,27 @@
 #include "RtfCodePages.h"
 #include "RtfFormattedText.h"
 #include "RtfKeywords.h"
+#include "RtfTables.h"
 #include "RtfTokenizer.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <vector>
 
 namespace {
 
-constexpr int MaxFontNameLength = 64;
 constexpr int MaxHalfPoints = 3276;
 constexpr int MaxUnicodeSkip = 1000;
 
 enum class Destination { Text, NoText, FontTable, ColourTable };
 
-struct CharFormat
-{
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strike = false;
-    bool hidden = false;
-    int halfPoints = 0;
-    int colour = 0; // index into the colour table; 0 is the automatic colour
-    int font = -1;  // -1: the document's default font
-
-    bool operator==(const CharFormat &) const = default;
-};
-
 struct GroupState
 {
     Destination destination = Destination::Text;
-    CharFormat format;
+    RtfCharFormat format;
     RtfAlignment alignment = RtfAlignment::Left;
     int unicodeSkip = 1;
 };
-
-struct Font
-{
-    QString name;
-    bool nameComplete = false;
-    int codePage = 0; // 0: the document's code page
-};
-
-struct Colour
-{
-    int red = 0;
-    int green = 0;
-    int blue = 0;
-    bool given = false; // an entry without components is the automatic colour
-};
-
-bool isFontNameCharacter(QChar c)
-{
-    return c.unicode() >= 0x20 && !QStringView(u"'\"<>&;\\").contains(c);
-}
 
 bool isControl(QChar c)
 {
@@ -108,11 +73,8 @@ private:
     void emitText(QStringView text);
     void emitParagraph();
     void emitLineBreak();
-    void addToFontTable(QStringView text);
-    void addToColourTable(QStringView text);
     int currentCodePage() const;
     const RtfTextStyle &currentStyle();
-    RtfTextStyle resolvedStyle(const CharFormat &format) const;
 
     GroupState &state() { return m_groups.back(); }
     const GroupState &state() const { return m_groups.back(); }
@@ -128,16 +90,12 @@ private:
     QByteArray m_bytes;               // bytes waiting to be decoded together
     bool m_expectTrailByte = false;
     RtfByteDecoder m_decoder;
-    int m_documentCodePage = RtfCodePages::Western;
 
-    int m_defaultFont = 0;
-    std::map<int, Font> m_fonts;
+    RtfTables m_tables;
     int m_fontBeingDefined = -1;
-    std::vector<Colour> m_colours;
-    Colour m_colourBeingDefined;
 
     // The style of the last text, kept while neither the format nor the tables change.
-    std::optional<CharFormat> m_styledFormat;
+    std::optional<std::pair<RtfCharFormat, int>> m_styled; // format and tables version
     RtfTextStyle m_style;
 
     RtfFormattedText m_output;
@@ -315,9 +273,7 @@ bool RtfParser::handleDestinationWord(RtfAction action, const RtfToken &token)
     case RtfAction::ColourTable:
         if (m_depth > 0) {
             state().destination = Destination::ColourTable;
-            m_colours.clear();
-            m_styledFormat.reset();
-            m_colourBeingDefined = {};
+            m_tables.startColourTable();
         }
         return true;
     case RtfAction::NoText:
@@ -329,25 +285,24 @@ bool RtfParser::handleDestinationWord(RtfAction action, const RtfToken &token)
             state().destination = Destination::Text;
         return true;
     case RtfAction::AnsiCodePage:
-        if (token.hasParameter && token.parameter > 0)
-            m_documentCodePage = token.parameter;
+        if (token.hasParameter)
+            m_tables.setDocumentCodePage(token.parameter);
         return true;
     case RtfAction::CharacterSetAnsi:
-        m_documentCodePage = RtfCodePages::Western;
+        m_tables.setDocumentCodePage(RtfCodePages::Western);
         return true;
     case RtfAction::CharacterSetMac:
-        m_documentCodePage = 10000;
+        m_tables.setDocumentCodePage(10000);
         return true;
     case RtfAction::CharacterSetPc:
-        m_documentCodePage = 437;
+        m_tables.setDocumentCodePage(437);
         return true;
     case RtfAction::CharacterSetPca:
-        m_documentCodePage = 850;
+        m_tables.setDocumentCodePage(850);
         return true;
     case RtfAction::DefaultFont:
         if (token.hasParameter)
-            m_defaultFont = token.parameter;
-        m_styledFormat.reset();
+            m_tables.setDefaultFont(token.parameter);
         return true;
     default:
         return false;
@@ -361,36 +316,32 @@ bool RtfParser::handleTableWord(RtfAction action, const RtfToken &token)
         switch (action) {
         case RtfAction::Font:
             m_fontBeingDefined = value;
-            m_fonts[value] = Font{};
-            m_styledFormat.reset();
+            m_tables.defineFont(value);
             return true;
         case RtfAction::FontCharset:
-            m_fonts[m_fontBeingDefined].codePage = RtfCodePages::ofCharset(value);
+            m_tables.setFontCodePage(m_fontBeingDefined, RtfCodePages::ofCharset(value));
             return true;
         case RtfAction::FontCodePage:
-            m_fonts[m_fontBeingDefined].codePage = qMax(0, value);
+            m_tables.setFontCodePage(m_fontBeingDefined, value);
             return true;
         default:
             return false;
         }
     }
     if (state().destination == Destination::ColourTable) {
-        const int component = qBound(0, value, 255);
         switch (action) {
         case RtfAction::Red:
-            m_colourBeingDefined.red = component;
-            break;
+            m_tables.setColourComponent(RtfTables::Component::Red, value);
+            return true;
         case RtfAction::Green:
-            m_colourBeingDefined.green = component;
-            break;
+            m_tables.setColourComponent(RtfTables::Component::Green, value);
+            return true;
         case RtfAction::Blue:
-            m_colourBeingDefined.blue = component;
-            break;
+            m_tables.setColourComponent(RtfTables::Component::Blue, value);
+            return true;
         default:
             return false;
         }
-        m_colourBeingDefined.given = true;
-        return true;
     }
     return false;
 }
@@ -398,10 +349,10 @@ bool RtfParser::handleTableWord(RtfAction action, const RtfToken &token)
 void RtfParser::handleFormatWord(RtfAction action, const RtfToken &token)
 {
     const bool on = !token.hasParameter || token.parameter != 0;
-    CharFormat &format = state().format;
+    RtfCharFormat &format = state().format;
     switch (action) {
     case RtfAction::Plain:
-        format = CharFormat{};
+        format = RtfCharFormat{};
         break;
     case RtfAction::Bold:
         format.bold = on;
@@ -523,10 +474,10 @@ void RtfParser::emitText(QStringView text)
             m_output.appendText(withoutControls(text), currentStyle());
         break;
     case Destination::FontTable:
-        addToFontTable(text);
+        m_tables.addToFontDefinition(m_fontBeingDefined, text);
         break;
     case Destination::ColourTable:
-        addToColourTable(text);
+        m_tables.addToColourTable(text);
         break;
     case Destination::NoText:
         break;
@@ -545,63 +496,19 @@ void RtfParser::emitLineBreak()
         m_output.appendLineBreak();
 }
 
-void RtfParser::addToFontTable(QStringView text)
-{
-    m_styledFormat.reset();
-    Font &font = m_fonts[m_fontBeingDefined];
-    for (const QChar c : text) {
-        if (c == u';')
-            font.nameComplete = true;
-        else if (!font.nameComplete && font.name.size() < MaxFontNameLength && isFontNameCharacter(c))
-            font.name += c;
-    }
-}
-
-void RtfParser::addToColourTable(QStringView text)
-{
-    for (const QChar c : text) {
-        if (c != u';')
-            continue;
-        m_colours.push_back(m_colourBeingDefined);
-        m_styledFormat.reset();
-        m_colourBeingDefined = {};
-    }
-}
-
 int RtfParser::currentCodePage() const
 {
-    const int fontNumber = state().destination == Destination::FontTable ? m_fontBeingDefined
-        : state().format.font >= 0                                     ? state().format.font
-                                                                       : m_defaultFont;
-    const auto font = m_fonts.find(fontNumber);
-    return font != m_fonts.end() && font->second.codePage > 0 ? font->second.codePage : m_documentCodePage;
+    return m_tables.codePageOf(state().destination == Destination::FontTable ? m_fontBeingDefined : state().format.font);
 }
 
 const RtfTextStyle &RtfParser::currentStyle()
 {
-    if (m_styledFormat != state().format) {
-        m_style = resolvedStyle(state().format);
-        m_styledFormat = state().format;
+    const std::pair<RtfCharFormat, int> key{state().format, m_tables.version()};
+    if (m_styled != key) {
+        m_style = m_tables.styleOf(state().format);
+        m_styled = key;
     }
     return m_style;
-}
-
-RtfTextStyle RtfParser::resolvedStyle(const CharFormat &format) const
-{
-    RtfTextStyle style;
-    style.bold = format.bold;
-    style.italic = format.italic;
-    style.underline = format.underline;
-    style.strike = format.strike;
-    style.halfPoints = format.halfPoints;
-    if (format.colour > 0 && format.colour < int(m_colours.size()) && m_colours[format.colour].given) {
-        const Colour &colour = m_colours[format.colour];
-        style.colour = qRgb(colour.red, colour.green, colour.blue);
-    }
-    const auto font = m_fonts.find(format.font >= 0 ? format.font : m_defaultFont);
-    if (font != m_fonts.end())
-        style.fontFamily = font->second.name.trimmed();
-    return style;
 }
 
 } // namespace
