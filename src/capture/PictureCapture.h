@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CaptureContext.h"
+#include "StoredPictures.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -23,6 +24,10 @@ public:
     static QByteArray encodePng(const QImage &picture);
 
 private:
+    QString freeStoredName() const;
+    void forgetStoredCopy(const QString &name, qint32 contentType, bool zipFolder) const;
+
     CaptureContext &m_context;
     ItemRecorder &m_recorder;
+    StoredPictures m_stored;
 };
