@@ -45,7 +45,7 @@ QString folderPart(const QString &path)
 class Describer
 {
 public:
-    Describer(CaptureContext &context) : m_context(context) {}
+    explicit Describer(CaptureContext &context) : m_context(context) {}
 
     // Nothing when the content gives no caption: no row is appended then.
     std::optional<Description> describe(const QStringList &lines, qint32 contentType,
