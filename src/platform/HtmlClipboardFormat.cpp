@@ -50,28 +50,28 @@ QString decodeUtf16(const QByteArray &bytes, qsizetype skip, bool bigEndian)
 bool isValidUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
+    const QString decoded = decoder(bytes); // decodes lazily; the error shows once converted
+    Q_UNUSED(decoded);
     return !decoder.hasError();
 }
 
 QString decodeWithoutMark(const QByteArray &bytes)
 {
-    // A NUL inside the text (terminators aside) only happens in UTF-16: ASCII characters
-    // have a zero high byte, which comes second in little-endian order.
-    qsizetype length = bytes.size();
-    while (length > 0 && bytes.at(length - 1) == '\0')
-        --length;
+    const qsizetype nul = bytes.indexOf('\0');
+    const QByteArray upToNul = nul < 0 ? bytes : bytes.left(nul);
+    // Browsers' HTML and URLs begin with an ASCII character, whose zero high byte shows
+    // UTF-16 at once; text without any ASCII character, such as CJK in UTF-16, is rarely
+    // valid UTF-8.
+    const bool asciiInUtf16First = bytes.size() >= 2 && (bytes.at(0) == '\0') != (bytes.at(1) == '\0');
+    if (!asciiInUtf16First && (isValidUtf8(upToNul) || bytes.size() % 2 != 0))
+        return QString::fromUtf8(upToNul);
+
     qsizetype zerosAtEven = 0, zerosAtOdd = 0;
-    for (qsizetype i = 0; i < length; ++i) {
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
         if (bytes.at(i) == '\0')
             ++(i % 2 ? zerosAtOdd : zerosAtEven);
     }
-    if (zerosAtEven + zerosAtOdd > 0)
-        return decodeUtf16(bytes, 0, zerosAtEven > zerosAtOdd);
-    // Text without any ASCII character, such as CJK in UTF-16, is rarely valid UTF-8.
-    if (!isValidUtf8(bytes.left(length)) && bytes.size() % 2 == 0)
-        return decodeUtf16(bytes, 0, false);
-    return QString::fromUtf8(bytes.left(length));
+    return decodeUtf16(bytes, 0, zerosAtEven > zerosAtOdd);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "CrLfLineBreaks.h"
 #include "HtmlClipboardFormat.h"
 
+#include <QImageReader>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -13,19 +14,29 @@ namespace {
 const QString plainText = QStringLiteral("text/plain");
 const QString plainTextUtf8 = QStringLiteral("text/plain;charset=utf-8");
 const QString html = QStringLiteral("text/html");
+const QString qtImage = QStringLiteral("application/x-qt-image"); // any image type Qt reads
 const QStringList rtfTypes = {QStringLiteral("text/rtf"), QStringLiteral("application/rtf"),
                               QStringLiteral("text/richtext")};
 const QStringList sourceUrlTypes = {QStringLiteral("text/x-moz-url-priv"), QStringLiteral("chromium/x-source-url")};
 const QStringList fileListTypes = {QStringLiteral("text/uri-list"), QStringLiteral("x-special/gnome-copied-files")};
 
-QString firstOffered(const QMimeData &mime, const QStringList &types)
+// The types offered, asked for once: each question to a foreign owner costs a round
+// trip, and with an owner that does not answer, a time-out.
+struct Offer
 {
-    for (const QString &type : types) {
-        if (mime.hasFormat(type))
-            return type;
+    const QMimeData &mime;
+    QStringList types;
+
+    bool has(const QString &type) const { return types.contains(type); }
+    QString firstOf(const QStringList &candidates) const
+    {
+        for (const QString &type : candidates) {
+            if (has(type))
+                return type;
+        }
+        return {};
     }
-    return {};
-}
+};
 
 QString upToFirstNul(const QString &text)
 {
@@ -33,58 +44,71 @@ QString upToFirstNul(const QString &text)
     return nul < 0 ? text : text.left(nul);
 }
 
-void readText(const QMimeData &mime, ClipboardSnapshot &snapshot)
+void readText(const Offer &offer, ClipboardSnapshot &snapshot)
 {
     // Qt picks the best-defined encoding among the targets behind text/plain
     // (UTF8_STRING, text/plain;charset=utf-8, STRING) and decodes it.
     QString text;
-    if (mime.hasText())
-        text = mime.text();
-    else if (mime.hasFormat(plainTextUtf8))
-        text = QString::fromUtf8(mime.data(plainTextUtf8));
+    if (offer.has(plainText))
+        text = offer.mime.text();
+    else if (offer.has(plainTextUtf8))
+        text = QString::fromUtf8(offer.mime.data(plainTextUtf8));
     else
         return;
     snapshot.hasText = true;
     snapshot.text = withCrLfLineBreaks(upToFirstNul(text));
 }
 
-void readHtml(const QMimeData &mime, ClipboardSnapshot &snapshot)
+void readHtml(const Offer &offer, ClipboardSnapshot &snapshot)
 {
-    if (!mime.hasFormat(html))
+    if (!offer.has(html))
         return;
     snapshot.hasHtml = true;
-    const QString offered = decodeBrowserText(mime.data(html));
+    const QString offered = decodeBrowserText(offer.mime.data(html));
     if (offered.trimmed().isEmpty())
         return;
     QString sourceUrl;
-    if (const QString type = firstOffered(mime, sourceUrlTypes); !type.isEmpty())
-        sourceUrl = decodeBrowserText(mime.data(type));
+    if (const QString type = offer.firstOf(sourceUrlTypes); !type.isEmpty())
+        sourceUrl = decodeBrowserText(offer.mime.data(type));
     snapshot.htmlFormat = buildHtmlFormatBlock(offered, sourceUrl);
 }
 
-void readRtf(const QMimeData &mime, ClipboardSnapshot &snapshot)
+void readRtf(const Offer &offer, ClipboardSnapshot &snapshot)
 {
-    const QString type = firstOffered(mime, rtfTypes);
+    const QString type = offer.firstOf(rtfTypes);
     if (type.isEmpty())
         return;
     snapshot.hasRtf = true;
-    snapshot.rtf = mime.data(type);
+    snapshot.rtf = offer.mime.data(type);
 }
 
-void readPicture(const QMimeData &mime, ClipboardSnapshot &snapshot)
+// Qt's X11 clipboard offers every readable image type also as its own image type; a
+// plain QMimeData (our own copy) may hold just the encoded bytes.
+void readPicture(const Offer &offer, ClipboardSnapshot &snapshot)
 {
-    if (!mime.hasImage())
-        return;
-    snapshot.hasPicture = true;
-    snapshot.picture = qvariant_cast<QImage>(mime.imageData());
+    if (offer.has(qtImage)) {
+        snapshot.hasPicture = true;
+        snapshot.picture = qvariant_cast<QImage>(offer.mime.imageData());
+        if (!snapshot.picture.isNull())
+            return;
+    }
+    const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
+    for (const QString &type : offer.types) {
+        if (!type.startsWith(QLatin1String("image/")) || !readable.contains(type.toLatin1()))
+            continue;
+        snapshot.hasPicture = true;
+        snapshot.picture = QImage::fromData(offer.mime.data(type));
+        if (!snapshot.picture.isNull())
+            return;
+    }
 }
 
-void readFileList(const QMimeData &mime, ClipboardSnapshot &snapshot)
+void readFileList(const Offer &offer, ClipboardSnapshot &snapshot)
 {
     for (const QString &type : fileListTypes) {
-        if (!mime.hasFormat(type))
+        if (!offer.has(type))
             continue;
-        snapshot.filePaths = localPathsOfUriList(decodeBrowserText(mime.data(type)));
+        snapshot.filePaths = localPathsOfUriList(decodeBrowserText(offer.mime.data(type)));
         if (!snapshot.filePaths.isEmpty())
             break;
     }
@@ -118,12 +142,13 @@ QStringList localPathsOfUriList(const QString &uriList)
 
 ClipboardSnapshot readClipboardSnapshot(const QMimeData &mime)
 {
+    const Offer offer{mime, mime.formats()};
     ClipboardSnapshot snapshot;
-    snapshot.offeredTypes = mime.formats();
-    readText(mime, snapshot);
-    readHtml(mime, snapshot);
-    readRtf(mime, snapshot);
-    readPicture(mime, snapshot);
-    readFileList(mime, snapshot);
+    snapshot.offeredTypes = offer.types;
+    readText(offer, snapshot);
+    readHtml(offer, snapshot);
+    readRtf(offer, snapshot);
+    readPicture(offer, snapshot);
+    readFileList(offer, snapshot);
     return snapshot;
 }

@@ -36,7 +36,8 @@ QByteArray readSmallFile(const QString &path)
 QString firstCommandLineWord(qint64 pid)
 {
     const QByteArray commandLine = readSmallFile(processFolder(pid) + QStringLiteral("cmdline"));
-    return fileNameOf(QFile::decodeName(commandLine.left(commandLine.indexOf('\0'))));
+    const qsizetype end = commandLine.indexOf('\0');
+    return fileNameOf(QFile::decodeName(end < 0 ? commandLine : commandLine.left(end)));
 }
 
 QString commandName(qint64 pid)

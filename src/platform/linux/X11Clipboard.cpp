@@ -21,12 +21,15 @@ X11Clipboard::~X11Clipboard() = default;
 ClipboardSnapshot X11Clipboard::snapshot()
 {
     const QMimeData *mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    ClipboardSnapshot result = mime ? readClipboardSnapshot(*mime) : ClipboardSnapshot{};
     // Qt answers an owner that lets the request time out with an empty list of types,
-    // the same as an empty clipboard; only the selection's owner tells them apart.
-    if (result.offeredTypes.isEmpty() && anotherProgramOwnsClipboard())
-        throw TuckloError(QStringLiteral("The clipboard cannot be read: the program that owns it does not answer."));
-    return result;
+    // the same as an empty clipboard; only the selection's owner tells them apart. Qt
+    // asks again, and waits again, for every later question, so none is asked.
+    if (!mime || mime->formats().isEmpty()) {
+        if (anotherProgramOwnsClipboard())
+            throw TuckloError(QStringLiteral("The clipboard cannot be read: the program that owns it does not answer."));
+        return {};
+    }
+    return readClipboardSnapshot(*mime);
 }
 
 bool X11Clipboard::anotherProgramOwnsClipboard() const
