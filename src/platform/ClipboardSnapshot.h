@@ -11,6 +11,7 @@ struct ClipboardSnapshot
     bool hasText = false;
     QString text;             // Unicode text; line breaks presented as CR LF
 
+    // hasText, hasHtml and hasRtf tell that the type is offered, even when its content is empty.
     bool hasHtml = false;
     QByteArray htmlFormat;    // the "HTML Format" block (header with byte offsets + HTML), UTF-8
 
@@ -18,7 +19,7 @@ struct ClipboardSnapshot
     QByteArray rtf;           // rich-text data as offered
 
     bool hasPicture = false;
-    QImage picture;
+    QImage picture;           // null when the offered picture cannot be decoded
 
     bool hasFileList = false;
     QStringList filePaths;    // local paths, in the order offered
