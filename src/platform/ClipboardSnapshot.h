@@ -8,10 +8,10 @@
 // What the clipboard offered at one moment, in the terms the capture works with.
 struct ClipboardSnapshot
 {
+    // hasText, hasHtml and hasRtf tell that the type is offered, even when its content is empty.
     bool hasText = false;
     QString text;             // Unicode text; line breaks presented as CR LF
 
-    // hasText, hasHtml and hasRtf tell that the type is offered, even when its content is empty.
     bool hasHtml = false;
     QByteArray htmlFormat;    // the "HTML Format" block (header with byte offsets + HTML), UTF-8
 
