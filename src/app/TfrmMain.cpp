@@ -186,6 +186,7 @@ void TfrmMain::createCapture()
     m_dispatcher = std::make_unique<CaptureDispatcher>(
         *m_captureContext,
         CaptureDispatcher::Parts{*m_services.clipboard, *m_recorder, *m_pictures, *m_files, *m_sound});
+    m_files->setCopyFromWithin([this] { return m_dispatcher->CopyFromWithin; });
 }
 
 bool TfrmMain::saveSettings()
