@@ -113,8 +113,11 @@ void RtfFormattedText::closeSpan()
 void RtfFormattedText::closeParagraph(RtfAlignment alignment)
 {
     closeSpan();
-    m_body += QLatin1StringView("<p style=\"margin:0;white-space:pre-wrap") + alignmentCss(alignment)
-        + QLatin1StringView("\">") + m_paragraph + QLatin1StringView("</p>");
+    // An empty paragraph still takes a line: Qt knows it by its type, browsers by the <br>.
+    const bool empty = m_paragraph.isEmpty();
+    m_body += QLatin1StringView(empty ? "<p style=\"-qt-paragraph-type:empty;" : "<p style=\"")
+        + QLatin1StringView("margin:0;white-space:pre-wrap") + alignmentCss(alignment) + QLatin1StringView("\">")
+        + (empty ? QStringLiteral("<br>") : m_paragraph) + QLatin1StringView("</p>");
     m_paragraph.clear();
     m_paragraphOpen = false;
 }

@@ -256,6 +256,11 @@ TEST(RtfReaderGroupTest, PlainAndParagraphDefaultsReset)
     EXPECT_EQ(preview.alignmentOf("z"), Qt::AlignLeft);
 }
 
+TEST(RtfReaderGroupTest, EmptyParagraphsKeepTheirLinesInThePreview)
+{
+    EXPECT_EQ(Preview("{\\rtf1 a\\par\\par\\par b\\par}").plainText(), "a\n\n\nb");
+}
+
 TEST(RtfReaderGroupTest, TextIsEscapedInTheHtml)
 {
     const QString html = RtfReader::read(QByteArray("{\\rtf1{\\fonttbl{\\f0 Evil'\"><b>;}}\\f0 <i>&amp;</i>}")).html;
