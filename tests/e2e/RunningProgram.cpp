@@ -38,6 +38,10 @@ RunningProgram::RunningProgram() : m_home(QDir::tempPath() + QStringLiteral("/tu
 
 RunningProgram::~RunningProgram()
 {
+    for (const auto &xclip : m_xclips) {
+        xclip->kill();
+        xclip->waitForFinished(5000);
+    }
     if (m_offer.state() != QProcess::NotRunning) {
         m_offer.kill();
         m_offer.waitForFinished(5000);
@@ -147,16 +151,22 @@ void RunningProgram::setSetting(const QString &section, const QString &key, cons
     cli({QStringLiteral("set"), section, key, value});
 }
 
-void RunningProgram::copyWithXclip(const QString &type, const QByteArray &data) const
+void RunningProgram::copyWithXclip(const QString &type, const QByteArray &data)
 {
-    QProcess xclip;
-    xclip.setProcessEnvironment(m_environment);
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), type, QStringLiteral("-i")});
-    ASSERT_TRUE(xclip.waitForStarted());
-    xclip.write(data);
-    xclip.closeWriteChannel();
-    // xclip stays behind in the background as the clipboard's owner.
-    ASSERT_TRUE(xclip.waitForFinished(10000));
+    // In the foreground (-quiet) xclip stays the process that owns the clipboard, so the
+    // program can name it; it ends by itself when the next copy takes the clipboard over.
+    auto *xclip = new QProcess;
+    m_xclips.emplace_back(xclip);
+    xclip->setProcessEnvironment(m_environment);
+    xclip->start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                           QStringLiteral("-t"), type, QStringLiteral("-i")});
+    ASSERT_TRUE(xclip->waitForStarted());
+    xclip->write(data);
+    xclip->closeWriteChannel();
+    ASSERT_TRUE(waitUntil([&] {
+        return run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                              QStringLiteral("-t"), type}) == data;
+    }, 10000));
 }
 
 void RunningProgram::offer(const QList<std::pair<QString, QByteArray>> &formats)

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <vector>
 
 // The real tucklo started on the test's X server with a private home folder, and the
 // tools a user or script would use next to it: tucklo-cli, xdotool, signals.
@@ -48,7 +50,7 @@ public:
     void setSetting(const QString &section, const QString &key, const QString &value) const;
 
     // xclip, as another program, takes the clipboard with one type.
-    void copyWithXclip(const QString &type, const QByteArray &data) const;
+    void copyWithXclip(const QString &type, const QByteArray &data);
     // Another program offers several types at once (TYPE, bytes).
     void offer(const QList<std::pair<QString, QByteArray>> &formats);
 
@@ -59,4 +61,5 @@ private:
     QProcessEnvironment m_environment;
     QProcess m_process;
     QProcess m_offer;
+    std::vector<std::unique_ptr<QProcess>> m_xclips;
 };
