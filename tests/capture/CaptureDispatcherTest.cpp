@@ -65,7 +65,7 @@ QImage aPicture(QColor colour)
 // The whole capture on a temporary data folder, with a fake clipboard and fake sources.
 class CaptureDispatcherTest : public ::testing::Test
 {
-protected:
+public:
     CaptureDispatcherTest()
         : folders(DataFolders::local(m_program.path()).switchedTo(m_data.path())),
           icons(folders.iconsFile(), fileTypeIcons),
