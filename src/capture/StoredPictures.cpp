@@ -1,5 +1,6 @@
 #include "StoredPictures.h"
 
+#include "common/AtomicFile.h"
 #include "common/TuckloError.h"
 
 #include <QDir>
@@ -19,17 +20,6 @@ const QLatin1String ZippedSuffix("-file.zip");
 QFileInfoList filesIn(const QString &folder)
 {
     return QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::Name);
-}
-
-QByteArray readWhole(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    return bytes;
 }
 
 // An archive opened for reading, closed again on every way out.
@@ -110,7 +100,7 @@ QStringList StoredPictures::plainNamesHolding(const QString &dataFolder, const Q
     for (const QFileInfo &file : filesIn(dataFolder)) {
         if (file.size() != png.size() || !file.fileName().toLower().endsWith(PngExtension))
             continue;
-        if (readWhole(file.absoluteFilePath()) == png)
+        if (readWholeFile(file.absoluteFilePath()) == png)
             names.append(file.fileName());
     }
     return names;

@@ -132,13 +132,6 @@ QList<FolderEntry> folderEntries(const QString &folder)
     return entries;
 }
 
-void flushToDisk(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || ::fsync(file.handle()) != 0)
-        throw TuckloError(QStringLiteral("Cannot flush %1 to the disk.").arg(path));
-}
-
 QString temporaryNameBeside(const QString &path)
 {
     QTemporaryFile reserve(QFileInfo(path).absolutePath() + QStringLiteral("/.tucklo-zip-XXXXXX.partial"));
@@ -177,14 +170,11 @@ void ZipFolderContents(const QString &folder, const QString &archivePath, Archiv
                 archive.addFile(entry.name, entry.path);
         }
         archive.close();
-        flushToDisk(temporary);
-        if (std::rename(nativePath(temporary).constData(), nativePath(archivePath).constData()) != 0)
-            throw TuckloError(QStringLiteral("Cannot rename %1 to %2.").arg(temporary, archivePath));
     } catch (...) {
         QFile::remove(temporary);
         throw;
     }
-    syncFolder(QFileInfo(archivePath).absolutePath());
+    replaceWithTemporary(temporary, archivePath);
 }
 
 void ExtractArchiveEntry(const QString &archivePath, const QString &entryName, const QString &targetPath)

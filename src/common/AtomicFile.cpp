@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -59,4 +60,31 @@ void syncFolder(const QString &folderPath)
         return;
     ::fsync(fd);
     ::close(fd);
+}
+
+void replaceWithTemporary(const QString &temporary, const QString &target)
+{
+    try {
+        QFile file(temporary);
+        if (!file.open(QIODevice::ReadOnly) || ::fsync(file.handle()) != 0)
+            throw TuckloError(QStringLiteral("Cannot flush %1 to the disk.").arg(temporary));
+        file.close();
+        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
+            throw TuckloError(QStringLiteral("Cannot rename %1 to %2.").arg(temporary, target));
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
+    }
+    syncFolder(QFileInfo(target).absolutePath());
+}
+
+QByteArray readWholeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return bytes;
 }

@@ -30,3 +30,11 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes);
 
 // Flushes a folder's entries (a rename inside it) to the disk.
 void syncFolder(const QString &folderPath);
+
+// Puts a finished temporary file in place of the target: its data is flushed to the disk,
+// it is renamed over the target and the folder entry is synced. On failure the temporary
+// file is removed, the target is untouched, and TuckloError is thrown.
+void replaceWithTemporary(const QString &temporary, const QString &target);
+
+// The whole content of a file; throws TuckloError naming the file when it cannot be read.
+QByteArray readWholeFile(const QString &path);

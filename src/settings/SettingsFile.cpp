@@ -92,12 +92,7 @@ void LoadSettingsFile(const QString &path, QStringList &lines)
 {
     if (!QFileInfo(path).isFile())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    const QByteArray stored = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    const QByteArray stored = readWholeFile(path);
     lines = settingsLinesFromStoredBytes(stored);
 }
 

@@ -16,17 +16,6 @@ const QString JournalName = QStringLiteral("ClipboardContainer.journal");
 constexpr int SaveTries = 3;
 constexpr int SaveRetryMs = 500;
 
-QByteArray readWholeFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    return bytes;
-}
-
 // Moves an unreadable file out of the way under a name that keeps it, never replacing
 // anything. Throws when it cannot, so that nothing overwrites it.
 QString moveAside(const QString &path)

@@ -22,11 +22,6 @@ std::optional<QByteArray> LoadGridLayout(const QString &settingsFolder)
     const QString path = gridLayoutFilePath(settingsFolder);
     if (!QFileInfo::exists(path))
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    const QByteArray stored = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    const QByteArray stored = readWholeFile(path);
     return unscrambled(stored);
 }

@@ -180,12 +180,7 @@ void write(const QString &path, const QList<QImage> &icons)
 
 QList<QImage> read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = readWholeFile(path);
     try {
         return decode(bytes);
     } catch (const TuckloError &error) {

@@ -48,16 +48,6 @@ QString temporaryArchivePath(const QString &dataFolder)
                             .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
-void flushToDisk(const QString &path)
-{
-    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced)
-        throw TuckloError(QStringLiteral("Cannot flush %1 to the disk.").arg(path));
-}
-
 // Writes a one-entry Deflate archive at archivePath, which must not exist yet.
 void writeSingleFileArchive(const QString &archivePath, const QString &sourcePath, const QString &entryName)
 {
@@ -147,15 +137,7 @@ void ZipStoredFile(const QString &dataFolder, const QString &path)
         temporary = temporaryArchivePath(dataFolder);
 
     writeSingleFileArchive(temporary, path, name);
-    try {
-        flushToDisk(temporary);
-        if (std::rename(nativePath(temporary).constData(), nativePath(archivePath).constData()) != 0)
-            throw TuckloError(QStringLiteral("Cannot rename %1 to %2.").arg(temporary, archivePath));
-    } catch (...) {
-        QFile::remove(temporary);
-        throw;
-    }
-    syncFolder(dataFolder);
+    replaceWithTemporary(temporary, archivePath);
     removeFile(path);
 }
 
