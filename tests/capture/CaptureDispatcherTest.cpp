@@ -1,20 +1,12 @@
 #include "capture/CaptureDispatcher.h"
 
+#include "CaptureFixture.h"
+
 #include "capture/CaptureSound.h"
-#include "capture/CaptureViews.h"
 #include "capture/FileCapture.h"
-#include "capture/ItemRecorder.h"
 #include "capture/PictureCapture.h"
 #include "platform/fake/FakeClipboard.h"
-#include "platform/fake/FakeClock.h"
-#include "platform/fake/FakeFileTypeIcons.h"
-#include "platform/fake/FakeSourceApplications.h"
-#include "platform/fake/ScriptedPrompter.h"
 #include "settings/SettingsKeys.h"
-#include "settings/SettingsStore.h"
-#include "store/ContainerStore.h"
-#include "store/DataFolders.h"
-#include "store/ItemIcons.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -22,27 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
-
-class RecordingViews final : public CaptureViews
-{
-public:
-    void showLastCopied(qint64 id) override { lastCopied.append(id); }
-    void showNotice(const QString &text, int displayMs) override
-    {
-        notices.append(text);
-        noticeTimes.append(displayMs);
-        if (onNotice)
-            onNotice();
-    }
-
-    QList<qint64> lastCopied;
-    QStringList notices;
-    QList<int> noticeTimes;
-    std::function<void()> onNotice;
-};
 
 class CountingSound final : public CaptureSound
 {
@@ -63,25 +35,13 @@ QImage aPicture(QColor colour)
 }
 
 // The whole capture on a temporary data folder, with a fake clipboard and fake sources.
-class CaptureDispatcherTest : public ::testing::Test
+class CaptureDispatcherTest : public CaptureFixture
 {
 public:
     CaptureDispatcherTest()
-        : folders(DataFolders::local(m_program.path()).switchedTo(m_data.path())),
-          icons(folders.iconsFile(), fileTypeIcons),
-          context{table, settings, folders, icons, clock, prompter, sources, views},
-          recorder(context), pictures(context, recorder), files(context, recorder),
-          dispatcher(context, CaptureDispatcher::Parts{clipboard, recorder, pictures, files, sound})
     {
-        QDir().mkpath(folders.tempFolder);
         QDir().mkpath(folders.versionsFolder);
-        store = std::make_unique<ContainerStore>(table, folders.settingsFolder);
-        store->load();
-        context.containerStore = store.get();
-        (void)icons.LoadItemIcons();
         settings.write(SettingKeys::FAQAdded, true);
-        sources.ownerExecutable = QStringLiteral("editor");
-        sources.caption = QStringLiteral("Notes - Editor");
         dispatcher.setRetryDelayMs(0);
     }
 
@@ -115,24 +75,12 @@ public:
         return types;
     }
 
-    QTemporaryDir m_program, m_data, m_source;
-    DataFolders folders;
-    ItemTable table;
-    SettingsStore settings;
-    FakeFileTypeIcons fileTypeIcons;
-    ItemIcons icons;
-    FakeClock clock;
-    ScriptedPrompter prompter;
-    FakeSourceApplications sources;
-    RecordingViews views;
-    CaptureContext context;
-    std::unique_ptr<ContainerStore> store;
-    ItemRecorder recorder;
-    PictureCapture pictures;
-    FileCapture files;
+    QTemporaryDir m_source;
+    PictureCapture pictures{context, recorder};
+    FileCapture files{context, recorder};
     FakeClipboard clipboard;
     CountingSound sound;
-    CaptureDispatcher dispatcher;
+    CaptureDispatcher dispatcher{context, CaptureDispatcher::Parts{clipboard, recorder, pictures, files, sound}};
 };
 
 struct BranchCase

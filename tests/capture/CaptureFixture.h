@@ -15,6 +15,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <functional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -23,7 +24,20 @@ class RecordingViews final : public CaptureViews
 {
 public:
     void refreshAfterRecord(bool refreshPreview) override { refreshes.append(refreshPreview); }
+    void showLastCopied(qint64 id) override { lastCopied.append(id); }
+    void showNotice(const QString &text, int displayMs) override
+    {
+        notices.append(text);
+        noticeTimes.append(displayMs);
+        if (onNotice)
+            onNotice();
+    }
+
     QList<bool> refreshes; // one entry per refresh: whether the preview was rebuilt
+    QList<qint64> lastCopied;
+    QStringList notices;
+    QList<int> noticeTimes;
+    std::function<void()> onNotice; // lets a test act while a notice shows
 };
 
 // A program folder with its data and settings folders in a temporary folder, and every
