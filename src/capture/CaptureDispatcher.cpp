@@ -83,16 +83,26 @@ qint64 CaptureDispatcher::runPass(const ClipboardSnapshot *fixedSnapshot)
             ++retries;
             QThread::msleep(ulong(m_retryDelayMs));
             if (retries == 3) {
-                if (m_context.settings.read(SettingKeys::ShowProgressPopup))
-                    m_context.views.showNotice(TranslateText(QStringLiteral("Tucklo failed to keep the last item")), 10000);
+                reportFailure();
                 state.done = true;
             }
         }
     }
-    finishPass(state);
+    try {
+        finishPass(state);
+    } catch (const std::exception &) {
+        // Marking the item as used could not be saved; what the pass kept is on disk.
+        reportFailure();
+    }
     m_passRunning = false;
     emit passFinished(state.passItem);
     return state.passItem;
+}
+
+void CaptureDispatcher::reportFailure()
+{
+    if (m_context.settings.read(SettingKeys::ShowProgressPopup))
+        m_context.views.showNotice(TranslateText(QStringLiteral("Tucklo failed to keep the last item")), 10000);
 }
 
 void CaptureDispatcher::attempt(const ClipboardSnapshot &clip, PassState &state)
@@ -260,7 +270,11 @@ void CaptureDispatcher::finishPass(PassState &state)
         views.markHotKeyMenuStale();
     }
     views.refreshSidebarLists();
-    AddHelpLinkOnce();
+    try {
+        AddHelpLinkOnce();
+    } catch (const std::exception &) {
+        // FAQAdded stays false, so the next pass tries again.
+    }
 }
 
 void CaptureDispatcher::TouchItem(qint64 id, bool show)
@@ -290,18 +304,31 @@ void CaptureDispatcher::AddHelpLinkOnce()
 
 void CaptureDispatcher::HandleDroppedFiles(const QStringList &paths)
 {
+    // A drop runs between clipboard passes, never inside one; a change that arrives
+    // meanwhile is handled when the drop is done.
+    if (m_passRunning)
+        throw TuckloError(QStringLiteral("Tucklo is keeping the last copy; drop the files again in a moment."));
+    m_passRunning = true;
     bool lastKept = false;
     qint64 current = 0;
-    for (int i = 0; i < paths.size(); ++i) {
-        const FileCaptureResult result = m_parts.files.CaptureFileOrFolder(paths[i]);
-        if (result.itemId != 0)
-            current = result.itemId;
-        if (result.kept && i == paths.size() - 1)
-            lastKept = true;
+    try {
+        for (int i = 0; i < paths.size(); ++i) {
+            const FileCaptureResult result = m_parts.files.CaptureFileOrFolder(paths[i]);
+            if (result.itemId != 0)
+                current = result.itemId;
+            if (result.kept && i == paths.size() - 1)
+                lastKept = true;
+        }
+        if (lastKept && current != 0)
+            TouchItem(current, false);
+    } catch (...) {
+        m_passRunning = false;
+        throw;
     }
-    if (lastKept && current != 0)
-        TouchItem(current, false);
+    m_passRunning = false;
     m_context.views.reselectFocusedRow();
     m_context.views.markHotKeyMenuStale();
     m_context.views.refreshSidebarLists();
+    if (m_changePending)
+        HandleClipboardChange();
 }

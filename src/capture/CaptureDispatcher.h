@@ -73,6 +73,7 @@ private:
     void keepFileList(const ClipboardSnapshot &clip, PassState &state);
     void keepRichText(const ClipboardSnapshot &clip, PassState &state);
     void finishPass(PassState &state);
+    void reportFailure();
     void playSoundIfWanted(bool wanted);
     void adopt(qint64 id, PassState &state);
 

@@ -227,3 +227,21 @@ TEST_F(CaptureDispatcherTest, TheSoundPlaysOnlyWithoutTheSkipMark)
 }
 
 } // namespace
+
+namespace {
+TEST_F(CaptureDispatcherTest, AFailingPassNeverEscapesTheHandler)
+{
+    settings.write(SettingKeys::FAQAdded, false);
+    settings.writeString(QStringLiteral("General Settings"), QStringLiteral("AppsNotToStore"), QStringLiteral("("));
+    clipboard.setText(QStringLiteral("kept once the list is mended"));
+    EXPECT_NO_THROW(dispatcher.HandleClipboardChange());
+    EXPECT_EQ(table.count(), 0);
+    EXPECT_EQ(views.notices, QStringList{QStringLiteral("Tucklo failed to keep the last item")});
+    EXPECT_FALSE(settings.read(SettingKeys::FAQAdded));
+
+    settings.writeString(QStringLiteral("General Settings"), QStringLiteral("AppsNotToStore"), QString());
+    dispatcher.HandleClipboardChange();
+    EXPECT_EQ(table.count(), 2);
+    EXPECT_TRUE(settings.read(SettingKeys::FAQAdded));
+}
+} // namespace
