@@ -1,7 +1,10 @@
 #include "app/TfrmMain.h"
 
+#include "capture/CaptureDispatcher.h"
+#include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeDataProtector.h"
 #include "platform/fake/FakeFileTypeIcons.h"
+#include "platform/fake/FakeSourceApplications.h"
 #include "platform/fake/ScriptedPrompter.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
@@ -11,6 +14,10 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -31,7 +38,8 @@ protected:
 
     std::unique_ptr<TfrmMain> createWindow()
     {
-        return std::make_unique<TfrmMain>(MainWindowServices{programFolder(), &prompter, &protector, &icons});
+        return std::make_unique<TfrmMain>(
+            MainWindowServices{programFolder(), &prompter, &protector, &icons, &clipboard, &sources});
     }
 
     void writeSettings(const QString &folder, const QList<std::pair<QString, QString>> &generalSettings)
@@ -56,6 +64,8 @@ protected:
     ScriptedPrompter prompter;
     FakeDataProtector protector;
     FakeFileTypeIcons icons;
+    FakeClipboard clipboard;
+    FakeSourceApplications sources;
 };
 
 TEST_F(TfrmMainTest, FirstStartBuildsTheTreeWritesSevenIconsAndRemovesLeftovers)
@@ -172,6 +182,31 @@ TEST_F(TfrmMainTest, ADamagedHistoryIsReportedWithWhereItNowLies)
     ASSERT_EQ(moved.size(), 1);
     EXPECT_TRUE(prompter.messages.first().contains(settingsFolder() + moved.first()));
     EXPECT_EQ(TestEnvironment::readFile(settingsFolder() + moved.first()), garbage);
+}
+
+TEST_F(TfrmMainTest, FilesDroppedOnTheWindowBecomeItemsWhateverTheSwitchSays)
+{
+    writeSettings(settingsFolder(), {{QStringLiteral("QuillonActive"), QStringLiteral("0")}});
+    QTemporaryDir source;
+    TestEnvironment::writeFile(source.path() + QStringLiteral("/dropped.txt"), "dropped");
+    auto window = createWindow();
+    window->show();
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(source.path() + QStringLiteral("/dropped.txt"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &drop);
+
+    ASSERT_EQ(window->itemTable().count(), 1) << prompter.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(window->itemTable().at(0).caption, QStringLiteral("dropped.txt"));
+    EXPECT_EQ(window->itemTable().at(0).timesUsed, 1);
+    EXPECT_TRUE(QFile::exists(dataFolder() + QStringLiteral("dropped.txt")));
+
+    clipboard.setText(QStringLiteral("copied while inactive"));
+    EXPECT_EQ(window->itemTable().count(), 1);
 }
 
 } // namespace

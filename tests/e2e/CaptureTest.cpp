@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QBuffer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
 
@@ -190,5 +191,36 @@ TEST_F(CaptureTest, FilesAndFoldersAreStoredAndAChangedFileKeepsVersions)
     const QStringList versions = QDir(program.settingsFolder() + QStringLiteral("Versions")).entryList(QDir::Files);
     EXPECT_EQ(versions.size(), 1);
     EXPECT_EQ(program.items().size(), 2);
+}
+} // namespace
+
+namespace {
+TEST_F(CaptureTest, TheCommandLineAddsThroughTheRunningProgramOnly)
+{
+    const QString file = program.home() + QStringLiteral("/added.txt");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("added from a script");
+    }
+    const QJsonObject textReply = QJsonDocument::fromJson(program.cli({QStringLiteral("add"), QStringLiteral("from a script\nline two")})).object();
+    EXPECT_TRUE(textReply.value(QStringLiteral("ok")).toBool());
+    program.cli({QStringLiteral("add"), QStringLiteral("--file"), file});
+
+    QJsonArray items = program.items();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].toObject().value(QStringLiteral("TheContent")).toString(), QStringLiteral("from a script\r\nline two\r\n"));
+    EXPECT_EQ(items[0].toObject().value(QStringLiteral("TimesUsed")).toInt(), 1);
+    EXPECT_EQ(textReply.value(QStringLiteral("id")).toInt(), items[0].toObject().value(QStringLiteral("ID")).toInt());
+    EXPECT_EQ(items[1].toObject().value(QStringLiteral("Caption")).toString(), QStringLiteral("added.txt"));
+
+    program.terminate();
+    EXPECT_EQ(program.waitForExit(), 0);
+    int exitCode = 0;
+    program.run(QStringLiteral(TUCKLO_BIN_DIR "/tucklo-cli"), {QStringLiteral("add"), QStringLiteral("while nothing runs")}, &exitCode);
+    EXPECT_NE(exitCode, 0);
+    EXPECT_EQ(program.items().size(), 2);
+    program.start(); // TearDown ends it again
+    ASSERT_FALSE(program.waitForWindow(mainWindowTitle).isEmpty());
 }
 } // namespace
