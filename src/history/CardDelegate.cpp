@@ -1,0 +1,110 @@
+#include "CardDelegate.h"
+
+#include "common/Translate.h"
+#include "store/ItemRecord.h"
+
+#include <QApplication>
+#include <QPainter>
+
+namespace {
+constexpr int IconSize = 24;
+constexpr int Padding = 6;
+constexpr int CaptionWidth = 80;
+
+QString cell(const QModelIndex &index, int column)
+{
+    return index.siblingAtColumn(column).data(Qt::DisplayRole).toString();
+}
+
+QFont boldFont(QFont font)
+{
+    font.setBold(true);
+    return font;
+}
+
+int lineHeight(const QFont &font)
+{
+    return QFontMetrics(font).height() + 2;
+}
+} // namespace
+
+CardDelegate::CardDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+QList<QPair<QString, QString>> CardDelegate::cardRows(const QModelIndex &index)
+{
+    const QList<QPair<const char *, int>> layout = {
+        {"When", colLastUsed}, {"From", colCopiedFrom}, {"Appl'", colApplicationName},
+        {"Size (KB)", colItemSize}, {"Group", colGroup}, {"Notes", colNotes},
+    };
+    QList<QPair<QString, QString>> rows;
+    for (const auto &[caption, column] : layout) {
+        const QString text = cell(index, column).simplified();
+        if (!text.isEmpty())
+            rows.append({TranslateText(QLatin1String(caption)) + QLatin1Char(':'), text});
+    }
+    return rows;
+}
+
+QSize CardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const int line = lineHeight(option.font);
+    const int height = 2 * Indent + 2 * Border + 2 * Padding + std::max(IconSize, line) + 4
+        + int(cardRows(index).size()) * line;
+    return {m_cardWidth, height};
+}
+
+void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect card = option.rect.adjusted(Indent, Indent, -Indent, -Indent);
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette &palette = option.palette;
+
+    painter->setPen(QPen(selected ? palette.color(QPalette::Highlight) : QColor(0xc5, 0xcf, 0xdd), Border));
+    painter->setBrush(selected ? palette.color(QPalette::Highlight).lighter(185) : palette.color(QPalette::Base));
+    painter->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 3, 3);
+
+    const QRect inner = card.adjusted(Border + Padding, Border + Padding, -Border - Padding, -Border - Padding);
+    const int line = lineHeight(option.font);
+    const int headHeight = std::max(IconSize, line);
+
+    const QIcon icon = index.siblingAtColumn(colContentType).data(Qt::DecorationRole).value<QIcon>();
+    if (!icon.isNull())
+        icon.paint(painter, QRect(inner.left(), inner.top() + (headHeight - IconSize) / 2, IconSize, IconSize));
+    const QIcon favorite = index.siblingAtColumn(colFavorite).data(Qt::DecorationRole).value<QIcon>();
+    const QIcon protectedIcon = index.siblingAtColumn(colProtected).data(Qt::DecorationRole).value<QIcon>();
+    int flagsLeft = inner.right() + 1;
+    for (const QIcon &flag : {favorite, protectedIcon}) {
+        if (flag.isNull())
+            continue;
+        flagsLeft -= 18;
+        flag.paint(painter, QRect(flagsLeft, inner.top() + (headHeight - 16) / 2, 16, 16));
+    }
+
+    const QFont bold = boldFont(option.font);
+    painter->setFont(bold);
+    painter->setPen(palette.color(QPalette::Text));
+    const QRect captionRect(inner.left() + IconSize + 8, inner.top(), flagsLeft - inner.left() - IconSize - 12, headHeight);
+    const QString caption = cell(index, colCaption).section(QLatin1Char('\n'), 0, 0).simplified();
+    painter->drawText(captionRect, Qt::AlignVCenter | Qt::AlignLeft,
+                      QFontMetrics(bold).elidedText(caption, Qt::ElideRight, captionRect.width()));
+
+    int top = inner.top() + headHeight + 4;
+    painter->setPen(QPen(QColor(0xe3, 0xe8, 0xef), 1));
+    painter->drawLine(inner.left(), top - 2, inner.right(), top - 2);
+    const QFontMetrics plain(option.font);
+    for (const auto &[rowCaption, text] : cardRows(index)) {
+        painter->setFont(bold);
+        painter->setPen(palette.color(QPalette::Text));
+        painter->drawText(QRect(inner.left() + 2, top, CaptionWidth, line), Qt::AlignVCenter | Qt::AlignLeft, rowCaption);
+        painter->setFont(option.font);
+        const QRect textRect(inner.left() + CaptionWidth + 6, top, inner.width() - CaptionWidth - 6, line);
+        painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, plain.elidedText(text, Qt::ElideRight, textRect.width()));
+        top += line;
+    }
+    painter->restore();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QFrame>
+#include <QHash>
+
+class QAction;
+class QGroupBox;
+class QListWidget;
+class QVBoxLayout;
+class SearchBox;
+
+// The navigation pane on the left of the main window: "Last copied:" with the item last
+// put on the clipboard, then the groups "Search", "Actions" and "Views". Each entry is an
+// action named as its component; entries whose work is not built yet stay disabled.
+class NavigationPane : public QFrame
+{
+    Q_OBJECT
+
+public:
+    static constexpr int DesignedWidth = 182;
+
+    explicit NavigationPane(QWidget *parent = nullptr);
+
+    QListWidget *lastCopiedList() const { return m_lastCopied; }
+    SearchBox *searchBox() const { return m_search; }
+    // The entry with the component name ("dxNavBar1Default"); null for an unknown name.
+    QAction *entry(const QString &name) const { return m_entries.value(name); }
+
+    // Shows one entry under "Last copied:", or none when the caption is empty.
+    void showLastCopied(const QString &caption, const QIcon &icon);
+
+    // Marks an entry as backed by working code, so that EnableActions may switch it on.
+    void markWorking(const QString &name);
+    // Enables or disables every working entry of "Actions"; disabled entries stay off.
+    void EnableActions(bool on);
+    bool actionsMarker() const { return m_actionsMarker; }
+
+private:
+    QVBoxLayout *addGroup(const QString &caption);
+    QAction *addEntry(QVBoxLayout *group, const char *name, const QString &caption, const QString &hint,
+                      const QIcon &icon);
+    void addSeparator(QVBoxLayout *group);
+
+    QListWidget *m_lastCopied;
+    SearchBox *m_search;
+    QVBoxLayout *m_groups;
+    QHash<QString, QAction *> m_entries;
+    QList<QAction *> m_actionEntries;
+    bool m_actionsMarker = false;
+};

@@ -1,0 +1,48 @@
+#include "SearchBox.h"
+
+#include "common/Translate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QStyle>
+#include <QTimer>
+
+SearchBox::SearchBox(QWidget *parent)
+    : QLineEdit(parent), m_pause(new QTimer(this))
+{
+    setObjectName(QStringLiteral("beFilter"));
+    setAccessibleName(TranslateText(QStringLiteral("Search")));
+    setPlaceholderText(TranslateText(QStringLiteral("Search")));
+
+    const QStyle *style = QApplication::style();
+    QAction *search = addAction(style->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    search->setObjectName(QStringLiteral("beFilterSearch"));
+    search->setToolTip(TranslateText(QStringLiteral("Search")));
+    QAction *clear = addAction(style->standardIcon(QStyle::SP_LineEditClearButton), QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("beFilterClear"));
+    clear->setToolTip(TranslateText(QStringLiteral("Clear")));
+
+    m_pause->setSingleShot(true);
+    m_pause->setInterval(TypingPauseMs);
+    connect(m_pause, &QTimer::timeout, this, &SearchBox::searchNow);
+    connect(this, &QLineEdit::textEdited, m_pause, qOverload<>(&QTimer::start));
+    connect(this, &QLineEdit::returnPressed, this, &SearchBox::searchNow);
+    connect(search, &QAction::triggered, this, &SearchBox::searchNow);
+    connect(clear, &QAction::triggered, this, &SearchBox::clearNow);
+}
+
+void SearchBox::searchNow()
+{
+    m_pause->stop();
+    if (text().isEmpty())
+        emit clearRequested();
+    else
+        emit searchRequested(text());
+}
+
+void SearchBox::clearNow()
+{
+    m_pause->stop();
+    clear();
+    emit clearRequested();
+}

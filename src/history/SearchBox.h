@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QLineEdit>
+
+class QTimer;
+
+// The search box `beFilter` with its "Search" and "Clear" buttons. Typing asks for a
+// search once the user pauses; Enter and the "Search" button ask at once.
+class SearchBox : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    static constexpr int TypingPauseMs = 300;
+
+    explicit SearchBox(QWidget *parent = nullptr);
+
+signals:
+    void searchRequested(const QString &text);
+    void clearRequested();
+
+private:
+    void searchNow();
+    void clearNow();
+
+    QTimer *m_pause;
+};

@@ -1,0 +1,31 @@
+#include "VendorLinks.h"
+
+#include "BuildConfig.h"
+#include "common/Translate.h"
+#include "platform/Prompter.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QUrl>
+
+void VendorLinks::openSite()
+{
+    QDesktopServices::openUrl(QUrl(QString::fromUtf8(BuildConfig::SiteUrl)));
+}
+
+void VendorLinks::openFaq()
+{
+    QDesktopServices::openUrl(QUrl(QString::fromUtf8(BuildConfig::FaqUrl)));
+}
+
+void VendorLinks::writeComments(Prompter &prompter)
+{
+    const QString address = QString::fromUtf8(BuildConfig::SupportEmail);
+    if (QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + address)))
+        return;
+    const QString question = TranslateText(
+        QStringLiteral("Can't open an email client, do you want to copy the email to the clipboard")) + QLatin1Char('?');
+    if (prompter.ask(question, {Prompter::Button::Yes, Prompter::Button::No}) != Prompter::Button::No)
+        QGuiApplication::clipboard()->setText(address);
+}
