@@ -1,0 +1,208 @@
+#include "history/ItemGroups.h"
+#include "history/ItemModel.h"
+#include "history/ItemSearch.h"
+#include "platform/fake/FakeFileTypeIcons.h"
+#include "settings/SettingsStore.h"
+#include "store/ItemIcons.h"
+#include "store/ItemTable.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SearchPatternTest, WildcardsCaseAndLiteralCharacters)
+{
+    struct Case { const char *search, *field; bool matches; };
+    const Case cases[] = {
+        {"abc", "xxABCxx", true},          // contains, without regard to case
+        {"abc", "ab c", false},
+        {"a_c", "abc", true},              // "_" is one character
+        {"a_c", "ac", false},
+        {"a_c", "a\r\nc", false},          // CR LF is two characters
+        {"a_c", "a\nc", true},
+        {"a%c", "a long way to c", true},  // "%" is any run
+        {"a%c", "ac", true},
+        {"100%", "costs 100 euros", true},
+        {"100%", "costs 10 euros", false},
+        {"a.c", "abc", false},             // regular-expression characters are literal
+        {"a.c", "A.C", true},
+        {"(x)*[y]", "(X)*[Y]", true},
+        {"c:\\temp", "C:\\TEMP\\a", true},
+        {"straße", "STRASSE", false},
+        {"ÄRGER", "ärger", true},
+        {" two", "one two", true},         // the text is searched untrimmed
+        {" two", "two", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SearchPattern(QString::fromUtf8(c.search)).matches(QString::fromUtf8(c.field)), c.matches)
+            << c.search << " in " << c.field;
+}
+
+TEST(SearchPatternTest, AnyOfTheFourSearchedFieldsMatches)
+{
+    const QList<QPair<const char *, QString ItemRecord::*>> searched = {
+        {"Caption", &ItemRecord::caption}, {"ApplicationName", &ItemRecord::applicationName},
+        {"CopiedFrom", &ItemRecord::copiedFrom}, {"Notes", &ItemRecord::notes},
+    };
+    const SearchPattern pattern(QStringLiteral("abc"));
+    for (const auto &[name, member] : searched) {
+        ItemRecord record;
+        record.*member = QStringLiteral("the ABC notes");
+        EXPECT_TRUE(pattern.matches(record)) << name;
+    }
+    ItemRecord notSearched;
+    notSearched.theContent = QStringLiteral("abc");
+    notSearched.group = QStringLiteral("abc");
+    EXPECT_FALSE(pattern.matches(notSearched));
+}
+
+class ItemFilterModelTest : public ::testing::Test
+{
+protected:
+    ItemFilterModelTest()
+    {
+        add(QStringLiteral("Shopping list"), QStringLiteral("editor"));
+        add(QStringLiteral("Invoice 100"), QStringLiteral("mail"));
+        add(QStringLiteral("notes"), QStringLiteral("editor"), QStringLiteral("about the ABC project"));
+        filter.setSourceModel(&model);
+    }
+
+    void add(const QString &caption, const QString &application, const QString &notes = {})
+    {
+        ItemRecord record;
+        record.caption = caption;
+        record.theContent = caption;
+        record.applicationName = application;
+        record.notes = notes;
+        table.append(record);
+    }
+
+    QStringList shown() const
+    {
+        QStringList captions;
+        for (int row = 0; row < filter.rowCount(); ++row)
+            captions << filter.index(row, colCaption).data().toString();
+        return captions;
+    }
+
+    QTemporaryDir folder;
+    FakeFileTypeIcons fileTypes;
+    ItemIcons icons{folder.filePath(QStringLiteral("Icons.stm")), fileTypes};
+    SettingsStore settings;
+    ItemTable table;
+    ItemModel model{table, icons, settings};
+    ItemFilterModel filter;
+};
+
+TEST_F(ItemFilterModelTest, SearchFiltersAndClearShowsAllAgain)
+{
+    filter.RunSearch(QStringLiteral("abc"));
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("notes")});
+    EXPECT_TRUE(filter.isSearching());
+
+    filter.RunSearch(QStringLiteral("EDIT"));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Shopping list"), QStringLiteral("notes")}));
+
+    filter.ClearSearch();
+    EXPECT_EQ(shown().size(), 3);
+    EXPECT_FALSE(filter.isSearching());
+    EXPECT_TRUE(filter.searchText().isEmpty());
+}
+
+TEST_F(ItemFilterModelTest, ABlankTextClearsTheSearch)
+{
+    filter.RunSearch(QStringLiteral("abc"));
+    filter.RunSearch(QStringLiteral("  \t"));
+    EXPECT_EQ(shown().size(), 3);
+    EXPECT_FALSE(filter.isSearching());
+}
+
+TEST_F(ItemFilterModelTest, TableChangesAreFilteredWhileASearchIsInForce)
+{
+    filter.RunSearch(QStringLiteral("invoice"));
+    add(QStringLiteral("Invoice 101"), QStringLiteral("mail"));
+    add(QStringLiteral("Receipt"), QStringLiteral("mail"));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Invoice 100"), QStringLiteral("Invoice 101")}));
+
+    ItemRecord renamed = table.at(0);
+    renamed.notes = QStringLiteral("pay the invoice");
+    table.post(renamed);
+    EXPECT_EQ(shown().size(), 3);
+
+    table.remove(table.at(1).id);
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Shopping list"), QStringLiteral("Invoice 101")}));
+}
+
+TEST(GroupListTest, ANameMovesToTheHeadAndIsStoredAsCommaText)
+{
+    SettingsStore settings;
+    GroupList groups(settings);
+    groups.add(QStringLiteral("Work"));
+    groups.add(QStringLiteral("my lists"));
+    groups.add(QStringLiteral("Home"));
+    groups.add(QStringLiteral("Work"));
+    EXPECT_EQ(groups.names(), (QStringList{QStringLiteral("Work"), QStringLiteral("Home"), QStringLiteral("my lists")}));
+    EXPECT_EQ(settings.readString(QStringLiteral("General Settings"), QStringLiteral("Groups"), {}),
+              QStringLiteral("Work,Home,\"my lists\""));
+
+    groups.add(QString());
+    groups.add(QString(60, QLatin1Char('x')));
+    EXPECT_EQ(groups.names().size(), 4);
+    EXPECT_EQ(groups.names().first(), QString(50, QLatin1Char('x')));
+}
+
+class SelectionTest : public ::testing::Test
+{
+protected:
+    SelectionTest()
+    {
+        for (int n = 0; n < 3; ++n) {
+            ItemRecord record;
+            record.caption = QStringLiteral("item %1").arg(n);
+            record.theContent = record.caption;
+            ids << table.append(record);
+        }
+        QObject::connect(&table, &ItemTable::rowChanged, [this](qint64 id) { posted << id; });
+    }
+
+    ItemTable table;
+    QList<qint64> ids;
+    QList<qint64> posted;
+};
+
+TEST_F(SelectionTest, GroupNamesAreSetCutAndClearedOnTheSelection)
+{
+    EXPECT_EQ(SetGroupOnSelection(table, {ids[0], ids[2], 999}, QString(55, QLatin1Char('g'))), 2);
+    EXPECT_EQ(table.at(0).group, QString(50, QLatin1Char('g')));
+    EXPECT_TRUE(table.at(1).group.isEmpty());
+    EXPECT_EQ(posted, (QList<qint64>{ids[0], ids[2]}));
+
+    posted.clear();
+    EXPECT_EQ(SetGroupOnSelection(table, ids, QString()), 2); // "Clear Group"
+    EXPECT_TRUE(table.at(0).group.isEmpty());
+    EXPECT_EQ(posted, (QList<qint64>{ids[0], ids[2]}));
+}
+
+TEST_F(SelectionTest, FlagsAreSetOnlyWhereTheyChangeAndToggled)
+{
+    for (ItemFlag flag : {ItemFlag::Protected, ItemFlag::Favorite}) {
+        const auto value = [&](int row) { return flag == ItemFlag::Protected ? table.at(row).isProtected : table.at(row).favorite; };
+        posted.clear();
+        EXPECT_EQ(SetFlagOnSelection(table, {ids[0], ids[1]}, flag, true), 2);
+        EXPECT_EQ(SetFlagOnSelection(table, {ids[0], ids[1]}, flag, true), 0);
+        EXPECT_EQ(posted.size(), 2);
+        EXPECT_TRUE(value(0) && value(1) && !value(2));
+
+        EXPECT_TRUE(ToggleFlag(table, ids[2], flag));
+        EXPECT_TRUE(value(2));
+        EXPECT_TRUE(ToggleFlag(table, ids[2], flag));
+        EXPECT_FALSE(value(2));
+        EXPECT_FALSE(ToggleFlag(table, 999, flag));
+
+        EXPECT_EQ(SetFlagOnSelection(table, ids, flag, false), 2);
+    }
+    EXPECT_FALSE(table.at(0).isProtected || table.at(0).favorite);
+}
+
+} // namespace
