@@ -11,7 +11,21 @@
 #include "capture/ItemRecorder.h"
 #include "capture/PictureCapture.h"
 #include "common/Translate.h"
+#include "history/ActiveSwitch.h"
+#include "history/AppIcon.h"
+#include "history/CentrePane.h"
+#include "history/FlagIcons.h"
+#include "history/ItemModel.h"
+#include "history/ItemSearch.h"
+#include "history/ItemViews.h"
+#include "history/MainMenu.h"
+#include "history/MainWindowFrame.h"
+#include "history/NavigationPane.h"
 #include "history/NoticePopup.h"
+#include "history/SearchBox.h"
+#include "history/TopStrip.h"
+#include "history/TrayIcon.h"
+#include "history/VendorLinks.h"
 #include "common/TuckloError.h"
 #include "platform/linux/DesktopFileTypeIcons.h"
 #include "platform/linux/KeyFileDataProtector.h"
@@ -39,6 +53,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QAction>
+#include <QLayout>
 
 namespace {
 const char *const windowCaption = "Tucklo 2.4.0";
@@ -59,7 +75,8 @@ TfrmMain::TfrmMain(const MainWindowServices &services, QWidget *parent)
 {
     setWindowTitle(QString::fromLatin1(windowCaption));
     setAccessibleName(windowTitle());
-    setCentralWidget(new QWidget(this));
+    setWindowIcon(AppIcon::icon());
+    resize(871, 762 + 30);
 
     if (!m_services.prompter) {
         m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
@@ -89,6 +106,9 @@ TfrmMain::TfrmMain(const MainWindowServices &services, QWidget *parent)
 TfrmMain::~TfrmMain()
 {
     shutDown();
+    // The views go before the models they show.
+    delete m_frame;
+    delete m_filter;
 }
 
 void TfrmMain::createWindow()
@@ -97,6 +117,7 @@ void TfrmMain::createWindow()
     registerClipboardFormats();
 
     m_settings = std::make_unique<SettingsStore>();
+    buildFrame();
 
     fCurrentDay = QDate::currentDate().day();
     fCurrentSelectedRow = -1;
@@ -112,6 +133,7 @@ void TfrmMain::createWindow()
     VersionChecked = false;
     removeUpdateLeftovers(m_folders);
     createCapture();
+    createViews();
 
     keepDesignedGridLayout();
     LoadData(true);
@@ -223,9 +245,127 @@ void TfrmMain::purgeOldItems()
                   m_settings->read(SettingKeys::OlderThanDays), m_clock.now());
 }
 
+void TfrmMain::buildFrame()
+{
+    m_frame = new MainWindowFrame(*m_settings, [this] { return saveSettings(); }, this);
+    setCentralWidget(m_frame);
+    MainMenu *menu = m_frame->mainMenu();
+    m_activeSwitch = new ActiveSwitch(m_frame->topStrip()->activeBox(), menu->active(), *m_settings,
+                                      [this] { return saveSettings(); }, this);
+    connect(m_activeSwitch, &ActiveSwitch::changed, this, &TfrmMain::onActiveChanged);
+    m_tray = new TrayIcon(menu->menu(), this);
+    connect(m_tray, &TrayIcon::leftClicked, this, &TfrmMain::showOrMinimizeFromTray);
+    connectMainMenu();
+}
+
+void TfrmMain::createViews()
+{
+    m_model = std::make_unique<ItemModel>(m_table, *m_icons, *m_settings);
+    m_model->setFlagIcons(FlagIcons::protectedIcon(), FlagIcons::favoriteIcon(), FlagIcons::reminderIcon());
+    m_filter = new ItemFilterModel(this);
+    m_filter->setSourceModel(m_model.get());
+    m_views = new ItemViews(*m_model, *m_filter, *m_settings, [this] { return saveSettings(); },
+                            m_frame->centre()->listPanel());
+    m_frame->centre()->listPanel()->layout()->addWidget(m_views);
+    connect(m_views, &ItemViews::previewRequested, this, &TfrmMain::showPreview);
+    connectNavigation();
+}
+
+void TfrmMain::connectMainMenu()
+{
+    MainMenu *menu = m_frame->mainMenu();
+    connect(menu->showWindow(), &QAction::triggered, this, &TfrmMain::bringToFront);
+    connect(menu->site(), &QAction::triggered, this, [] { VendorLinks::openSite(); });
+    connect(menu->faq(), &QAction::triggered, this, [] { VendorLinks::openFaq(); });
+    connect(menu->comments(), &QAction::triggered, this, [this] { VendorLinks::writeComments(*m_services.prompter); });
+    connect(menu->exit(), &QAction::triggered, this, &QWidget::close);
+}
+
+void TfrmMain::connectNavigation()
+{
+    NavigationPane *navigation = m_frame->navigation();
+    for (const char *name : {"dxNavBar1Default", "dxNavBar1Research"})
+        navigation->entry(QLatin1String(name))->setEnabled(true);
+    connect(navigation->entry(QStringLiteral("dxNavBar1Default")), &QAction::triggered, this,
+            [this] { m_views->ShowDefaultView(true); });
+    connect(navigation->entry(QStringLiteral("dxNavBar1Research")), &QAction::triggered, this,
+            [this] { m_views->ShowResearchView(true); });
+    connect(m_views, &ItemViews::viewShown, navigation, [navigation] { navigation->EnableActions(true); });
+
+    SearchBox *search = navigation->searchBox();
+    connect(search, &SearchBox::searchRequested, this, [this](const QString &text) {
+        m_filter->RunSearch(text);
+        m_views->FocusFirstRecord();
+    });
+    connect(search, &SearchBox::clearRequested, this, [this] {
+        m_filter->ClearSearch();
+        m_views->FocusFirstRecord();
+    });
+}
+
+void TfrmMain::showActiveView()
+{
+    if (m_settings->read(SettingKeys::ActiveLevel) == 1)
+        m_views->ShowResearchView(false);
+    else
+        m_views->ShowDefaultView(false);
+}
+
+void TfrmMain::applyLookAndSplitter()
+{
+    m_frame->centre()->ArrangePanes();
+}
+
 void TfrmMain::applyActiveSwitchAndTextSize()
 {
-    m_dispatcher->setActive(m_settings->read(SettingKeys::QuillonActive));
+    m_activeSwitch->loadFromSettings();
+}
+
+void TfrmMain::onActiveChanged(bool active)
+{
+    m_dispatcher->setActive(active);
+    m_tray->setActive(active);
+}
+
+void TfrmMain::addTrayIcon()
+{
+    m_tray->add(m_activeSwitch->isActive());
+}
+
+void TfrmMain::removeTrayIcon()
+{
+    m_tray->remove();
+}
+
+void TfrmMain::showOrMinimizeFromTray()
+{
+    if (!isVisible() || isMinimized())
+        bringToFront();
+    else
+        showMinimized();
+}
+
+void TfrmMain::collapseGroupsAndFocusFirstRow()
+{
+    m_views->FocusFirstRecord();
+}
+
+void TfrmMain::showLastCopied(qint64 id)
+{
+    const ItemRecord *record = id != 0 ? m_table.findById(id) : nullptr;
+    if (!record) {
+        m_frame->navigation()->showLastCopied(QString(), QIcon());
+        return;
+    }
+    const int row = m_model->rowOfId(id);
+    const QIcon icon = row >= 0 ? m_model->index(row, colContentType).data(Qt::DecorationRole).value<QIcon>() : QIcon();
+    m_frame->navigation()->showLastCopied(record->caption, icon);
+}
+
+void TfrmMain::focusFirstRecord()
+{
+    m_views->forgetPreviewedRow();
+    m_views->FocusFirstRecord();
 }
 
 void TfrmMain::joinClipboardViewerChain()

@@ -21,8 +21,14 @@ class PictureCapture;
 class SourceApplications;
 struct CaptureContext;
 class FileTypeIcons;
+class ActiveSwitch;
+class ItemFilterModel;
 class ItemIcons;
+class ItemModel;
+class ItemViews;
+class MainWindowFrame;
 class Prompter;
+class TrayIcon;
 class SettingsStore;
 
 // What the main window needs from the desktop; tests pass fakes.
@@ -68,6 +74,13 @@ public:
     // What the capture asks of the window.
     void showNotice(const QString &text, int displayMs) override;
     void closeNotice() override;
+    void showLastCopied(qint64 id) override;
+    void focusFirstRecord() override;
+
+    MainWindowFrame &frame() { return *m_frame; }
+    ItemViews &views() { return *m_views; }
+    ItemFilterModel &filterModel() { return *m_filter; }
+    TrayIcon &trayIcon() { return *m_tray; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -79,6 +92,7 @@ private:
     void createWindow();
     bool prepareFolders();
     void createCapture();
+    void createViews();
     void loadItems();
     void purgeOldItems();
     void onFirstActivation();
@@ -86,18 +100,24 @@ private:
     bool closeQuery();
     void shutDown();
     void reportDamagedFile(const QString &explanation, const QString &movedAsidePath);
+    void buildFrame();
+    void connectMainMenu();
+    void connectNavigation();
+    void showOrMinimizeFromTray();
+    void onActiveChanged(bool active);
+    void showPreview(qint64 id) { Q_UNUSED(id); } // the preview pane arrives with its own work
 
     // Steps whose features arrive with later layers keep their place in the order here.
     void registerClipboardFormats() {}
     void keepDesignedGridLayout() {}
-    void showActiveView() {}
-    void applyLookAndSplitter() {}
+    void showActiveView();
+    void applyLookAndSplitter();
     void applyActiveSwitchAndTextSize();
-    void addTrayIcon() {}
+    void addTrayIcon();
     void joinClipboardViewerChain();
     void translateWindow() {}
     void registerHotKey() {}
-    void collapseGroupsAndFocusFirstRow() {}
+    void collapseGroupsAndFocusFirstRow();
     void startShellChangeMonitor() {}
     void applyDateTimeFormats() {}
     void installDownloadHandlerAndDock() {}
@@ -109,7 +129,7 @@ private:
     void applyTaskbarEntry() {}
     void postOpenGridEdit() {}
     void leaveClipboardViewerChain();
-    void removeTrayIcon() {}
+    void removeTrayIcon();
     void stopShellChangeMonitor() {}
     void freeSidebar() {}
     void unregisterHotKey() {}
@@ -135,6 +155,13 @@ private:
     std::unique_ptr<CaptureSound> m_sound;
     std::unique_ptr<CaptureDispatcher> m_dispatcher;
     NoticePopup *m_notice = nullptr;
+
+    MainWindowFrame *m_frame = nullptr;
+    std::unique_ptr<ItemModel> m_model;
+    ItemFilterModel *m_filter = nullptr;
+    ItemViews *m_views = nullptr;
+    ActiveSwitch *m_activeSwitch = nullptr;
+    TrayIcon *m_tray = nullptr;
 
     bool m_created = false;
     bool firstTimeActivate = true;

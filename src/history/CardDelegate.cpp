@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QRegularExpression>
 
 namespace {
 constexpr int IconSize = 24;
@@ -89,7 +90,7 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     painter->setFont(bold);
     painter->setPen(palette.color(QPalette::Text));
     const QRect captionRect(inner.left() + IconSize + 8, inner.top(), flagsLeft - inner.left() - IconSize - 12, headHeight);
-    const QString caption = cell(index, colCaption).section(QLatin1Char('\n'), 0, 0).simplified();
+    const QString caption = cell(index, colCaption).section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0).simplified();
     painter->drawText(captionRect, Qt::AlignVCenter | Qt::AlignLeft,
                       QFontMetrics(bold).elidedText(caption, Qt::ElideRight, captionRect.width()));
 

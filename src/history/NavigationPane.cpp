@@ -8,12 +8,18 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+QString firstLine(const QString &text)
+{
+    return text.left(text.indexOf(QRegularExpression(QStringLiteral("[\r\n]"))));
+}
+
 QIcon standardIcon(QStyle::StandardPixmap pixmap)
 {
     return QApplication::style()->standardIcon(pixmap);
@@ -174,7 +180,7 @@ void NavigationPane::showLastCopied(const QString &caption, const QIcon &icon)
     m_lastCopied->clear();
     if (caption.isEmpty())
         return;
-    auto *entry = new QListWidgetItem(icon, caption.section(QLatin1Char('\n'), 0, 0), m_lastCopied);
+    auto *entry = new QListWidgetItem(icon, firstLine(caption), m_lastCopied);
     entry->setToolTip(caption);
 }
 

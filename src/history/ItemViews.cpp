@@ -1,0 +1,251 @@
+#include "ItemViews.h"
+
+#include "CardDelegate.h"
+#include "ItemModel.h"
+#include "ItemSearch.h"
+#include "common/Translate.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+
+#include <QDateTime>
+#include <QHeaderView>
+#include <QListView>
+#include <QResizeEvent>
+#include <QSortFilterProxyModel>
+#include <QStackedWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+// The card view tells its delegate how wide the cards may be.
+class CardListView : public QListView
+{
+public:
+    CardListView(CardDelegate *delegate, QWidget *parent) : QListView(parent), m_delegate(delegate) {}
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        m_delegate->setCardWidth(viewport()->width() - 2 * spacing());
+        QListView::resizeEvent(event);
+        scheduleDelayedItemsLayout();
+    }
+
+private:
+    CardDelegate *m_delegate;
+};
+
+// The card view's order: most recently used first; of two used at the same moment, the
+// one kept later.
+class NewestFirstModel : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+    {
+        const QDateTime leftUsed = left.data(ItemModel::LastUsedRole).toDateTime();
+        const QDateTime rightUsed = right.data(ItemModel::LastUsedRole).toDateTime();
+        if (leftUsed != rightUsed)
+            return leftUsed < rightUsed;
+        return left.data(ItemModel::IdRole).toLongLong() < right.data(ItemModel::IdRole).toLongLong();
+    }
+};
+
+// The table view's columns in the order they are shown, with their designed widths.
+struct ShownColumn
+{
+    ItemColumn column;
+    int width;
+};
+const ShownColumn shownColumns[] = {
+    {colContentType, 36}, {colProtected, 60}, {colCaption, 240}, {colCopiedFrom, 160},
+    {colApplicationName, 120}, {colLastUsed, 120}, {colGroup, 90}, {colItemSize, 70},
+    {colWithReminder, 68}, {colFavorite, 60}, {colTimesUsed, 94}, {colNotes, 200},
+};
+const ItemColumn hiddenColumns[] = {colID, colTheContent, colReminderDate, colEventType};
+
+} // namespace
+
+ItemViews::ItemViews(ItemModel &model, ItemFilterModel &filter, SettingsStore &settings,
+                     std::function<bool()> saveSettings, QWidget *parent)
+    : QWidget(parent), m_model(model), m_filter(filter), m_settings(settings), m_saveSettings(std::move(saveSettings))
+{
+    setObjectName(QStringLiteral("cxGrid1"));
+    m_stack = new QStackedWidget(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+    buildTable();
+    buildCards();
+}
+
+void ItemViews::buildTable()
+{
+    m_table = new QTreeView(m_stack);
+    m_table->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    m_table->setAccessibleName(TranslateText(QStringLiteral("Items")));
+    m_table->setModel(&m_filter);
+    m_table->setRootIsDecorated(false);
+    m_table->setItemsExpandable(false);
+    m_table->setUniformRowHeights(true);
+    m_table->setAlternatingRowColors(true);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    m_table->setIconSize(QSize(24, 24));
+    m_table->setTextElideMode(Qt::ElideRight);
+    m_table->setWordWrap(false);
+    m_table->setStyleSheet(QStringLiteral("QTreeView::item { height: 28px; }"));
+    m_filter.setSortRole(ItemModel::RawValueRole);
+    m_filter.setSortCaseSensitivity(Qt::CaseInsensitive);
+    m_table->setSortingEnabled(true);
+    // No sort column: rows stand in the order they were kept.
+    m_table->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_filter.sort(-1);
+
+    QHeaderView *header = m_table->header();
+    header->setSectionsMovable(true);
+    header->setStretchLastSection(true);
+    header->setHighlightSections(false);
+    for (ItemColumn column : hiddenColumns)
+        m_table->setColumnHidden(column, true);
+    for (int visual = 0; visual < int(std::size(shownColumns)); ++visual) {
+        const ShownColumn &shown = shownColumns[visual];
+        header->moveSection(header->visualIndex(shown.column), visual);
+        m_table->setColumnWidth(shown.column, shown.width);
+    }
+    for (ItemColumn fixed : {colContentType, colProtected, colFavorite, colWithReminder})
+        header->setSectionResizeMode(fixed, QHeaderView::Fixed);
+
+    m_stack->addWidget(m_table);
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, &ItemViews::onCurrentChanged);
+}
+
+void ItemViews::buildCards()
+{
+    m_newestFirst = new NewestFirstModel(this);
+    m_newestFirst->setSourceModel(&m_filter);
+    m_newestFirst->setDynamicSortFilter(true);
+    m_newestFirst->sort(colLastUsed, Qt::DescendingOrder);
+
+    m_cardDelegate = new CardDelegate(this);
+    m_cards = new CardListView(m_cardDelegate, m_stack);
+    m_cards->setObjectName(QStringLiteral("cxGrid1DBCardView1"));
+    m_cards->setAccessibleName(TranslateText(QStringLiteral("Items")));
+    m_cards->setItemDelegate(m_cardDelegate);
+    m_cards->setModel(m_newestFirst);
+    m_cards->setModelColumn(colCaption);
+    m_cards->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_cards->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_cards->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_cards->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_cards->setResizeMode(QListView::Adjust);
+    m_cards->setSpacing(2);
+    m_stack->addWidget(m_cards);
+    connect(m_cards->selectionModel(), &QItemSelectionModel::currentChanged, this, &ItemViews::onCurrentChanged);
+}
+
+QAbstractItemView *ItemViews::shownItemView() const
+{
+    return m_shown == View::Table ? static_cast<QAbstractItemView *>(m_table) : m_cards;
+}
+
+void ItemViews::show(View view)
+{
+    m_shown = view;
+    m_anyShown = true;
+    m_stack->setCurrentWidget(shownItemView());
+}
+
+void ItemViews::ShowDefaultView(bool chosenByUser)
+{
+    emit viewShown(View::Cards);
+    if (m_anyShown && m_shown == View::Cards)
+        return;
+    if (chosenByUser) {
+        m_settings.write(SettingKeys::ActiveLevel, 2);
+        if (m_saveSettings)
+            m_saveSettings();
+    }
+    show(View::Cards);
+    if (focusFirstOf(m_cards))
+        RefreshPreview();
+}
+
+void ItemViews::ShowResearchView(bool chosenByUser)
+{
+    emit viewShown(View::Table);
+    if (chosenByUser && m_anyShown && m_shown == View::Table)
+        return;
+    if (chosenByUser) {
+        m_settings.write(SettingKeys::ActiveLevel, 1);
+        if (m_saveSettings)
+            m_saveSettings();
+    }
+    m_table->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_filter.sort(-1);
+    show(View::Table);
+    if (focusFirstOf(m_table))
+        RefreshPreview();
+}
+
+bool ItemViews::focusFirstOf(QAbstractItemView *view)
+{
+    QAbstractItemModel *model = view->model();
+    if (model->rowCount() == 0)
+        return false;
+    const QModelIndex first = model->index(0, view == m_cards ? int(colCaption) : int(colCaption));
+    view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->scrollTo(first);
+    return true;
+}
+
+void ItemViews::FocusFirstRecord()
+{
+    if (m_model.rowCount() == 0)
+        return;
+    QAbstractItemView *view = shownItemView();
+    if (view->model()->rowCount() == 0) {
+        m_previewedRow = -1;
+        emit previewRequested(0);
+        return;
+    }
+    if (view->currentIndex().row() == 0 && m_previewedRow != -1)
+        return;
+    focusFirstOf(view);
+    m_previewedRow = 0;
+    RefreshPreview();
+    m_previewedRow = 0;
+}
+
+void ItemViews::RefreshPreview()
+{
+    m_previewedRow = -1;
+    const qint64 id = focusedId();
+    if (id != 0)
+        m_previewedRow = shownItemView()->currentIndex().row();
+    emit previewRequested(id);
+}
+
+void ItemViews::onCurrentChanged()
+{
+    if (sender() == shownItemView()->selectionModel())
+        RefreshPreview();
+}
+
+qint64 ItemViews::focusedId() const
+{
+    const QModelIndex current = shownItemView()->currentIndex();
+    return current.isValid() ? current.data(ItemModel::IdRole).toLongLong() : 0;
+}
+
+QList<qint64> ItemViews::selectedIds() const
+{
+    QList<qint64> ids;
+    for (const QModelIndex &index : shownItemView()->selectionModel()->selectedRows(colCaption))
+        ids.append(index.data(ItemModel::IdRole).toLongLong());
+    return ids;
+}
