@@ -268,6 +268,7 @@ void TfrmMain::createViews()
                             m_frame->centre()->listPanel());
     m_frame->centre()->listPanel()->layout()->addWidget(m_views);
     connect(m_views, &ItemViews::previewRequested, this, &TfrmMain::showPreview);
+    connect(m_views, &ItemViews::pressed, this, [this] { m_frame->topStrip()->setStatus(QString()); });
     connectNavigation();
 }
 
@@ -291,6 +292,8 @@ void TfrmMain::connectNavigation()
     connect(navigation->entry(QStringLiteral("dxNavBar1Research")), &QAction::triggered, this,
             [this] { m_views->ShowResearchView(true); });
     connect(m_views, &ItemViews::viewShown, navigation, [navigation] { navigation->EnableActions(true); });
+    QAction *deleteSelected = navigation->entry(QStringLiteral("dxNavBar1Delete"));
+    connect(m_views, &ItemViews::deleteRequested, deleteSelected, &QAction::trigger);
 
     SearchBox *search = navigation->searchBox();
     connect(search, &SearchBox::searchRequested, this, [this](const QString &text) {

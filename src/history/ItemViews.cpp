@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListView>
 #include <QResizeEvent>
 #include <QSortFilterProxyModel>
@@ -80,6 +81,21 @@ ItemViews::ItemViews(ItemModel &model, ItemFilterModel &filter, SettingsStore &s
     layout->addWidget(m_stack);
     buildTable();
     buildCards();
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_table), static_cast<QAbstractItemView *>(m_cards)}) {
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+    }
+}
+
+bool ItemViews::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        emit pressed();
+    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        emit deleteRequested();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ItemViews::buildTable()
@@ -197,7 +213,9 @@ bool ItemViews::focusFirstOf(QAbstractItemView *view)
     QAbstractItemModel *model = view->model();
     if (model->rowCount() == 0)
         return false;
-    const QModelIndex first = model->index(0, view == m_cards ? int(colCaption) : int(colCaption));
+    // The table focuses its leftmost shown column, so that it never scrolls sideways.
+    const int column = view == m_cards ? int(colCaption) : m_table->header()->logicalIndex(0);
+    const QModelIndex first = model->index(0, column);
     view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     view->scrollTo(first);
     return true;

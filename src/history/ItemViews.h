@@ -51,6 +51,13 @@ signals:
     void previewRequested(qint64 id);
     // The shown view changed (both entries enable the item commands).
     void viewShown(View view);
+    // A mouse button went down on a view (the status label is emptied).
+    void pressed();
+    // The Delete key in a view; the key goes no further.
+    void deleteRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildTable();

@@ -147,6 +147,21 @@ TEST_F(MainWindowFrameTest, AnInactiveSwitchSurvivesARestart)
     expectSwitchShows(*window, false);
 }
 
+TEST_F(MainWindowFrameTest, LeftClickOnTheTraySendsAShownWindowAwayAndBringsItBack)
+{
+    auto window = startWith({});
+    QMetaObject::invokeMethod(&window->trayIcon(), "leftClicked");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized());
+
+    QMetaObject::invokeMethod(&window->trayIcon(), "leftClicked");
+    EXPECT_TRUE(window->isMinimized());
+
+    QMetaObject::invokeMethod(&window->trayIcon(), "leftClicked");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized());
+}
+
 struct SplitterCase
 {
     const char *name;
