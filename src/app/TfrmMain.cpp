@@ -55,6 +55,7 @@
 #include <QTimer>
 #include <QAction>
 #include <QLayout>
+#include <QMenu>
 
 namespace {
 const char *const windowCaption = "Tucklo 2.4.0";
@@ -280,6 +281,8 @@ void TfrmMain::connectMainMenu()
     connect(menu->faq(), &QAction::triggered, this, [] { VendorLinks::openFaq(); });
     connect(menu->comments(), &QAction::triggered, this, [this] { VendorLinks::writeComments(*m_services.prompter); });
     connect(menu->exit(), &QAction::triggered, this, &QWidget::close);
+    connect(menu->menu(), &QMenu::aboutToShow, this,
+            [this, menu] { menu->showSidebar()->setChecked(m_settings->read(SettingKeys::ShowSidebar)); });
 }
 
 void TfrmMain::connectNavigation()

@@ -4,6 +4,7 @@
 #include "common/Translate.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -57,6 +58,9 @@ void TopStrip::setStatus(const QString &text)
 
 void TopStrip::openMainMenu()
 {
-    // Opens under the button, where the pointer is when it was clicked.
-    m_menu->popup(m_appButton->mapToGlobal(QPoint(0, m_appButton->height())));
+    // At the pointer when the button was clicked; under the button when it was pressed
+    // from the keyboard.
+    const QPoint pointer = QCursor::pos();
+    const QRect button(m_appButton->mapToGlobal(QPoint(0, 0)), m_appButton->size());
+    m_menu->popup(button.contains(pointer) ? pointer : button.bottomLeft());
 }
