@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// The page of an HTML item: the document between the StartHTML and EndHTML offsets of its
+// kept "HTML Format" block, without the fragment markers, with a UTF-8 charset declared
+// after the first "<html>". The offsets count bytes of the block, which is kept as text,
+// so they are applied to its UTF-8 form; a block without usable offsets shows whole.
+QString ItemHtmlPage(const QString &theContent);
