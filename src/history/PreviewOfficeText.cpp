@@ -13,6 +13,7 @@
 namespace {
 
 constexpr qint64 MaxPartBytes = 32 * 1024 * 1024;
+constexpr qint64 MaxDocumentBytes = 64 * 1024 * 1024; // all parts together
 constexpr int MaxParts = 2000;
 
 // Reads one XML part. QXmlStreamReader resolves no external entities and bounds the
@@ -20,8 +21,8 @@ constexpr int MaxParts = 2000;
 class PartReader
 {
 public:
-    PartReader(const ZipArchiveReader &archive, const QString &name)
-        : m_name(name), m_xml(archive.read(name, MaxPartBytes)) {}
+    PartReader(const ZipArchiveReader &archive, const QString &name, qint64 &budget)
+        : m_name(name), m_xml(readPart(archive, name, budget)) {}
 
     QXmlStreamReader &xml() { return m_xml; }
 
@@ -32,15 +33,22 @@ public:
     }
 
 private:
+    static QByteArray readPart(const ZipArchiveReader &archive, const QString &name, qint64 &budget)
+    {
+        const QByteArray bytes = archive.read(name, qMin(MaxPartBytes, budget));
+        budget -= bytes.size();
+        return bytes;
+    }
+
     QString m_name;
     QXmlStreamReader m_xml;
 };
 
 // Paragraph text of a document or slide part: <*:t> is text, <*:p> ends a paragraph,
 // <w:tab/> and <w:br/> are a tab and a line break.
-QString paragraphText(const ZipArchiveReader &archive, const QString &name)
+QString paragraphText(const ZipArchiveReader &archive, const QString &name, qint64 &budget)
 {
-    PartReader part(archive, name);
+    PartReader part(archive, name, budget);
     QXmlStreamReader &xml = part.xml();
     QString text;
     while (!xml.atEnd()) {
@@ -78,13 +86,13 @@ QStringList numberedParts(const ZipArchiveReader &archive, const QString &folder
     return parts;
 }
 
-QStringList sharedStrings(const ZipArchiveReader &archive)
+QStringList sharedStrings(const ZipArchiveReader &archive, qint64 &budget)
 {
     const QString name = QStringLiteral("xl/sharedStrings.xml");
     QStringList strings;
     if (!archive.contains(name))
         return strings;
-    PartReader part(archive, name);
+    PartReader part(archive, name, budget);
     QXmlStreamReader &xml = part.xml();
     QString current;
     while (!xml.atEnd()) {
@@ -119,9 +127,9 @@ QString cellValue(QXmlStreamReader &xml, const QStringList &strings)
     return value;
 }
 
-QString sheetText(const ZipArchiveReader &archive, const QString &name, const QStringList &strings)
+QString sheetText(const ZipArchiveReader &archive, const QString &name, const QStringList &strings, qint64 &budget)
 {
-    PartReader part(archive, name);
+    PartReader part(archive, name, budget);
     QXmlStreamReader &xml = part.xml();
     QString text;
     QStringList row;
@@ -138,25 +146,25 @@ QString sheetText(const ZipArchiveReader &archive, const QString &name, const QS
     return text;
 }
 
-QString documentText(const ZipArchiveReader &archive)
+QString documentText(const ZipArchiveReader &archive, qint64 &budget)
 {
-    return paragraphText(archive, QStringLiteral("word/document.xml"));
+    return paragraphText(archive, QStringLiteral("word/document.xml"), budget);
 }
 
-QString workbookText(const ZipArchiveReader &archive)
+QString workbookText(const ZipArchiveReader &archive, qint64 &budget)
 {
-    const QStringList strings = sharedStrings(archive);
+    const QStringList strings = sharedStrings(archive, budget);
     QStringList sheets;
     for (const QString &name : numberedParts(archive, QStringLiteral("xl/worksheets/"), QStringLiteral("sheet")))
-        sheets << sheetText(archive, name, strings);
+        sheets << sheetText(archive, name, strings, budget);
     return sheets.join(QLatin1Char('\n'));
 }
 
-QString presentationText(const ZipArchiveReader &archive)
+QString presentationText(const ZipArchiveReader &archive, qint64 &budget)
 {
     QStringList slides;
     for (const QString &name : numberedParts(archive, QStringLiteral("ppt/slides/"), QStringLiteral("slide")))
-        slides << paragraphText(archive, name);
+        slides << paragraphText(archive, name, budget);
     return slides.join(QLatin1Char('\n'));
 }
 
@@ -166,11 +174,12 @@ QString OfficeDocumentText(const QString &path)
 {
     const ZipArchiveReader archive(path);
     const QString suffix = QFileInfo(path).suffix().toLower();
+    qint64 budget = MaxDocumentBytes;
     if (suffix == QLatin1String("docx"))
-        return documentText(archive);
+        return documentText(archive, budget);
     if (suffix == QLatin1String("xlsx"))
-        return workbookText(archive);
+        return workbookText(archive, budget);
     if (suffix == QLatin1String("pptx"))
-        return presentationText(archive);
+        return presentationText(archive, budget);
     throw TuckloError(QStringLiteral("%1 is not a document whose text can be shown.").arg(path));
 }

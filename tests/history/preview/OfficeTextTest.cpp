@@ -62,6 +62,11 @@ TEST_F(OfficeTextTest, DamagedOrHostileDocumentsGiveAMessage)
 {
     const QByteArray bomb(40 * 1024 * 1024, '<'); // compresses to little, unpacks past the bound
     writeZip(folder() + "bomb.docx", {{"word/document.xml", bomb}});
+    // Every slide within the bound of one part, together far past the bound of a document.
+    const QByteArray bigSlide = "<p:sld " + Drawing + "><a:t>" + QByteArray(25 * 1024 * 1024, 'x') + "</a:t></p:sld>";
+    writeZip(folder() + "many.pptx", {{"ppt/slides/slide1.xml", bigSlide},
+                                      {"ppt/slides/slide2.xml", bigSlide},
+                                      {"ppt/slides/slide3.xml", bigSlide}});
     writeZip(folder() + "nobody.docx", {{"word/other.xml", "<a/>"}});
     writeZip(folder() + "broken.docx", {{"word/document.xml", "<w:document " + Word + "><w:body><w:p>"}});
     writeZip(folder() + "entities.docx",
@@ -81,7 +86,7 @@ TEST_F(OfficeTextTest, DamagedOrHostileDocumentsGiveAMessage)
     write("cut.docx", truncated);
     write("old.doc", "binary");
 
-    for (const char *name : {"bomb.docx", "nobody.docx", "broken.docx", "entities.docx", "plain.docx", "cut.docx", "old.doc"}) {
+    for (const char *name : {"bomb.docx", "many.pptx", "nobody.docx", "broken.docx", "entities.docx", "plain.docx", "cut.docx", "old.doc"}) {
         try {
             const QString text = OfficeDocumentText(folder() + name);
             ADD_FAILURE() << name << " gave text of " << text.size() << " characters";
