@@ -4,6 +4,7 @@
 #include "PreviewFolderTree.h"
 #include "PreviewHtml.h"
 #include "PreviewKind.h"
+#include "PreviewMediaPlayer.h"
 #include "PreviewOfficeText.h"
 #include "PreviewPicture.h"
 #include "PreviewTextFile.h"
@@ -50,6 +51,7 @@ PreviewPane::PreviewPane(QWidget *parent)
       m_page(new PreviewBrowser(this)),
       m_picture(new PreviewPicture(this)),
       m_tree(new QTreeWidget(this)),
+      m_media(new PreviewMediaPlayer(this)),
       m_versionsBox(new QGroupBox(this)),
       m_versions(new QListWidget(m_versionsBox)),
       m_saveChanges(new QPushButton(TranslateText(QStringLiteral("Save changes")), this))
@@ -74,6 +76,7 @@ PreviewPane::PreviewPane(QWidget *parent)
     m_stack->addWidget(m_page);
     m_stack->addWidget(m_picture);
     m_stack->addWidget(m_tree);
+    m_stack->addWidget(m_media);
 
     auto *versionsLayout = new QVBoxLayout(m_versionsBox);
     versionsLayout->addWidget(m_versions);
@@ -103,6 +106,8 @@ PreviewPane::Viewer PreviewPane::visibleViewer() const
         return Viewer::Picture;
     if (current == m_tree)
         return Viewer::FolderTree;
+    if (current == m_media)
+        return Viewer::Media;
     return Viewer::None;
 }
 
@@ -113,12 +118,18 @@ QString PreviewPane::shownText() const
     return m_text->toPlainText();
 }
 
+QString PreviewPane::playerFile() const
+{
+    return m_media->loadedFile();
+}
+
 void PreviewPane::ClearPreview()
 {
     m_itemId = -1;
     m_currentStoredPath.clear();
     m_stack->setCurrentIndex(0);
     m_picture->clearPicture();
+    m_media->unload();
     m_page->clearPage();
     m_tree->clear();
     m_versions->clear();
@@ -229,7 +240,10 @@ void PreviewPane::PreviewFile(const QString &path)
     case FilePreviewKind::RichTextFile:
         showTextFile(path, true);
         break;
-    case FilePreviewKind::Media: // no player in the pane yet
+    case FilePreviewKind::Media:
+        m_media->load(path);
+        m_stack->setCurrentWidget(m_media);
+        break;
     case FilePreviewKind::Unsupported:
         showMessage(cannotPreview());
         break;

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class PreviewBrowser;
+class PreviewMediaPlayer;
 class PreviewPicture;
 class QListWidget;
 class QListWidgetItem;
@@ -31,7 +32,7 @@ class PreviewPane : public QWidget
 
 public:
     enum class EditMode { None, Adding, Editing };
-    enum class Viewer { None, Text, Page, Picture, FolderTree };
+    enum class Viewer { None, Text, Page, Picture, FolderTree, Media };
 
     explicit PreviewPane(QWidget *parent = nullptr);
 
@@ -55,6 +56,8 @@ public:
     qint64 shownItemId() const { return m_itemId; }
     Viewer visibleViewer() const;
     QString shownText() const;
+    // The media file loaded in the player; empty when none.
+    QString playerFile() const;
 
 signals:
     // "Save changes" while editing: the main window stores the text (SaveEditedItem).
@@ -96,6 +99,7 @@ private:
     PreviewBrowser *m_page;      // wbClipboardItem
     PreviewPicture *m_picture;         // imgClipboardItem
     QTreeWidget *m_tree;         // tvItem
+    PreviewMediaPlayer *m_media;
     QGroupBox *m_versionsBox;
     QListWidget *m_versions;     // lvVersions
     QPushButton *m_saveChanges;  // btnSaveChanges

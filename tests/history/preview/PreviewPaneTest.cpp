@@ -102,7 +102,6 @@ TEST_F(PreviewPaneTest, StoredFilesShowByKind)
     writeZip(data() + QStringLiteral("bundle.zip"), {{"one.txt", "1"}, {"two/three.txt", "3"}});
     write(QStringLiteral("data/notes.txt"), "line one\nline two");
     write(QStringLiteral("data/zero.bin"), QByteArray("\0abc", 4));
-    write(QStringLiteral("data/song.mp3"), "ID3");
 
     struct Case
     {
@@ -115,7 +114,6 @@ TEST_F(PreviewPaneTest, StoredFilesShowByKind)
         {"bundle.zip", ctFile, QStringLiteral("File Content:\none.txt\ntwo/three.txt")},
         {"notes.txt", ctText, QStringLiteral("File Content:\nline one\nline two")},
         {"zero.bin", ctFile, QStringLiteral("Cannot preview this file")},
-        {"song.mp3", ctFile, QStringLiteral("Cannot preview this file")},
     };
     for (const Case &c : cases) {
         m_pane.BuildPreview(item(QString::fromUtf8(c.caption), c.type), m_context);
@@ -192,6 +190,23 @@ TEST_F(PreviewPaneTest, VersionsListShowsAndPreviewsEarlierContents)
 
     m_pane.BuildPreview(item(QStringLiteral("lonely.txt"), ctText, QStringLiteral("x")), m_context);
     EXPECT_EQ(versions->count(), 0);
+}
+
+TEST_F(PreviewPaneTest, MediaVersionsLoadIntoThePlayer)
+{
+    write(QStringLiteral("data/song.mp3"), "ID3 current");
+    write(QStringLiteral("data/QuillonSettings/Versions/0;song.mp3"), "ID3 older");
+    m_pane.BuildPreview(item(QStringLiteral("song.mp3"), ctFile), m_context);
+    ASSERT_EQ(m_pane.visibleViewer(), PreviewPane::Viewer::Media);
+    EXPECT_EQ(m_pane.playerFile(), data() + QStringLiteral("song.mp3"));
+
+    auto *versions = m_pane.findChild<QListWidget *>(QStringLiteral("lvVersions"));
+    ASSERT_EQ(versions->count(), 2);
+    emit versions->itemClicked(versions->item(1));
+    EXPECT_EQ(m_pane.playerFile(), m_context.folders.versionsFolder + QStringLiteral("0;song.mp3"));
+
+    m_pane.ClearPreview();
+    EXPECT_TRUE(m_pane.playerFile().isEmpty());
 }
 
 TEST_F(PreviewPaneTest, EditingAndAddingEndWithSaveChanges)
