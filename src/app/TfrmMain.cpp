@@ -22,6 +22,7 @@
 #include "history/MainWindowFrame.h"
 #include "history/NavigationPane.h"
 #include "history/NoticePopup.h"
+#include "history/PreviewPane.h"
 #include "history/SearchBox.h"
 #include "history/TopStrip.h"
 #include "history/TrayIcon.h"
@@ -268,6 +269,8 @@ void TfrmMain::createViews()
     m_views = new ItemViews(*m_model, *m_filter, *m_settings, [this] { return saveSettings(); },
                             m_frame->centre()->listPanel());
     m_frame->centre()->listPanel()->layout()->addWidget(m_views);
+    m_preview = new PreviewPane(m_frame->centre()->previewPane());
+    m_frame->centre()->previewPane()->layout()->addWidget(m_preview);
     connect(m_views, &ItemViews::previewRequested, this, &TfrmMain::showPreview);
     connect(m_views, &ItemViews::pressed, this, [this] { m_frame->topStrip()->setStatus(QString()); });
     connectNavigation();
@@ -354,6 +357,17 @@ void TfrmMain::showOrMinimizeFromTray()
 void TfrmMain::collapseGroupsAndFocusFirstRow()
 {
     m_views->FocusFirstRecord();
+}
+
+void TfrmMain::showPreview(qint64 id)
+{
+    const ItemRecord *record = id != 0 ? m_table.findById(id) : nullptr;
+    if (!record) {
+        m_preview->ClearPreview();
+        return;
+    }
+    m_preview->BuildPreview(*record, PreviewContext{m_folders, m_settings->read(SettingKeys::ZipFolder),
+                                                    m_settings->read(SettingKeys::ClippedTextSize)});
 }
 
 void TfrmMain::showLastCopied(qint64 id)

@@ -27,6 +27,7 @@ class ItemIcons;
 class ItemModel;
 class ItemViews;
 class MainWindowFrame;
+class PreviewPane;
 class Prompter;
 class TrayIcon;
 class SettingsStore;
@@ -81,6 +82,7 @@ public:
     ItemViews &views() { return *m_views; }
     ItemFilterModel &filterModel() { return *m_filter; }
     TrayIcon &trayIcon() { return *m_tray; }
+    PreviewPane &preview() { return *m_preview; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -105,7 +107,7 @@ private:
     void connectNavigation();
     void showOrMinimizeFromTray();
     void onActiveChanged(bool active);
-    void showPreview(qint64 id) { Q_UNUSED(id); } // the preview pane arrives with its own work
+    void showPreview(qint64 id);
 
     // Steps whose features arrive with later layers keep their place in the order here.
     void registerClipboardFormats() {}
@@ -160,6 +162,7 @@ private:
     std::unique_ptr<ItemModel> m_model;
     ItemFilterModel *m_filter = nullptr;
     ItemViews *m_views = nullptr;
+    PreviewPane *m_preview = nullptr;
     ActiveSwitch *m_activeSwitch = nullptr;
     TrayIcon *m_tray = nullptr;
 

@@ -6,6 +6,7 @@
 #include "history/MainMenu.h"
 #include "history/MainWindowFrame.h"
 #include "history/NavigationPane.h"
+#include "history/PreviewPane.h"
 #include "history/SearchBox.h"
 #include "history/TopStrip.h"
 #include "history/TrayIcon.h"
@@ -299,6 +300,8 @@ TEST_P(FirstCardTest, FocusFirstRecordSelectsTheMostRecentlyUsedCard)
     EXPECT_EQ(window->views().focusedId(), expected);
     EXPECT_EQ(window->views().selectedIds(), QList<qint64>{expected});
     EXPECT_EQ(window->views().previewedRow(), 0);
+    EXPECT_EQ(window->preview().shownItemId(), expected);
+    EXPECT_EQ(window->preview().shownText(), expected == first ? QStringLiteral("first") : QStringLiteral("second"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FirstCardTest,
