@@ -16,6 +16,7 @@
 #include "common/TuckloError.h"
 #include "store/ItemFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -184,7 +185,13 @@ void PreviewPane::showItem(const ItemRecord &item, const QString &baseFolder)
     const ItemPreviewChoice choice = ChooseItemPreview(item, baseFolder);
     switch (choice.kind) {
     case ItemPreviewKind::FolderTree:
-        showFolderTree(item.caption, choice.path);
+        // A folder that cannot be listed falls back to what the item itself holds.
+        if (QDir(choice.path).isReadable())
+            showFolderTree(item.caption, choice.path);
+        else if (item.contentType == ctText || item.contentType == ctRichText)
+            showItemText(item);
+        else
+            showMessage(cannotPreview());
         break;
     case ItemPreviewKind::StoredFile:
         PreviewFile(choice.path);
@@ -201,11 +208,8 @@ void PreviewPane::showItem(const ItemRecord &item, const QString &baseFolder)
         break;
     }
     case ItemPreviewKind::Text:
-        m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        showText(item.theContent);
-        break;
     case ItemPreviewKind::RichText:
-        showPage(RtfReader::read(QStringView(item.theContent)).html);
+        showItemText(item);
         break;
     case ItemPreviewKind::Html:
         showPage(ItemHtmlPage(item.theContent));
@@ -213,6 +217,16 @@ void PreviewPane::showItem(const ItemRecord &item, const QString &baseFolder)
     case ItemPreviewKind::Nothing:
         break;
     }
+}
+
+void PreviewPane::showItemText(const ItemRecord &item)
+{
+    if (item.contentType == ctRichText) {
+        showPage(RtfReader::read(QStringView(item.theContent)).html);
+        return;
+    }
+    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    showText(item.theContent);
 }
 
 void PreviewPane::PreviewFile(const QString &path)

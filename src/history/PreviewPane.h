@@ -81,6 +81,7 @@ private:
     void showTextFile(const QString &path, bool richText);
     void showOfficeText(const QString &path);
     void showItem(const ItemRecord &item, const QString &baseFolder);
+    void showItemText(const ItemRecord &item);
     QString unpackStoredCopy(const ItemRecord &item);
     void fillVersions(const ItemRecord &item, const QString &storedPath);
     void versionClicked(QListWidgetItem *entry);
