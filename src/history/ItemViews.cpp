@@ -216,7 +216,9 @@ bool ItemViews::focusFirstOf(QAbstractItemView *view)
     // The table focuses its leftmost shown column, so that it never scrolls sideways.
     const int column = view == m_cards ? int(colCaption) : m_table->header()->logicalIndex(0);
     const QModelIndex first = model->index(0, column);
+    m_focusing = true;
     view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_focusing = false;
     view->scrollTo(first);
     return true;
 }
@@ -250,7 +252,7 @@ void ItemViews::RefreshPreview()
 
 void ItemViews::onCurrentChanged()
 {
-    if (sender() == shownItemView()->selectionModel())
+    if (!m_focusing && sender() == shownItemView()->selectionModel())
         RefreshPreview();
 }
 

@@ -78,4 +78,5 @@ private:
     View m_shown = View::Cards;
     bool m_anyShown = false;
     int m_previewedRow = -1;
+    bool m_focusing = false; // the focus moves by program; the caller previews once
 };
