@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/TuckloError.h"
+#include "store/ZipErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,10 +32,7 @@ public:
         int errorCode = 0;
         m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &errorCode);
         if (!m_zip) {
-            zip_error_t error;
-            zip_error_init_with_code(&error, errorCode);
-            const QString reason = QString::fromUtf8(zip_error_strerror(&error));
-            zip_error_fini(&error);
+            const QString reason = zipErrorText(errorCode);
             throw TuckloError(QStringLiteral("Cannot unpack %1: %2").arg(path, reason));
         }
     }

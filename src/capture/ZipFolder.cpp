@@ -4,6 +4,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/TuckloError.h"
+#include "store/ZipErrors.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -22,15 +23,6 @@ namespace {
 QByteArray nativePath(const QString &path)
 {
     return QFile::encodeName(path);
-}
-
-QString zipErrorText(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
 }
 
 // An archive opened for writing; discarded unless closed.

@@ -1,6 +1,7 @@
 #include "PreviewZip.h"
 
 #include "common/TuckloError.h"
+#include "store/ZipErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,15 +10,6 @@
 #include <zip.h>
 
 namespace {
-
-QString zipErrorText(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return text;
-}
 
 // A relative path made only of plain names, or empty when the entry name is unsafe.
 QString safeRelativePath(const QString &entryName)

@@ -1,6 +1,7 @@
 #include "ItemFiles.h"
 
 #include "ItemRecord.h"
+#include "ZipErrors.h"
 #include "common/AtomicFile.h"
 #include "common/TuckloError.h"
 
@@ -54,10 +55,7 @@ void writeSingleFileArchive(const QString &archivePath, const QString &sourcePat
     int errorCode = 0;
     zip_t *archive = zip_open(nativePath(archivePath).constData(), ZIP_CREATE | ZIP_EXCL, &errorCode);
     if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, errorCode);
-        const QString reason = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
+        const QString reason = zipErrorText(errorCode);
         throw TuckloError(QStringLiteral("Cannot create %1: %2").arg(archivePath, reason));
     }
     const auto fail = [&](const QString &what) {
