@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/ItemRecord.h"
+#include "store/ItemTable.h"
 
 #include <QString>
 #include <benchmark/benchmark.h>
@@ -46,4 +47,15 @@ inline void reportMemory(benchmark::State &state)
     }
 }
 
+// Fills the table with n text items numbered from firstNumber, IDs 1 to n, as one load.
+inline void fillWithTextItems(ItemTable &table, int n, int firstNumber = 1)
+{
+    QVector<ItemRecord> rows;
+    rows.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        rows.append(textItem(firstNumber + i));
+        rows.back().id = i + 1;
+    }
+    table.adopt(std::move(rows), n + 1);
+}
 } // namespace BenchItems

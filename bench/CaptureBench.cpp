@@ -45,14 +45,7 @@ public:
         store = std::make_unique<ContainerStore>(table, folders.settingsFolder);
         store->load();
         context.containerStore = store.get();
-        QVector<ItemRecord> rows;
-        rows.reserve(n);
-        for (int i = 1; i <= n; ++i) {
-            ItemRecord record = textItem(i);
-            record.id = i;
-            rows.append(record);
-        }
-        table.adopt(rows, n + 1);
+        fillWithTextItems(table, n);
         settings.write(SettingKeys::FAQAdded, true);
         sources.ownerExecutable = QStringLiteral("editor");
     }

@@ -22,14 +22,7 @@ public:
         ItemTable table;
         ContainerStore store(table, folder());
         store.load();
-        QVector<ItemRecord> rows;
-        rows.reserve(n);
-        for (int i = 1; i <= n; ++i) {
-            ItemRecord record = textItem(i);
-            record.id = i;
-            rows.append(record);
-        }
-        table.adopt(rows, n + 1); // one full save
+        fillWithTextItems(table, n); // one full save
         for (int i = 0; i < 50; ++i)
             table.append(textItem(n + i + 1)); // journalled
     }

@@ -19,13 +19,7 @@ class SearchBench
 public:
     explicit SearchBench(int n)
     {
-        QVector<ItemRecord> rows;
-        rows.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            rows.append(textItem(i));
-            rows.back().id = i + 1;
-        }
-        table.adopt(std::move(rows), n + 1);
+        fillWithTextItems(table, n, 0);
         filter.setSourceModel(&model);
         filter.setSortRole(ItemModel::RawValueRole);
         filter.sort(colLastUsed, Qt::DescendingOrder);
