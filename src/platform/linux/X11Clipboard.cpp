@@ -32,6 +32,11 @@ ClipboardSnapshot X11Clipboard::snapshot()
     return readClipboardSnapshot(*mime);
 }
 
+void X11Clipboard::write(std::unique_ptr<QMimeData> data)
+{
+    QGuiApplication::clipboard()->setMimeData(data.release(), QClipboard::Clipboard);
+}
+
 bool X11Clipboard::anotherProgramOwnsClipboard() const
 {
     if (!m_x || !m_x->isUsable() || QGuiApplication::clipboard()->ownsClipboard())

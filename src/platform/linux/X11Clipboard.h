@@ -19,6 +19,7 @@ public:
     // Throws TuckloError when another program owns the selection but offers nothing
     // within Qt's clipboard time-out (five seconds).
     ClipboardSnapshot snapshot() override;
+    void write(std::unique_ptr<QMimeData> data) override;
 
 private:
     bool anotherProgramOwnsClipboard() const;
