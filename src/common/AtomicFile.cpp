@@ -4,7 +4,9 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -70,7 +72,8 @@ void replaceWithTemporary(const QString &temporary, const QString &target)
             throw TuckloError(QStringLiteral("Cannot flush %1 to the disk.").arg(temporary));
         file.close();
         if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
-            throw TuckloError(QStringLiteral("Cannot rename %1 to %2.").arg(temporary, target));
+            throw TuckloError(QStringLiteral("Cannot rename %1 to %2: %3.")
+                                  .arg(temporary, target, QString::fromLocal8Bit(std::strerror(errno))));
     } catch (...) {
         QFile::remove(temporary);
         throw;
