@@ -14,6 +14,9 @@ public:
     virtual QString clipboardOwnerExecutable() = 0;
     // Title of the window in front; empty when none.
     virtual QString foregroundWindowCaption() = 0;
+    // File name of the executable of the process that owns the window in front; empty
+    // when there is no such window or its process cannot be found.
+    virtual QString foregroundApplicationExecutable() = 0;
     // File names of the executables of all running processes.
     virtual QStringList runningProcesses() = 0;
 };

@@ -24,12 +24,24 @@ QString X11SourceApplications::clipboardOwnerExecutable()
     return ProcProcesses::executableName(clientProcessId(owner));
 }
 
-QString X11SourceApplications::foregroundWindowCaption()
+quint32 X11SourceApplications::activeWindow()
 {
     if (!m_x->isUsable())
+        return XCB_WINDOW_NONE;
+    return m_x->cardinalProperty(m_x->rootWindow(), m_x->atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+}
+
+QString X11SourceApplications::foregroundApplicationExecutable()
+{
+    const xcb_window_t active = activeWindow();
+    if (active == XCB_WINDOW_NONE)
         return {};
-    const xcb_window_t active =
-        m_x->cardinalProperty(m_x->rootWindow(), m_x->atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    return ProcProcesses::executableName(clientProcessId(active));
+}
+
+QString X11SourceApplications::foregroundWindowCaption()
+{
+    const xcb_window_t active = activeWindow();
     if (active == XCB_WINDOW_NONE)
         return {};
     const xcb_atom_t utf8String = m_x->atom("UTF8_STRING");

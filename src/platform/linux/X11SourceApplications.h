@@ -16,9 +16,11 @@ public:
 
     QString clipboardOwnerExecutable() override;
     QString foregroundWindowCaption() override;
+    QString foregroundApplicationExecutable() override;
     QStringList runningProcesses() override;
 
 private:
+    quint32 activeWindow();
     // Process id of the client that created the window: from the X-Resource extension,
     // else the window's _NET_WM_PID; 0 when unknown.
     qint64 clientProcessId(quint32 window);
