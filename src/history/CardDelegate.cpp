@@ -4,6 +4,7 @@
 #include "store/ItemRecord.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -34,26 +35,49 @@ CardDelegate::CardDelegate(QObject *parent)
 {
 }
 
+namespace {
+// The rows under a card's caption. Dates and sizes always have a text; the others show
+// only when they are not blank.
+struct CardRow
+{
+    const char *caption;
+    int column;
+    bool alwaysShown;
+};
+const CardRow cardLayout[] = {
+    {"When", colLastUsed, true}, {"From", colCopiedFrom, false}, {"Appl'", colApplicationName, false},
+    {"Size (KB)", colItemSize, true}, {"Group", colGroup, false}, {"Notes", colNotes, false},
+};
+
+bool isBlank(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+}
+} // namespace
+
 QList<QPair<QString, QString>> CardDelegate::cardRows(const QModelIndex &index)
 {
-    const QList<QPair<const char *, int>> layout = {
-        {"When", colLastUsed}, {"From", colCopiedFrom}, {"Appl'", colApplicationName},
-        {"Size (KB)", colItemSize}, {"Group", colGroup}, {"Notes", colNotes},
-    };
     QList<QPair<QString, QString>> rows;
-    for (const auto &[caption, column] : layout) {
-        const QString text = cell(index, column).simplified();
+    for (const CardRow &row : cardLayout) {
+        const QString text = cell(index, row.column).simplified();
         if (!text.isEmpty())
-            rows.append({TranslateText(QLatin1String(caption)) + QLatin1Char(':'), text});
+            rows.append({TranslateText(QLatin1String(row.caption)) + QLatin1Char(':'), text});
     }
     return rows;
+}
+
+int CardDelegate::cardRowCount(const QModelIndex &index)
+{
+    // Called for every card when the view lays itself out: no date is formatted here.
+    return int(std::count_if(std::begin(cardLayout), std::end(cardLayout), [&index](const CardRow &row) {
+        return row.alwaysShown || !isBlank(cell(index, row.column));
+    }));
 }
 
 QSize CardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int line = lineHeight(option.font);
-    const int height = 2 * Indent + 2 * Border + 2 * Padding + std::max(IconSize, line) + 4
-        + int(cardRows(index).size()) * line;
+    const int height = 2 * Indent + 2 * Border + 2 * Padding + std::max(IconSize, line) + 4 + cardRowCount(index) * line;
     return {m_cardWidth, height};
 }
 

@@ -23,6 +23,7 @@ public:
 
     // The (caption, text) rows below the caption line, empty ones left out.
     static QList<QPair<QString, QString>> cardRows(const QModelIndex &index);
+    static int cardRowCount(const QModelIndex &index);
 
 private:
     int m_cardWidth = 326;

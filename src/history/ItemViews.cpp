@@ -47,8 +47,9 @@ public:
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
     {
-        const QDateTime leftUsed = left.data(ItemModel::LastUsedRole).toDateTime();
-        const QDateTime rightUsed = right.data(ItemModel::LastUsedRole).toDateTime();
+        // The stored day numbers order as the times do, without a time-zone lookup each.
+        const double leftUsed = left.siblingAtColumn(colLastUsed).data(ItemModel::RawValueRole).toDouble();
+        const double rightUsed = right.siblingAtColumn(colLastUsed).data(ItemModel::RawValueRole).toDouble();
         if (leftUsed != rightUsed)
             return leftUsed < rightUsed;
         return left.data(ItemModel::IdRole).toLongLong() < right.data(ItemModel::IdRole).toLongLong();
