@@ -112,6 +112,17 @@ quint32 X11Connection::cardinalProperty(xcb_window_t window, xcb_atom_t name, xc
     return value;
 }
 
+QList<quint32> X11Connection::cardinalListProperty(xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
+{
+    const Property found = property(window, name, type);
+    QList<quint32> values;
+    if (found.format != 32)
+        return values;
+    values.resize(found.value.size() / qsizetype(sizeof(quint32)));
+    std::memcpy(values.data(), found.value.constData(), values.size() * sizeof(quint32));
+    return values;
+}
+
 xcb_window_t X11Connection::selectionOwner(const char *selection)
 {
     const xcb_atom_t selectionAtom = atom(selection);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 
 #include <cstdlib>
 #include <memory>
@@ -49,6 +50,8 @@ public:
     Property property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type = XCB_GET_PROPERTY_TYPE_ANY);
     // A 32-bit property's first value (a window, a process id), 0 when absent.
     quint32 cardinalProperty(xcb_window_t window, xcb_atom_t name, xcb_atom_t type);
+    // All values of a 32-bit property (windows, atoms, numbers); empty when absent.
+    QList<quint32> cardinalListProperty(xcb_window_t window, xcb_atom_t name, xcb_atom_t type);
 
     // The owner window of a selection, XCB_WINDOW_NONE when it has none.
     xcb_window_t selectionOwner(const char *selection);
