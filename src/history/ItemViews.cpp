@@ -8,6 +8,7 @@
 #include "settings/SettingsStore.h"
 
 #include <QDateTime>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
@@ -92,6 +93,11 @@ bool ItemViews::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
         emit pressed();
+    } else if (event->type() == QEvent::ContextMenu) {
+        // Arrives after the press has moved the selection.
+        if (shownItemView()->selectionModel()->hasSelection())
+            emit contextMenuRequested(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
     } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
         emit deleteRequested();
         return true;
@@ -269,4 +275,14 @@ QList<qint64> ItemViews::selectedIds() const
     for (const QModelIndex &index : shownItemView()->selectionModel()->selectedRows(colCaption))
         ids.append(index.data(ItemModel::IdRole).toLongLong());
     return ids;
+}
+
+bool ItemViews::groupRowSelected() const
+{
+    if (m_shown != View::Table)
+        return false;
+    // A group row stands for no item.
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows(colCaption);
+    return std::any_of(rows.begin(), rows.end(),
+                       [](const QModelIndex &index) { return index.data(ItemModel::IdRole).toLongLong() == 0; });
 }

@@ -45,6 +45,8 @@ public:
     // The item of the focused row or card; 0 when none.
     qint64 focusedId() const;
     QList<qint64> selectedIds() const;
+    // A group row of the table view is among the selected rows; never in the card view.
+    bool groupRowSelected() const;
 
 signals:
     // The preview should show this item; 0 empties it.
@@ -55,6 +57,8 @@ signals:
     void pressed();
     // The Delete key in a view; the key goes no further.
     void deleteRequested();
+    // A right click (or the menu key) on a view with at least one row or card selected.
+    void contextMenuRequested(const QPoint &globalPos);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
