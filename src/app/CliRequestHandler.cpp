@@ -3,12 +3,14 @@
 #include "TfrmMain.h"
 
 #include "capture/CaptureDispatcher.h"
+#include "history/ItemActions.h"
 #include "common/TuckloError.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 
 namespace {
 QJsonObject failure(const QString &message)
@@ -45,6 +47,8 @@ QJsonObject CliRequestHandler::handle(const QJsonObject &request)
             return addFile(request);
         if (command == QLatin1String("set"))
             return set(request);
+        if (command == QLatin1String("copy"))
+            return copy(request);
         return failure(QStringLiteral("unknown command \"%1\"").arg(command));
     } catch (const TuckloError &error) {
         return failure(error.message());
@@ -90,4 +94,25 @@ QJsonObject CliRequestHandler::set(const QJsonObject &request)
     if (!m_window.saveSettings())
         return failure(QStringLiteral("the settings could not be saved"));
     return {{QStringLiteral("ok"), true}};
+}
+
+QJsonObject CliRequestHandler::copy(const QJsonObject &request)
+{
+    const qint64 id = request.value(QStringLiteral("id")).toInteger();
+    // As the hot-key menu copies: a picture goes as a picture unless a file manager is in front.
+    const CopyBackResult result = m_window.itemActions().copyToClipboard(id, true);
+    switch (result.outcome) {
+    case CopyBackResult::Outcome::Copied:
+        return {{QStringLiteral("ok"), true},
+                {QStringLiteral("id"), id},
+                {QStringLiteral("copiedAs"), result.copiedAs},
+                {QStringLiteral("types"), QJsonArray::fromStringList(result.offeredTypes)}};
+    case CopyBackResult::Outcome::NoStoredCopy:
+        return failure(QStringLiteral("the stored copy of item %1 is missing; the clipboard is unchanged").arg(id));
+    case CopyBackResult::Outcome::Cancelled:
+        return failure(QStringLiteral("the copy was cancelled"));
+    case CopyBackResult::Outcome::NoItem:
+        break;
+    }
+    return failure(QStringLiteral("there is no item %1").arg(id));
 }

@@ -15,6 +15,7 @@
 #include "history/AppIcon.h"
 #include "history/CentrePane.h"
 #include "history/FlagIcons.h"
+#include "history/ItemActions.h"
 #include "history/ItemModel.h"
 #include "history/ItemSearch.h"
 #include "history/ItemViews.h"
@@ -33,6 +34,7 @@
 #include "platform/Clipboard.h"
 #include "platform/linux/X11Clipboard.h"
 #include "platform/linux/X11SourceApplications.h"
+#include "platform/linux/XdgDesktopLauncher.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
@@ -99,6 +101,10 @@ TfrmMain::TfrmMain(const MainWindowServices &services, QWidget *parent)
     if (!m_services.sources) {
         m_ownSources = std::make_unique<X11SourceApplications>();
         m_services.sources = m_ownSources.get();
+    }
+    if (!m_services.launcher) {
+        m_ownLauncher = std::make_unique<XdgDesktopLauncher>();
+        m_services.launcher = m_ownLauncher.get();
     }
     m_notice = new NoticePopup(this);
 
@@ -274,6 +280,12 @@ void TfrmMain::createViews()
     connect(m_views, &ItemViews::previewRequested, this, &TfrmMain::showPreview);
     connect(m_views, &ItemViews::pressed, this, [this] { m_frame->topStrip()->setStatus(QString()); });
     connectNavigation();
+    m_itemActions = new ItemActions(
+        ItemActions::Parts{ItemCopyBack::Context{m_table, *m_settings, m_folders, *m_services.clipboard, *m_dispatcher,
+                                                 *m_services.prompter, *m_services.sources},
+                           *m_frame->navigation(), *m_views, *m_preview, *m_frame->topStrip(), *m_services.launcher,
+                           m_services.saveLocations},
+        this);
 }
 
 void TfrmMain::connectMainMenu()

@@ -22,6 +22,9 @@ class SourceApplications;
 struct CaptureContext;
 class FileTypeIcons;
 class ActiveSwitch;
+class DesktopLauncher;
+class ItemActions;
+class SaveLocationChooser;
 class ItemFilterModel;
 class ItemIcons;
 class ItemModel;
@@ -41,6 +44,8 @@ struct MainWindowServices
     FileTypeIcons *fileTypeIcons = nullptr; // the desktop's icon theme when null
     Clipboard *clipboard = nullptr;          // the desktop's clipboard when null
     SourceApplications *sources = nullptr;   // the X server and /proc when null
+    DesktopLauncher *launcher = nullptr;      // xdg-open and the desktop's MIME lists when null
+    SaveLocationChooser *saveLocations = nullptr; // the file dialogs when null
 };
 
 // The main window: owns the item table, the settings store and the icon list, and runs
@@ -83,6 +88,7 @@ public:
     ItemFilterModel &filterModel() { return *m_filter; }
     TrayIcon &trayIcon() { return *m_tray; }
     PreviewPane &preview() { return *m_preview; }
+    ItemActions &itemActions() { return *m_itemActions; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -150,6 +156,7 @@ private:
     SystemClock m_clock;
     std::unique_ptr<Clipboard> m_ownClipboard;
     std::unique_ptr<SourceApplications> m_ownSources;
+    std::unique_ptr<DesktopLauncher> m_ownLauncher;
     std::unique_ptr<CaptureContext> m_captureContext;
     std::unique_ptr<ItemRecorder> m_recorder;
     std::unique_ptr<PictureCapture> m_pictures;
@@ -165,6 +172,7 @@ private:
     PreviewPane *m_preview = nullptr;
     ActiveSwitch *m_activeSwitch = nullptr;
     TrayIcon *m_tray = nullptr;
+    ItemActions *m_itemActions = nullptr;
 
     bool m_created = false;
     bool firstTimeActivate = true;

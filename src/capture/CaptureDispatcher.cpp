@@ -65,8 +65,12 @@ qint64 CaptureDispatcher::HandleSnapshot(const ClipboardSnapshot &snapshot)
 
 qint64 CaptureDispatcher::runPass(const ClipboardSnapshot *fixedSnapshot)
 {
-    if (!m_active || !m_context.settings.read(SettingKeys::ClipboardAsSource))
+    if (!m_active || !m_context.settings.read(SettingKeys::ClipboardAsSource)) {
+        // The program's own copy has been seen, even though nothing is kept now; left
+        // set, it would make the next foreign copy pass for the program's own.
+        CopyFromWithin = false;
         return 0;
+    }
 
     m_passRunning = true;
     PassState state;
@@ -160,7 +164,12 @@ void CaptureDispatcher::keepText(const ClipboardSnapshot &clip, PassState &state
         } else {
             const QString trimmed = content.trimmed();
             const int htmlStore = settings.read(SettingKeys::HTMLStore);
-            const auto record = [&](qint32 type) { adopt(m_parts.recorder.RecordItem(content, type, QString(), false), state); };
+            const auto record = [&](qint32 type) {
+                // The program's own copy of an item (a link's caption, an HTML item's
+                // text) is never kept as a new item.
+                if (!CopyFromWithin)
+                    adopt(m_parts.recorder.RecordItem(content, type, QString(), false), state);
+            };
             if (IsLink(trimmed)) {
                 if (settings.read(SettingKeys::CopyURLs))
                     record(ctLink);
@@ -262,10 +271,14 @@ void CaptureDispatcher::finishPass(PassState &state)
         if (state.copyFromWithinAtStart && state.passItem == 0)
             state.passItem = m_currentItem;
         CopyFromWithin = false;
-        if (!state.skip && state.passItem != 0)
-            TouchItem(state.passItem, true);
-        else
-            views.showLastCopied(0);
+        // The copy back marks its item as used itself, once; the pass over its own
+        // write leaves the item and "Last copied" to it.
+        if (!state.copyFromWithinAtStart) {
+            if (!state.skip && state.passItem != 0)
+                TouchItem(state.passItem, true);
+            else
+                views.showLastCopied(0);
+        }
         views.focusFirstRecord();
         views.markHotKeyMenuStale();
     }

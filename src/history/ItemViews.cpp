@@ -86,6 +86,10 @@ ItemViews::ItemViews(ItemModel &model, ItemFilterModel &filter, SettingsStore &s
     for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_table), static_cast<QAbstractItemView *>(m_cards)}) {
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
+        connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+            if (const qint64 id = index.data(ItemModel::IdRole).toLongLong())
+                emit itemDoubleClicked(id);
+        });
     }
 }
 

@@ -59,6 +59,8 @@ signals:
     void deleteRequested();
     // A right click (or the menu key) on a view with at least one row or card selected.
     void contextMenuRequested(const QPoint &globalPos);
+    // A double-click on an item's row or card.
+    void itemDoubleClicked(qint64 id);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -28,7 +28,9 @@ const char *const usage =
     "  tucklo-cli add --file PATH [--data-folder DIR]  keep a file or folder through the running Tucklo\n"
     "  tucklo-cli set SECTION KEY VALUE [--data-folder DIR]\n"
     "                                                  change one setting (in the running Tucklo, or in\n"
-    "                                                  the settings file when none runs)\n";
+    "                                                  the settings file when none runs)\n"
+    "  tucklo-cli copy ID [--data-folder DIR]          put item ID back on the clipboard, as the hot-key\n"
+    "                                                  menu of the running Tucklo does\n";
 
 // Messages of the settings save go to the terminal.
 class TerminalPrompter final : public Prompter
@@ -92,6 +94,19 @@ int add(const DataFolders &folders, const QStringList &arguments, const QString 
     return report(*reply);
 }
 
+int copy(const DataFolders &folders, const QStringList &arguments)
+{
+    bool isNumber = false;
+    const qint64 id = arguments.value(1).toLongLong(&isNumber);
+    if (arguments.size() != 2 || !isNumber || id <= 0)
+        return fail(QLatin1String(usage), 2);
+    const QJsonObject request{{QStringLiteral("command"), QStringLiteral("copy")}, {QStringLiteral("id"), id}};
+    const auto reply = RunningInstance(folders.dataFolder).request(request);
+    if (!reply)
+        return fail(QStringLiteral("Tucklo is not running on %1; nothing was copied.").arg(folders.dataFolder));
+    return report(*reply);
+}
+
 int set(const DataFolders &folders, const QStringList &arguments)
 {
     if (arguments.size() != 4)
@@ -122,7 +137,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("tucklo-cli"));
 
     QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, settings, add or set"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, settings, add, set or copy"));
     parser.addOption({QStringLiteral("json"), QStringLiteral("Print JSON.")});
     parser.addOption({QStringLiteral("file"), QStringLiteral("File or folder to add."), QStringLiteral("PATH")});
     parser.addOption({QStringLiteral("data-folder"), QStringLiteral("Data folder to use."), QStringLiteral("DIR")});
@@ -157,6 +172,8 @@ int main(int argc, char **argv)
             return add(folders, arguments, parser.value(QStringLiteral("file")));
         if (command == QLatin1String("set"))
             return set(folders, arguments);
+        if (command == QLatin1String("copy"))
+            return copy(folders, arguments);
         return fail(QLatin1String(usage), 2);
     } catch (const TuckloError &error) {
         return fail(error.message());
