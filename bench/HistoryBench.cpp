@@ -1,5 +1,7 @@
 #include "BenchItems.h"
 
+#include "history/ColumnFilterModel.h"
+#include "history/ItemGroupingModel.h"
 #include "history/ItemModel.h"
 #include "history/ItemSearch.h"
 #include "platform/fake/FakeFileTypeIcons.h"
@@ -54,3 +56,76 @@ void BM_Search(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Search)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The table view grouped by a column, as the model chain of the main window builds it:
+// search filter, column filters and sort order, grouping.
+namespace {
+
+class GroupingBench
+{
+public:
+    explicit GroupingBench(int n)
+    {
+        QVector<ItemRecord> rows;
+        rows.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            rows.append(BenchItems::textItem(i));
+            rows.back().id = i + 1;
+            rows.back().group = QStringLiteral("Group %1").arg(i % 25);
+        }
+        table.adopt(std::move(rows), n + 1);
+        search.setSourceModel(&model);
+        filters.setSourceModel(&search);
+        grouping.setSourceModel(&filters);
+    }
+
+    QTemporaryDir dir;
+    FakeFileTypeIcons fileTypeIcons;
+    ItemIcons icons{dir.filePath(QStringLiteral("Icons.stm")), fileTypeIcons};
+    SettingsStore settings;
+    ItemTable table;
+    ItemModel model{table, icons, settings};
+    ItemFilterModel search;
+    ColumnFilterModel filters;
+    ItemGroupingModel grouping;
+};
+
+// Grouping n items from scratch: the user picks a column to group by.
+void BM_GroupBy(benchmark::State &state)
+{
+    GroupingBench bench(int(state.range(0)));
+    int turn = 0;
+    for (auto _ : state) {
+        bench.grouping.setGroupColumn(turn++ % 2 ? colLastUsed : colGroup);
+        benchmark::DoNotOptimize(bench.grouping.rowCount());
+    }
+    state.counters["groups"] = bench.grouping.rowCount();
+    reportMemory(state);
+}
+
+// One capture into a table of n items grouped by Group: the new row arrives, then is
+// touched (last used, times copied), as the capture dispatcher does.
+void BM_GroupByCapture(benchmark::State &state)
+{
+    GroupingBench bench(int(state.range(0)));
+    bench.grouping.setGroupColumn(colGroup);
+    int n = 0;
+    for (auto _ : state) {
+        ItemRecord record = BenchItems::textItem(1000000 + n);
+        record.group = QStringLiteral("Group %1").arg(n++ % 30); // now and then a new group
+        const qint64 id = bench.table.append(record);
+        record = *bench.table.findById(id);
+        record.timesUsed = 1;
+        record.lastUsed += 0.001;
+        bench.table.post(record);
+        state.PauseTiming();
+        bench.table.remove(id);
+        state.ResumeTiming();
+    }
+    state.counters["groups"] = bench.grouping.rowCount();
+}
+
+} // namespace
+
+BENCHMARK(BM_GroupBy)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupByCapture)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

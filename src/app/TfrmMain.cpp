@@ -19,6 +19,7 @@
 #include "history/ItemModel.h"
 #include "history/ItemSearch.h"
 #include "history/ItemViews.h"
+#include "history/TableLayoutCommands.h"
 #include "history/MainMenu.h"
 #include "history/MainWindowFrame.h"
 #include "history/NavigationPane.h"
@@ -94,6 +95,8 @@ TfrmMain::TfrmMain(const MainWindowServices &services, QWidget *parent)
         m_ownFileTypeIcons = std::make_unique<DesktopFileTypeIcons>();
         m_services.fileTypeIcons = m_ownFileTypeIcons.get();
     }
+    if (!m_services.clock)
+        m_services.clock = &m_clock;
     if (!m_services.clipboard) {
         m_ownClipboard = std::make_unique<X11Clipboard>();
         m_services.clipboard = m_ownClipboard.get();
@@ -127,7 +130,13 @@ void TfrmMain::createWindow()
     m_settings = std::make_unique<SettingsStore>();
     buildFrame();
 
-    fCurrentDay = QDate::currentDate().day();
+    fCurrentDay = m_services.clock->now().date().day();
+    // The last-used groups of the table view follow the day.
+    auto *dayTimer = new QTimer(this);
+    dayTimer->setObjectName(QStringLiteral("tmrDayChange"));
+    dayTimer->setInterval(3600000);
+    connect(dayTimer, &QTimer::timeout, this, &TfrmMain::onDayTimer);
+    dayTimer->start();
     fCurrentSelectedRow = -1;
     fCloseForUpdate = false;
 
@@ -206,7 +215,7 @@ void TfrmMain::LoadData(bool reload)
 void TfrmMain::createCapture()
 {
     m_icons = std::make_unique<ItemIcons>(m_folders.iconsFile(), *m_services.fileTypeIcons);
-    m_captureContext.reset(new CaptureContext{m_table, *m_settings, m_folders, *m_icons, m_clock,
+    m_captureContext.reset(new CaptureContext{m_table, *m_settings, m_folders, *m_icons, *m_services.clock,
                                               *m_services.prompter, *m_services.sources, *this});
     m_captureContext->saveSettings = [this] { return saveSettings(); };
     m_recorder = std::make_unique<ItemRecorder>(*m_captureContext);
@@ -242,15 +251,19 @@ void TfrmMain::loadItems()
                           damage->movedAsideTo);
 
     setGroupChoices();
-    if (const auto layout = LoadGridLayout(m_folders.settingsFolder))
-        applyGridLayout(*layout);
+    try {
+        if (const auto layout = LoadGridLayout(m_folders.settingsFolder))
+            applyGridLayout(*layout);
+    } catch (const TuckloError &) {
+        applyGridLayout({}); // an unreadable layout file counts as a damaged one
+    }
     showSidebarIfWanted();
 }
 
 void TfrmMain::purgeOldItems()
 {
     PurgeOldItems(m_table, m_container.get(), StoredCopies{m_folders.dataFolder, m_settings->read(SettingKeys::ZipFolder)},
-                  m_settings->read(SettingKeys::OlderThanDays), m_clock.now());
+                  m_settings->read(SettingKeys::OlderThanDays), m_services.clock->now());
 }
 
 void TfrmMain::buildFrame()
@@ -277,6 +290,8 @@ void TfrmMain::createViews()
     m_frame->centre()->listPanel()->layout()->addWidget(m_views);
     m_preview = new PreviewPane(m_frame->centre()->previewPane());
     m_frame->centre()->previewPane()->layout()->addWidget(m_preview);
+    m_model->setClock(*m_services.clock);
+    m_views->setClock(*m_services.clock);
     connect(m_views, &ItemViews::previewRequested, this, &TfrmMain::showPreview);
     connect(m_views, &ItemViews::pressed, this, [this] { m_frame->topStrip()->setStatus(QString()); });
     connectNavigation();
@@ -310,15 +325,31 @@ void TfrmMain::connectNavigation()
     connect(navigation->entry(QStringLiteral("dxNavBar1Research")), &QAction::triggered, this,
             [this] { m_views->ShowResearchView(true); });
     connect(m_views, &ItemViews::viewShown, navigation, [navigation] { navigation->EnableActions(true); });
+    // A group row stands for no item: the commands on one item wait for a data row.
+    connect(m_views, &ItemViews::groupRowFocused, navigation, [navigation] {
+        for (const char *name : {"dxNavBar1Delete", "dxNavBar1CopyClipboard", "dxNavBar1OpenEdit", "dxNavBar1SaveItem",
+                                 "dxNavBar1Detach"})
+            navigation->entry(QLatin1String(name))->setEnabled(false);
+    });
+    connect(m_views, &ItemViews::previewRequested, navigation, [navigation](qint64 id) {
+        if (id != 0)
+            navigation->EnableActions(true);
+    });
+    m_layoutCommands = new TableLayoutCommands(
+        TableLayoutCommands::Parts{*navigation, *m_views, *m_frame->topStrip(), *m_services.prompter,
+                                   [this] { return m_folders.settingsFolder; }, OriginalLayout},
+        this);
     QAction *deleteSelected = navigation->entry(QStringLiteral("dxNavBar1Delete"));
     connect(m_views, &ItemViews::deleteRequested, deleteSelected, &QAction::trigger);
 
     SearchBox *search = navigation->searchBox();
     connect(search, &SearchBox::searchRequested, this, [this](const QString &text) {
+        m_views->clearColumnFilters(); // a search replaces the filters of the column headers
         m_filter->RunSearch(text);
         m_views->FocusFirstRecord();
     });
     connect(search, &SearchBox::clearRequested, this, [this] {
+        m_views->clearColumnFilters();
         m_filter->ClearSearch();
         m_views->FocusFirstRecord();
     });
@@ -366,8 +397,30 @@ void TfrmMain::showOrMinimizeFromTray()
         showMinimized();
 }
 
+void TfrmMain::keepDesignedGridLayout()
+{
+    OriginalLayout = m_views->tableLayout();
+}
+
+void TfrmMain::applyGridLayout(const QByteArray &layout)
+{
+    // The layout is only a view preference: a damaged one gives way to the designed one.
+    if (!m_views->applyTableLayout(layout))
+        m_views->applyTableLayout(OriginalLayout);
+}
+
+void TfrmMain::onDayTimer()
+{
+    const int day = m_services.clock->now().date().day();
+    if (day == fCurrentDay)
+        return;
+    fCurrentDay = day;
+    m_views->dayChanged();
+}
+
 void TfrmMain::collapseGroupsAndFocusFirstRow()
 {
+    m_views->collapseGroups();
     m_views->FocusFirstRecord();
 }
 

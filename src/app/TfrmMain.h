@@ -29,6 +29,7 @@ class ItemFilterModel;
 class ItemIcons;
 class ItemModel;
 class ItemViews;
+class TableLayoutCommands;
 class MainWindowFrame;
 class PreviewPane;
 class Prompter;
@@ -46,6 +47,7 @@ struct MainWindowServices
     SourceApplications *sources = nullptr;   // the X server and /proc when null
     DesktopLauncher *launcher = nullptr;      // xdg-open and the desktop's MIME lists when null
     SaveLocationChooser *saveLocations = nullptr; // the file dialogs when null
+    Clock *clock = nullptr;                   // the system clock when null
 };
 
 // The main window: owns the item table, the settings store and the icon list, and runs
@@ -117,7 +119,7 @@ private:
 
     // Steps whose features arrive with later layers keep their place in the order here.
     void registerClipboardFormats() {}
-    void keepDesignedGridLayout() {}
+    void keepDesignedGridLayout();
     void showActiveView();
     void applyLookAndSplitter();
     void applyActiveSwitchAndTextSize();
@@ -131,7 +133,8 @@ private:
     void installDownloadHandlerAndDock() {}
     void openWizardIfWanted() {}
     void setGroupChoices() {}
-    void applyGridLayout(const QByteArray &) {}
+    void applyGridLayout(const QByteArray &layout);
+    void onDayTimer();
     void showSidebarIfWanted() {}
     void runStartupVersionCheck() {}
     void applyTaskbarEntry() {}
@@ -173,6 +176,8 @@ private:
     ActiveSwitch *m_activeSwitch = nullptr;
     TrayIcon *m_tray = nullptr;
     ItemActions *m_itemActions = nullptr;
+
+    TableLayoutCommands *m_layoutCommands = nullptr;
 
     bool m_created = false;
     bool firstTimeActivate = true;

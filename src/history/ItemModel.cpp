@@ -1,6 +1,8 @@
 #include "ItemModel.h"
 
 #include "DateTimePattern.h"
+#include "ReminderHint.h"
+#include "platform/Clock.h"
 #include "common/DateTimeNumber.h"
 #include "common/Translate.h"
 #include "settings/SettingsStore.h"
@@ -81,6 +83,8 @@ QVariant ItemModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.column() >= ItemColumnCount)
         return {};
+    if (role == IdRole) // known also while the row is being removed
+        return idAt(index.row());
     const ItemRecord *record = recordAt(index.row());
     if (!record)
         return {};
@@ -90,8 +94,9 @@ QVariant ItemModel::data(const QModelIndex &index, int role) const
     case RawValueRole: return fieldValue(*record, index.column());
     case Qt::DecorationRole: return decorationValue(*record, index.column());
     case Qt::ToolTipRole:
-        return index.column() == colWithReminder ? QVariant() : displayValue(*record, index.column());
-    case IdRole: return record->id;
+        if (index.column() == colWithReminder)
+            return ReminderHint::text(*record, m_clock ? m_clock->now() : QDateTime::currentDateTime(), m_locale);
+        return displayValue(*record, index.column());
     case ContentTypeRole: return record->contentType;
     case LastUsedRole: return DateTimeNumber::toDateTime(record->lastUsed);
     default: return {};

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QVector>
 
+class Clock;
 class ItemIcons;
 class ItemTable;
 class SettingsStore;
@@ -29,6 +30,7 @@ public:
         ContentTypeRole,           // qint32, the stored code
         LastUsedRole,              // QDateTime
         RawValueRole,              // the field's stored value (fieldValue), for sorting and export
+        GroupRowRole,              // bool, true on the table view's group rows (whose IdRole is 0)
     };
 
     ItemModel(ItemTable &table, const ItemIcons &icons, const SettingsStore &settings,
@@ -50,6 +52,8 @@ public:
     void setFlagIcons(const QIcon &protectedIcon, const QIcon &favoriteIcon, const QIcon &reminderIcon);
     // The locale of the number formats; the default locale unless set.
     void setLocale(const QLocale &locale);
+    // "Now" of the reminder cells' hints; the system clock unless set.
+    void setClock(const Clock &clock) { m_clock = &clock; }
     // After the icon list changed as a whole (a load): drops the cached icons and
     // redraws the content-type column.
     void refreshIcons();
@@ -69,6 +73,7 @@ private:
     ItemTable &m_table;
     const ItemIcons &m_icons;
     const SettingsStore &m_settings;
+    const Clock *m_clock = nullptr;
     QVector<qint64> m_ids; // in step with the views, ascending
     QLocale m_locale;
     QIcon m_protectedIcon, m_favoriteIcon, m_reminderIcon;

@@ -1,8 +1,14 @@
 #include "ItemViews.h"
 
 #include "CardDelegate.h"
+#include "ColumnFilterModel.h"
+#include "GroupByBar.h"
+#include "ItemGroupingModel.h"
 #include "ItemModel.h"
 #include "ItemSearch.h"
+#include "DateTimePattern.h"
+#include "TableFooter.h"
+#include "TableLayout.h"
 #include "common/Translate.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
@@ -12,6 +18,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QSortFilterProxyModel>
 #include <QStackedWidget>
@@ -97,6 +104,13 @@ bool ItemViews::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
         emit pressed();
+        // A press on a group row empties the preview, also when the row is focused already.
+        if (watched == m_table->viewport() && m_shown == View::Table
+            && isGroupRow(m_table->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint()))) {
+            m_previewedRow = -1;
+            emit previewRequested(0);
+            emit groupRowFocused();
+        }
     } else if (event->type() == QEvent::ContextMenu) {
         // Arrives after the press has moved the selection.
         if (shownItemView()->selectionModel()->hasSelection())
@@ -111,12 +125,20 @@ bool ItemViews::eventFilter(QObject *watched, QEvent *event)
 
 void ItemViews::buildTable()
 {
-    m_table = new QTreeView(m_stack);
+    // Search filter -> column filters and sort order -> grouping -> table view.
+    m_columnFilter = new ColumnFilterModel(this);
+    m_columnFilter->setSourceModel(&m_filter);
+    m_columnFilter->sort(-1); // no sort column: rows stand in the order they were kept
+    m_grouping = new ItemGroupingModel(this);
+    m_grouping->setSourceModel(m_columnFilter);
+
+    m_tablePage = new QWidget(m_stack);
+    m_tablePage->setObjectName(QStringLiteral("ResearchPage"));
+    m_groupBar = new GroupByBar(*m_grouping, *m_columnFilter, m_tablePage);
+    m_table = new ItemTableView(*m_grouping, *m_columnFilter, m_tablePage);
     m_table->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     m_table->setAccessibleName(TranslateText(QStringLiteral("Items")));
-    m_table->setModel(&m_filter);
-    m_table->setRootIsDecorated(false);
-    m_table->setItemsExpandable(false);
+    m_table->setModel(m_grouping);
     m_table->setUniformRowHeights(true);
     m_table->setAlternatingRowColors(true);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -126,12 +148,12 @@ void ItemViews::buildTable()
     m_table->setTextElideMode(Qt::ElideRight);
     m_table->setWordWrap(false);
     m_table->setStyleSheet(QStringLiteral("QTreeView::item { height: 28px; }"));
-    m_filter.setSortRole(ItemModel::RawValueRole);
-    m_filter.setSortCaseSensitivity(Qt::CaseInsensitive);
     m_table->setSortingEnabled(true);
-    // No sort column: rows stand in the order they were kept.
     m_table->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    m_filter.sort(-1);
+    m_table->setDatePattern([this] {
+        return DateTimePattern::fromDisplayFormat(m_settings.read(SettingKeys::DateFormat));
+    });
+    m_footer = new TableFooter(*m_table, *m_columnFilter, m_tablePage);
 
     QHeaderView *header = m_table->header();
     header->setSectionsMovable(true);
@@ -147,8 +169,23 @@ void ItemViews::buildTable()
     for (ItemColumn fixed : {colContentType, colProtected, colFavorite, colWithReminder})
         header->setSectionResizeMode(fixed, QHeaderView::Fixed);
 
-    m_stack->addWidget(m_table);
+    auto *page = new QVBoxLayout(m_tablePage);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(m_groupBar);
+    page->addWidget(m_table, 1);
+    page->addWidget(m_footer);
+    m_stack->addWidget(m_tablePage);
+
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, &ItemViews::onCurrentChanged);
+    connect(m_groupBar, &GroupByBar::groupColumnChosen, this, &ItemViews::groupBy);
+    connect(m_groupBar, &GroupByBar::expandAllRequested, m_table, &QTreeView::expandAll);
+    connect(m_groupBar, &GroupByBar::collapseAllRequested, m_table, &QTreeView::collapseAll);
+    connect(m_grouping, &ItemGroupingModel::groupColumnChanged, this, &ItemViews::onFilterOrGroupingChanged);
+    // While the filter changes, the focus moves with the rows; the first row is previewed
+    // once afterwards.
+    connect(m_columnFilter, &ColumnFilterModel::columnFiltersAboutToChange, this, [this] { m_focusing = true; });
+    connect(m_columnFilter, &ColumnFilterModel::columnFiltersChanged, this, &ItemViews::onFilterOrGroupingChanged);
 }
 
 void ItemViews::buildCards()
@@ -184,7 +221,7 @@ void ItemViews::show(View view)
 {
     m_shown = view;
     m_anyShown = true;
-    m_stack->setCurrentWidget(shownItemView());
+    m_stack->setCurrentWidget(view == View::Table ? m_tablePage : static_cast<QWidget *>(m_cards));
 }
 
 void ItemViews::ShowDefaultView(bool chosenByUser)
@@ -212,8 +249,8 @@ void ItemViews::ShowResearchView(bool chosenByUser)
         if (m_saveSettings)
             m_saveSettings();
     }
-    m_table->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    m_filter.sort(-1);
+    // The table keeps its own sort order, part of its layout; the item table itself always
+    // stands in the order of appending.
     show(View::Table);
     if (focusFirstOf(m_table))
         RefreshPreview();
@@ -244,7 +281,8 @@ void ItemViews::FocusFirstRecord()
         emit previewRequested(0);
         return;
     }
-    if (view->currentIndex().row() == 0 && m_previewedRow != -1)
+    const QModelIndex current = view->currentIndex();
+    if (current.isValid() && current.row() == 0 && !current.parent().isValid() && m_previewedRow != -1)
         return;
     focusFirstOf(view);
     m_previewedRow = 0;
@@ -255,6 +293,11 @@ void ItemViews::FocusFirstRecord()
 void ItemViews::RefreshPreview()
 {
     m_previewedRow = -1;
+    if (m_shown == View::Table && isGroupRow(m_table->currentIndex())) {
+        emit previewRequested(0);
+        emit groupRowFocused();
+        return;
+    }
     const qint64 id = focusedId();
     if (id != 0)
         m_previewedRow = shownItemView()->currentIndex().row();
@@ -276,8 +319,10 @@ qint64 ItemViews::focusedId() const
 QList<qint64> ItemViews::selectedIds() const
 {
     QList<qint64> ids;
-    for (const QModelIndex &index : shownItemView()->selectionModel()->selectedRows(colCaption))
-        ids.append(index.data(ItemModel::IdRole).toLongLong());
+    for (const QModelIndex &index : shownItemView()->selectionModel()->selectedRows(colCaption)) {
+        if (const qint64 id = index.data(ItemModel::IdRole).toLongLong()) // group rows stand for no item
+            ids.append(id);
+    }
     return ids;
 }
 
@@ -290,3 +335,67 @@ bool ItemViews::groupRowSelected() const
     return std::any_of(rows.begin(), rows.end(),
                        [](const QModelIndex &index) { return index.data(ItemModel::IdRole).toLongLong() == 0; });
 }
+
+bool ItemViews::isGroupRow(const QModelIndex &index) const
+{
+    return m_grouping->isGroupRow(index);
+}
+
+void ItemViews::setClock(const Clock &clock)
+{
+    m_grouping->setClock(clock);
+    m_columnFilter->setClock(clock);
+}
+
+void ItemViews::groupBy(int column)
+{
+    m_grouping->setGroupColumn(column);
+    m_table->collapseAll();
+}
+
+void ItemViews::collapseGroups()
+{
+    m_table->collapseAll();
+}
+
+void ItemViews::clearColumnFilters()
+{
+    m_columnFilter->clearColumnFilters();
+}
+
+void ItemViews::dayChanged()
+{
+    if (m_grouping->groupColumn() == colLastUsed)
+        m_grouping->regroup();
+    m_columnFilter->dayChanged();
+}
+
+void ItemViews::onFilterOrGroupingChanged()
+{
+    m_focusing = false;
+    if (m_applyingLayout)
+        return;
+    m_previewedRow = -1;
+    FocusFirstRecord();
+}
+
+QByteArray ItemViews::tableLayout() const
+{
+    return TableLayout::capture(*m_table, *m_grouping, *m_columnFilter).toBytes();
+}
+
+bool ItemViews::applyTableLayout(const QByteArray &bytes)
+{
+    const std::optional<TableLayout> layout = TableLayout::fromBytes(bytes);
+    if (!layout)
+        return false;
+    m_applyingLayout = true;
+    layout->applyTo(*m_table, *m_grouping, *m_columnFilter);
+    m_applyingLayout = false;
+    if (m_anyShown) {
+        m_previewedRow = -1;
+        FocusFirstRecord();
+    }
+    return true;
+}
+

@@ -1,10 +1,17 @@
 #pragma once
 
+#include "ItemTableView.h"
+
 #include <QWidget>
 #include <functional>
 
 class CardDelegate;
+class Clock;
+class ColumnFilterModel;
+class GroupByBar;
 class ItemFilterModel;
+class ItemGroupingModel;
+class TableFooter;
 class ItemModel;
 class QAbstractItemView;
 class QListView;
@@ -15,7 +22,8 @@ class SettingsStore;
 
 // The two views of the item grid over one item model: the card view ("Default") and the
 // table view ("Research"). Exactly one is shown. Both read the search filter; the card
-// view stands newest first, the table view sorts by any column.
+// view stands newest first, the table view sorts by any column, filters by its columns'
+// filter lists, groups by a column and shows the totals of its rows in a footer.
 class ItemViews : public QWidget
 {
     Q_OBJECT
@@ -48,6 +56,25 @@ public:
     // A group row of the table view is among the selected rows; never in the card view.
     bool groupRowSelected() const;
 
+    // The table view's parts: column filters and sort order, grouping, footer, group bar.
+    ColumnFilterModel &columnFilters() const { return *m_columnFilter; }
+    ItemGroupingModel &grouping() const { return *m_grouping; }
+    TableFooter *tableFooter() const { return m_footer; }
+    GroupByBar *groupByBar() const { return m_groupBar; }
+    // "Today" of the last-used groups and filters; the system clock unless set.
+    void setClock(const Clock &clock);
+    // Groups the table view by the column (-1: no grouping), groups collapsed.
+    void groupBy(int column);
+    void collapseGroups();
+    // A search replaces the filters set through the column headers.
+    void clearColumnFilters();
+    // The last-used groups and relative filter periods follow the new day.
+    void dayChanged();
+    // The table view's layout as bytes, and back; false (nothing changed) for bytes that
+    // are no layout.
+    QByteArray tableLayout() const;
+    bool applyTableLayout(const QByteArray &bytes);
+
 signals:
     // The preview should show this item; 0 empties it.
     void previewRequested(qint64 id);
@@ -61,6 +88,9 @@ signals:
     void contextMenuRequested(const QPoint &globalPos);
     // A double-click on an item's row or card.
     void itemDoubleClicked(qint64 id);
+    // A group row of the table view was focused or pressed: the preview is empty and the
+    // commands that act on one item have nothing to act on.
+    void groupRowFocused();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -71,13 +101,20 @@ private:
     void show(View view);
     bool focusFirstOf(QAbstractItemView *view);
     void onCurrentChanged();
+    void onFilterOrGroupingChanged();
+    bool isGroupRow(const QModelIndex &index) const;
 
     ItemModel &m_model;
     ItemFilterModel &m_filter;
     SettingsStore &m_settings;
     std::function<bool()> m_saveSettings;
     QStackedWidget *m_stack;
-    QTreeView *m_table;
+    ColumnFilterModel *m_columnFilter;
+    ItemGroupingModel *m_grouping;
+    QWidget *m_tablePage;
+    GroupByBar *m_groupBar;
+    ItemTableView *m_table;
+    TableFooter *m_footer;
     QListView *m_cards;
     CardDelegate *m_cardDelegate;
     QSortFilterProxyModel *m_newestFirst;
@@ -85,4 +122,5 @@ private:
     bool m_anyShown = false;
     int m_previewedRow = -1;
     bool m_focusing = false; // the focus moves by program; the caller previews once
+    bool m_applyingLayout = false;
 };

@@ -1,0 +1,224 @@
+#include "ItemTableView.h"
+
+#include "ColumnFilterModel.h"
+#include "ColumnFilterPopup.h"
+#include "ItemGroupingModel.h"
+#include "ItemTableHeader.h"
+#include "common/Translate.h"
+#include "store/ItemRecord.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+const QColor groupRowColour(0xe3, 0xe9, 0xf2);
+const QColor groupLineColour(0xc3, 0xcd, 0xdb);
+} // namespace
+
+ItemTableView::ItemTableView(ItemGroupingModel &grouping, ColumnFilterModel &filters, QWidget *parent)
+    : QTreeView(parent), m_grouping(grouping), m_filters(filters)
+{
+    m_header = new ItemTableHeader(this);
+    setHeader(m_header);
+    m_header->setFilterState([](int column) { return ColumnFilterModel::isFilterable(column); },
+                             [this](int column) { return m_filters.filteredColumns().contains(column); });
+    m_header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_header, &QWidget::customContextMenuRequested, this, &ItemTableView::showHeaderMenu);
+    connect(m_header, &ItemTableHeader::filterButtonClicked, this, [this](int column) { openFilterList(column); });
+    connect(&m_filters, &ColumnFilterModel::columnFiltersChanged, this, &ItemTableView::updateFilterButtons);
+    // Group rows show no tree decoration of their own; the arrow is part of the row.
+    setRootIsDecorated(false);
+    setItemsExpandable(true);
+    setExpandsOnDoubleClick(true);
+    setIndentation(0);
+}
+
+bool ItemTableView::isOfferedColumn(int column)
+{
+    return column >= 0 && column < ItemColumnCount && column != colID && column != colTheContent
+           && column != colReminderDate && column != colEventType;
+}
+
+void ItemTableView::updateFilterButtons()
+{
+    m_header->viewport()->update();
+}
+
+void ItemTableView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (!m_grouping.isGroupRow(index)) {
+        QTreeView::drawRow(painter, option, index);
+        return;
+    }
+    const QRect row(0, option.rect.top(), viewport()->width(), option.rect.height());
+    const bool selected = selectionModel() && selectionModel()->isSelected(index);
+    painter->save();
+    painter->fillRect(row, selected ? palette().color(QPalette::Highlight) : groupRowColour);
+    painter->setPen(groupLineColour);
+    painter->drawLine(row.bottomLeft(), row.bottomRight());
+
+    QStyleOption arrow;
+    arrow.initFrom(this);
+    arrow.rect = QRect(row.left() + 4, row.top(), GroupArrowWidth - 8, row.height());
+    arrow.state = QStyle::State_Item | QStyle::State_Children | QStyle::State_Enabled;
+    if (isExpanded(index.siblingAtColumn(0)))
+        arrow.state |= QStyle::State_Open;
+    if (selected)
+        arrow.state |= QStyle::State_Selected;
+    style()->drawPrimitive(QStyle::PE_IndicatorBranch, &arrow, painter, this);
+
+    QFont font = option.font;
+    font.setBold(true);
+    painter->setFont(font);
+    painter->setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+    const QRect text = row.adjusted(GroupArrowWidth + 2, 0, -6, 0);
+    const QString shown = painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, text.width());
+    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    if (hasFocus() && currentIndex().isValid() && currentIndex().row() == index.row()
+        && !currentIndex().parent().isValid()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = row.adjusted(1, 1, -1, -2);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, this);
+    }
+    painter->restore();
+}
+
+bool ItemTableView::onGroupArrow(const QPoint &pos, QModelIndex *group) const
+{
+    const QModelIndex index = indexAt(pos);
+    if (!m_grouping.isGroupRow(index) || pos.x() >= GroupArrowWidth)
+        return false;
+    *group = index.siblingAtColumn(0); // the tree keeps expansion by the first column
+    return true;
+}
+
+void ItemTableView::mousePressEvent(QMouseEvent *event)
+{
+    QModelIndex group;
+    const bool onArrow = event->button() == Qt::LeftButton && onGroupArrow(event->position().toPoint(), &group);
+    const bool wasExpanded = onArrow && isExpanded(group);
+    QTreeView::mousePressEvent(event);
+    if (onArrow && isExpanded(group) == wasExpanded)
+        setExpanded(group, !wasExpanded);
+}
+
+void ItemTableView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // On the arrow the second click toggles like the first.
+    QModelIndex group;
+    if (event->button() == Qt::LeftButton && onGroupArrow(event->position().toPoint(), &group)) {
+        setExpanded(group, !isExpanded(group));
+        return;
+    }
+    QTreeView::mouseDoubleClickEvent(event);
+}
+
+void ItemTableView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    const QModelIndex row = current.siblingAtColumn(0); // the tree keeps expansion by the first column
+    if (m_grouping.isGroupRow(current)) {
+        switch (event->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Plus:
+            if (!isExpanded(row)) {
+                expand(row);
+                return;
+            }
+            break;
+        case Qt::Key_Left:
+        case Qt::Key_Minus:
+            if (isExpanded(row)) {
+                collapse(row);
+                return;
+            }
+            break;
+        default: break;
+        }
+    } else if (event->key() == Qt::Key_Left && current.parent().isValid()) {
+        // From an item back to its group.
+        selectionModel()->setCurrentIndex(current.parent().siblingAtColumn(current.column()),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void ItemTableView::groupBy(int column)
+{
+    m_grouping.setGroupColumn(column);
+    collapseAll();
+}
+
+ColumnFilterPopup *ItemTableView::openFilterList(int column)
+{
+    if (!ColumnFilterModel::isFilterable(column))
+        return nullptr;
+    if (m_datePattern)
+        m_filters.setDatePattern(m_datePattern());
+    const QString caption = model() ? model()->headerData(column, Qt::Horizontal).toString() : QString();
+    auto *popup = new ColumnFilterPopup(caption, m_filters.filterList(column), m_filters.columnFilter(column), this);
+    connect(popup, &ColumnFilterPopup::applied, this,
+            [this, column](const QList<FilterEntry> &entries) { m_filters.setColumnFilter(column, entries); });
+    const QRect section(m_header->mapToGlobal(QPoint(m_header->sectionViewportPosition(column), 0)),
+                        QSize(m_header->sectionSize(column), m_header->height()));
+    popup->popUpBelow(section);
+    return popup;
+}
+
+QMenu *ItemTableView::createHeaderMenu(int column)
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool grouped = m_grouping.isGrouped();
+
+    QAction *groupHere = menu->addAction(TranslateText(QStringLiteral("Group By This Column")), this,
+                                         [this, column] { groupBy(column); });
+    groupHere->setObjectName(QStringLiteral("GroupByThisColumn"));
+    groupHere->setEnabled(ItemGroupingModel::canGroupBy(column) && column != m_grouping.groupColumn());
+    QAction *ungroup = menu->addAction(TranslateText(QStringLiteral("Remove Grouping")), this, [this] { groupBy(-1); });
+    ungroup->setObjectName(QStringLiteral("RemoveGrouping"));
+    ungroup->setEnabled(grouped);
+    menu->addAction(TranslateText(QStringLiteral("Expand All Groups")), this, &QTreeView::expandAll)->setEnabled(grouped);
+    menu->addAction(TranslateText(QStringLiteral("Collapse All Groups")), this, &QTreeView::collapseAll)->setEnabled(grouped);
+
+    menu->addSeparator();
+    QAction *filter = menu->addAction(TranslateText(QStringLiteral("Filter List...")), this,
+                                      [this, column] { openFilterList(column); });
+    filter->setObjectName(QStringLiteral("FilterList"));
+    filter->setEnabled(ColumnFilterModel::isFilterable(column));
+    QAction *clear = menu->addAction(TranslateText(QStringLiteral("Clear Filter")), this,
+                                     [this, column] { m_filters.setColumnFilter(column, {}); });
+    clear->setEnabled(m_filters.filteredColumns().contains(column));
+    menu->addAction(TranslateText(QStringLiteral("Clear All Filters")), &m_filters, &ColumnFilterModel::clearColumnFilters)
+        ->setEnabled(m_filters.hasColumnFilters());
+
+    menu->addSeparator();
+    QMenu *columns = menu->addMenu(TranslateText(QStringLiteral("Columns")));
+    int shown = 0;
+    for (int logical = 0; logical < m_header->count(); ++logical)
+        shown += isOfferedColumn(logical) && !m_header->isSectionHidden(logical) ? 1 : 0;
+    for (int visual = 0; visual < m_header->count(); ++visual) {
+        const int logical = m_header->logicalIndex(visual);
+        if (!isOfferedColumn(logical))
+            continue;
+        QString caption = model() ? model()->headerData(logical, Qt::Horizontal).toString() : QString();
+        if (logical == colContentType)
+            caption = TranslateText(QStringLiteral("Type")) + QStringLiteral(" (*)");
+        QAction *toggle = columns->addAction(caption);
+        toggle->setCheckable(true);
+        toggle->setChecked(!m_header->isSectionHidden(logical));
+        toggle->setEnabled(m_header->isSectionHidden(logical) || shown > 1); // one column always stays
+        connect(toggle, &QAction::toggled, this, [this, logical](bool on) { setColumnHidden(logical, !on); });
+    }
+    return menu;
+}
+
+void ItemTableView::showHeaderMenu(const QPoint &pos)
+{
+    QMenu *menu = createHeaderMenu(m_header->logicalIndexAt(pos));
+    menu->popup(m_header->mapToGlobal(pos));
+}

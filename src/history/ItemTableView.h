@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QTreeView>
+#include <functional>
+
+class ColumnFilterModel;
+class ColumnFilterPopup;
+class ItemGroupingModel;
+class ItemTableHeader;
+
+// The table view ("Research"): item rows, and when grouped, group rows drawn across the
+// whole width with an arrow, the group's text and its number of items. Data rows are not
+// indented, so that the columns line up with and without grouping.
+//
+// The column header's context menu groups by a column, removes the grouping, opens and
+// clears filter lists, expands and collapses the groups and shows or hides columns; the
+// filter button of a section opens its filter list.
+class ItemTableView : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    // Left part of a group row that expands and collapses it on a click.
+    static constexpr int GroupArrowWidth = 24;
+
+    ItemTableView(ItemGroupingModel &grouping, ColumnFilterModel &filters, QWidget *parent = nullptr);
+
+    ItemTableHeader *tableHeader() const { return m_header; }
+    // The Qt pattern of the day entries in the last-used filter list, read when it opens.
+    void setDatePattern(std::function<QString()> pattern) { m_datePattern = std::move(pattern); }
+    // Opens the column's filter list below its header section; null for a column
+    // without one.
+    ColumnFilterPopup *openFilterList(int column);
+    // The header's context menu for the section, as it would open.
+    QMenu *createHeaderMenu(int column);
+    // Columns the user may show and hide: all but those the table never shows.
+    static bool isOfferedColumn(int column);
+
+protected:
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool onGroupArrow(const QPoint &pos, QModelIndex *group) const;
+    void showHeaderMenu(const QPoint &pos);
+    void groupBy(int column);
+    void updateFilterButtons();
+
+    ItemGroupingModel &m_grouping;
+    ColumnFilterModel &m_filters;
+    ItemTableHeader *m_header;
+    std::function<QString()> m_datePattern;
+};

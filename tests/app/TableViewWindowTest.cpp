@@ -1,0 +1,205 @@
+#include "app/TfrmMain.h"
+
+#include "common/Crypt.h"
+#include "common/DateTimeNumber.h"
+#include "history/ItemGroupingModel.h"
+#include "history/ItemViews.h"
+#include "history/MainWindowFrame.h"
+#include "history/NavigationPane.h"
+#include "history/TopStrip.h"
+#include "platform/fake/FakeClipboard.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeDataProtector.h"
+#include "platform/fake/FakeFileTypeIcons.h"
+#include "platform/fake/FakeSourceApplications.h"
+#include "platform/fake/ScriptedPrompter.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsStore.h"
+#include "store/GridLayoutFile.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const itemCommands[] = {"dxNavBar1Delete", "dxNavBar1CopyClipboard", "dxNavBar1OpenEdit",
+                                    "dxNavBar1SaveItem", "dxNavBar1Detach"};
+
+// The main window of a portable installation with the table view ("Research") chosen.
+class TableViewWindowTest : public ::testing::Test
+{
+protected:
+    QString settingsFolder() const { return m_install.path() + QStringLiteral("/data/QuillonSettings/"); }
+
+    void SetUp() override
+    {
+        SettingsStore store;
+        store.writeString(QStringLiteral("General Settings"), QStringLiteral("ActiveLevel"), QStringLiteral("1"));
+        QDir().mkpath(settingsFolder());
+        WriteSettingsFile(store.dumpContents(), settingsFolder() + QStringLiteral("QuillonSettings.stm"));
+    }
+
+    std::unique_ptr<TfrmMain> start()
+    {
+        auto window = std::make_unique<TfrmMain>(MainWindowServices{
+            .programFolder = m_install.path() + QLatin1Char('/'), .prompter = &prompter, .dataProtector = &protector,
+            .fileTypeIcons = &icons, .clipboard = &clipboard, .sources = &sources, .clock = &clock});
+        EXPECT_TRUE(window->createdSuccessfully());
+        window->resize(1200, 800);
+        window->show();
+        QApplication::processEvents();
+        return window;
+    }
+
+    static qint64 add(TfrmMain &window, const QString &caption, const QString &group, double lastUsed = 45000)
+    {
+        ItemRecord record;
+        record.caption = caption;
+        record.theContent = caption;
+        record.group = group;
+        record.lastUsed = lastUsed;
+        return window.itemTable().append(record);
+    }
+
+    static QAction *entry(TfrmMain &window, const char *name)
+    {
+        return window.frame().navigation()->entry(QLatin1String(name));
+    }
+
+    static void click(QTreeView *view, const QModelIndex &index)
+    {
+        const QPoint at = view->visualRect(index).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &event);
+        }
+    }
+
+    QTemporaryDir m_install;
+    ScriptedPrompter prompter;
+    FakeDataProtector protector;
+    FakeFileTypeIcons icons;
+    FakeClipboard clipboard;
+    FakeSourceApplications sources;
+    FakeClock clock;
+};
+
+TEST_F(TableViewWindowTest, AGroupRowDisablesTheItemCommandsUntilADataRowIsClicked)
+{
+    auto window = start();
+    ASSERT_EQ(window->views().shownView(), ItemViews::View::Table);
+    add(*window, QStringLiteral("alpha"), QStringLiteral("work"));
+    NavigationPane *navigation = window->frame().navigation();
+    for (const char *name : itemCommands)
+        navigation->markWorking(QLatin1String(name));
+
+    window->views().groupBy(colGroup); // focuses the first row: a group row
+    QTreeView *table = window->views().tableView();
+    ASSERT_TRUE(window->views().grouping().isGroupRow(table->currentIndex()));
+    for (const char *name : itemCommands)
+        EXPECT_FALSE(entry(*window, name)->isEnabled()) << name;
+
+    table->expandAll();
+    click(table, table->model()->index(0, colCaption, table->model()->index(0, 0)));
+    EXPECT_NE(window->views().focusedId(), 0);
+    for (const char *name : itemCommands)
+        EXPECT_TRUE(entry(*window, name)->isEnabled()) << name;
+
+    click(table, table->model()->index(0, colCaption));
+    for (const char *name : itemCommands)
+        EXPECT_FALSE(entry(*window, name)->isEnabled()) << name;
+    EXPECT_TRUE(entry(*window, "dxNavBar1AddText")->isEnabled() == entry(*window, "dxNavBar1AddText")->property("working").toBool());
+}
+
+TEST_F(TableViewWindowTest, SaveLayoutKeepsTheTableLayoutAndDefaultLayoutBringsBackTheDesignedOne)
+{
+    QByteArray designed;
+    {
+        auto window = start();
+        designed = window->views().tableLayout();
+        QAction *save = entry(*window, "dxNavBar1SaveLayout");
+        QAction *reset = entry(*window, "dxNavBar1DefaultLayout");
+
+        entry(*window, "dxNavBar1Default")->trigger();
+        EXPECT_FALSE(save->isEnabled());
+        EXPECT_FALSE(reset->isEnabled());
+        save->trigger(); // the card view has no layout to keep
+        EXPECT_FALSE(QFileInfo::exists(gridLayoutFilePath(settingsFolder())));
+
+        entry(*window, "dxNavBar1Research")->trigger();
+        EXPECT_TRUE(save->isEnabled());
+        EXPECT_TRUE(reset->isEnabled());
+        window->views().tableView()->setColumnHidden(colCopiedFrom, true);
+        window->views().groupBy(colGroup);
+        save->trigger();
+        EXPECT_EQ(window->frame().topStrip()->statusLabel()->text(), QStringLiteral("Data layout was saved"));
+        EXPECT_EQ(LoadGridLayout(settingsFolder()), window->views().tableLayout());
+    }
+    {
+        // The saved layout returns with the next start.
+        auto window = start();
+        EXPECT_TRUE(window->views().tableView()->header()->isSectionHidden(colCopiedFrom));
+        EXPECT_EQ(window->views().grouping().groupColumn(), int(colGroup));
+
+        entry(*window, "dxNavBar1DefaultLayout")->trigger();
+        EXPECT_FALSE(window->views().tableView()->header()->isSectionHidden(colCopiedFrom));
+        EXPECT_FALSE(window->views().grouping().isGrouped());
+        EXPECT_EQ(LoadGridLayout(settingsFolder()), designed);
+        EXPECT_TRUE(window->frame().topStrip()->statusLabel()->text().isEmpty()); // no message
+    }
+}
+
+TEST_F(TableViewWindowTest, ADamagedLayoutFileLeavesTheDesignedLayout)
+{
+    const QByteArray designed = start()->views().tableLayout();
+    const QList<std::pair<const char *, std::function<void()>>> damages = {
+        {"not a layout", [this] { SaveGridLayout(settingsFolder(), QByteArrayLiteral("{\"columns\": [1, 2")); }},
+        {"raw noise", [this] { TestEnvironment::writeFile(gridLayoutFilePath(settingsFolder()), QByteArray(777, '\x9c')); }},
+        {"a folder", [this] {
+             QFile::remove(gridLayoutFilePath(settingsFolder()));
+             QDir().mkpath(gridLayoutFilePath(settingsFolder()));
+         }},
+    };
+    for (const auto &[name, damage] : damages) {
+        damage();
+        auto window = start();
+        EXPECT_EQ(window->views().tableLayout(), designed) << name;
+        EXPECT_TRUE(prompter.messages.isEmpty()) << name;
+    }
+}
+
+TEST_F(TableViewWindowTest, TheHourlyTimerRegroupsLastUsedWhenTheDayChanges)
+{
+    clock.current = QDateTime(QDate(2026, 3, 12), QTime(23, 20)); // a Thursday
+    auto window = start();
+    add(*window, QStringLiteral("tonight"), {}, DateTimeNumber::fromDateTime(QDateTime(QDate(2026, 3, 12), QTime(23, 10))));
+    window->views().groupBy(colLastUsed);
+    QAbstractItemModel *rows = window->views().tableView()->model();
+    const auto firstGroup = [rows] { return rows->index(0, 0).data(ItemGroupingModel::GroupTextRole).toString(); };
+    ASSERT_EQ(firstGroup(), QStringLiteral("Last Used: Today"));
+    auto *timer = window->findChild<QTimer *>(QStringLiteral("tmrDayChange"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 3600000);
+    EXPECT_TRUE(timer->isActive());
+
+    clock.advanceSecs(20 * 60); // 23:40, the same day
+    QMetaObject::invokeMethod(timer, "timeout");
+    EXPECT_EQ(firstGroup(), QStringLiteral("Last Used: Today"));
+    clock.advanceSecs(3600); // 00:40 on Friday
+    QMetaObject::invokeMethod(timer, "timeout");
+    EXPECT_EQ(firstGroup(), QStringLiteral("Last Used: Yesterday"));
+}
+
+} // namespace
