@@ -16,6 +16,7 @@
 #include "history/CentrePane.h"
 #include "history/FlagIcons.h"
 #include "history/ItemActions.h"
+#include "history/ItemMenu.h"
 #include "history/ItemModel.h"
 #include "history/ItemSearch.h"
 #include "history/ItemViews.h"
@@ -28,6 +29,7 @@
 #include "history/SearchBox.h"
 #include "history/TopStrip.h"
 #include "history/TrayIcon.h"
+#include "history/TrayResidence.h"
 #include "history/VendorLinks.h"
 #include "common/TuckloError.h"
 #include "platform/linux/DesktopFileTypeIcons.h"
@@ -35,6 +37,8 @@
 #include "platform/Clipboard.h"
 #include "platform/linux/X11Clipboard.h"
 #include "platform/linux/X11SourceApplications.h"
+#include "platform/linux/X11TaskbarEntry.h"
+#include "platform/linux/X11WindowStacking.h"
 #include "platform/linux/XdgDesktopLauncher.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
@@ -104,6 +108,14 @@ TfrmMain::TfrmMain(const MainWindowServices &services, QWidget *parent)
     if (!m_services.sources) {
         m_ownSources = std::make_unique<X11SourceApplications>();
         m_services.sources = m_ownSources.get();
+    }
+    if (!m_services.windowStacking) {
+        m_ownWindowStacking = std::make_unique<X11WindowStacking>();
+        m_services.windowStacking = m_ownWindowStacking.get();
+    }
+    if (!m_services.taskbarEntry) {
+        m_ownTaskbarEntry = std::make_unique<X11TaskbarEntry>();
+        m_services.taskbarEntry = m_ownTaskbarEntry.get();
     }
     if (!m_services.launcher) {
         m_ownLauncher = std::make_unique<XdgDesktopLauncher>();
@@ -276,6 +288,8 @@ void TfrmMain::buildFrame()
     connect(m_activeSwitch, &ActiveSwitch::changed, this, &TfrmMain::onActiveChanged);
     m_tray = new TrayIcon(menu->menu(), this);
     connect(m_tray, &TrayIcon::leftClicked, this, &TfrmMain::showOrMinimizeFromTray);
+    m_residence = new TrayResidence(*this, *m_services.windowStacking, *m_services.taskbarEntry, *m_settings,
+                                    [this] { return m_tray->isShown(); }, this);
     connectMainMenu();
 }
 
@@ -301,6 +315,7 @@ void TfrmMain::createViews()
                            *m_frame->navigation(), *m_views, *m_preview, *m_frame->topStrip(), *m_services.launcher,
                            m_services.saveLocations},
         this);
+    createItemMenu();
 }
 
 void TfrmMain::connectMainMenu()
@@ -309,7 +324,8 @@ void TfrmMain::connectMainMenu()
     connect(menu->showWindow(), &QAction::triggered, this, &TfrmMain::bringToFront);
     connect(menu->site(), &QAction::triggered, this, [] { VendorLinks::openSite(); });
     connect(menu->faq(), &QAction::triggered, this, [] { VendorLinks::openFaq(); });
-    connect(menu->comments(), &QAction::triggered, this, [this] { VendorLinks::writeComments(*m_services.prompter); });
+    connect(menu->comments(), &QAction::triggered, this,
+            [this] { VendorLinks::writeComments(*m_services.prompter, *m_services.clipboard); });
     connect(menu->exit(), &QAction::triggered, this, &QWidget::close);
     connect(menu->menu(), &QMenu::aboutToShow, this,
             [this, menu] { menu->showSidebar()->setChecked(m_settings->read(SettingKeys::ShowSidebar)); });
@@ -355,6 +371,17 @@ void TfrmMain::connectNavigation()
     });
 }
 
+void TfrmMain::createItemMenu()
+{
+    NavigationPane *navigation = m_frame->navigation();
+    m_itemMenu = new ItemMenu(ItemMenu::Parts{*m_views, m_table, *m_settings, [this] { return saveSettings(); }, m_folders,
+                                              navigation->entry(QStringLiteral("dxNavBar1CopyClipboard")),
+                                              navigation->entry(QStringLiteral("dxNavBar1OpenEdit")),
+                                              navigation->entry(QStringLiteral("dxNavBar1Delete")), {}, {}},
+                              this);
+    connect(m_views, &ItemViews::contextMenuRequested, m_itemMenu, &ItemMenu::popup);
+}
+
 void TfrmMain::showActiveView()
 {
     if (m_settings->read(SettingKeys::ActiveLevel) == 1)
@@ -391,10 +418,12 @@ void TfrmMain::removeTrayIcon()
 
 void TfrmMain::showOrMinimizeFromTray()
 {
-    if (!isVisible() || isMinimized())
-        bringToFront();
-    else
-        showMinimized();
+    m_residence->toggleFromTray();
+}
+
+void TfrmMain::applyTaskbarEntry()
+{
+    m_residence->applyTaskbarEntry();
 }
 
 void TfrmMain::keepDesignedGridLayout()
@@ -545,11 +574,7 @@ void TfrmMain::closeForSessionEnd()
 
 void TfrmMain::bringToFront()
 {
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    m_residence->showWindow();
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)

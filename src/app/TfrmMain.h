@@ -34,6 +34,10 @@ class MainWindowFrame;
 class PreviewPane;
 class Prompter;
 class TrayIcon;
+class TrayResidence;
+class ItemMenu;
+class TaskbarEntry;
+class WindowStacking;
 class SettingsStore;
 
 // What the main window needs from the desktop; tests pass fakes.
@@ -45,6 +49,8 @@ struct MainWindowServices
     FileTypeIcons *fileTypeIcons = nullptr; // the desktop's icon theme when null
     Clipboard *clipboard = nullptr;          // the desktop's clipboard when null
     SourceApplications *sources = nullptr;   // the X server and /proc when null
+    WindowStacking *windowStacking = nullptr; // the window manager's stacking order when null
+    TaskbarEntry *taskbarEntry = nullptr;     // the window manager's taskbar state when null
     DesktopLauncher *launcher = nullptr;      // xdg-open and the desktop's MIME lists when null
     SaveLocationChooser *saveLocations = nullptr; // the file dialogs when null
     Clock *clock = nullptr;                   // the system clock when null
@@ -89,6 +95,8 @@ public:
     ItemViews &views() { return *m_views; }
     ItemFilterModel &filterModel() { return *m_filter; }
     TrayIcon &trayIcon() { return *m_tray; }
+    TrayResidence &trayResidence() { return *m_residence; }
+    ItemMenu &itemMenu() { return *m_itemMenu; }
     PreviewPane &preview() { return *m_preview; }
     ItemActions &itemActions() { return *m_itemActions; }
 
@@ -113,6 +121,7 @@ private:
     void buildFrame();
     void connectMainMenu();
     void connectNavigation();
+    void createItemMenu();
     void showOrMinimizeFromTray();
     void onActiveChanged(bool active);
     void showPreview(qint64 id);
@@ -137,7 +146,7 @@ private:
     void onDayTimer();
     void showSidebarIfWanted() {}
     void runStartupVersionCheck() {}
-    void applyTaskbarEntry() {}
+    void applyTaskbarEntry();
     void postOpenGridEdit() {}
     void leaveClipboardViewerChain();
     void removeTrayIcon();
@@ -159,6 +168,8 @@ private:
     SystemClock m_clock;
     std::unique_ptr<Clipboard> m_ownClipboard;
     std::unique_ptr<SourceApplications> m_ownSources;
+    std::unique_ptr<WindowStacking> m_ownWindowStacking;
+    std::unique_ptr<TaskbarEntry> m_ownTaskbarEntry;
     std::unique_ptr<DesktopLauncher> m_ownLauncher;
     std::unique_ptr<CaptureContext> m_captureContext;
     std::unique_ptr<ItemRecorder> m_recorder;
@@ -175,6 +186,8 @@ private:
     PreviewPane *m_preview = nullptr;
     ActiveSwitch *m_activeSwitch = nullptr;
     TrayIcon *m_tray = nullptr;
+    TrayResidence *m_residence = nullptr;
+    ItemMenu *m_itemMenu = nullptr;
     ItemActions *m_itemActions = nullptr;
 
     TableLayoutCommands *m_layoutCommands = nullptr;

@@ -2,11 +2,11 @@
 
 #include "BuildConfig.h"
 #include "common/Translate.h"
+#include "platform/Clipboard.h"
 #include "platform/Prompter.h"
 
-#include <QClipboard>
 #include <QDesktopServices>
-#include <QGuiApplication>
+#include <QMimeData>
 #include <QUrl>
 
 void VendorLinks::openSite()
@@ -19,13 +19,16 @@ void VendorLinks::openFaq()
     QDesktopServices::openUrl(QUrl(QString::fromUtf8(BuildConfig::FaqUrl)));
 }
 
-void VendorLinks::writeComments(Prompter &prompter)
+void VendorLinks::writeComments(Prompter &prompter, Clipboard &clipboard)
 {
     const QString address = QString::fromUtf8(BuildConfig::SupportEmail);
     if (QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + address)))
         return;
     const QString question = TranslateText(
         QStringLiteral("Can't open an email client, do you want to copy the email to the clipboard")) + QLatin1Char('?');
-    if (prompter.ask(question, {Prompter::Button::Yes, Prompter::Button::No}) != Prompter::Button::No)
-        QGuiApplication::clipboard()->setText(address);
+    if (prompter.ask(question, {Prompter::Button::Yes, Prompter::Button::No}) == Prompter::Button::No)
+        return;
+    auto data = std::make_unique<QMimeData>();
+    data->setText(address);
+    clipboard.write(std::move(data));
 }

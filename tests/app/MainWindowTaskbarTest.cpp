@@ -1,0 +1,51 @@
+#include "app/TfrmMain.h"
+
+#include "history/TrayIcon.h"
+#include "platform/fake/FakeClipboard.h"
+#include "platform/fake/FakeDataProtector.h"
+#include "platform/fake/FakeFileTypeIcons.h"
+#include "platform/fake/FakeSourceApplications.h"
+#include "platform/fake/FakeTaskbarEntry.h"
+#include "platform/fake/FakeWindowStacking.h"
+#include "platform/fake/ScriptedPrompter.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Without a tray on the desktop (the offscreen platform has none) the main window keeps
+// its taskbar button from its first show on, also when minimised: it is the only way back.
+TEST(MainWindowTaskbarTest, WithoutATrayTheWindowKeepsItsTaskbarButtonWhenMinimised)
+{
+    QTemporaryDir install;
+    QDir().mkpath(install.path() + QStringLiteral("/data"));
+    ScriptedPrompter prompter;
+    FakeDataProtector protector;
+    FakeFileTypeIcons icons;
+    FakeClipboard clipboard;
+    FakeSourceApplications sources;
+    FakeWindowStacking stacking;
+    FakeTaskbarEntry taskbar;
+    MainWindowServices services{install.path() + QLatin1Char('/'), &prompter, &protector, &icons, &clipboard, &sources};
+    services.windowStacking = &stacking;
+    services.taskbarEntry = &taskbar;
+    TfrmMain window(services);
+    ASSERT_TRUE(window.createdSuccessfully());
+    ASSERT_FALSE(window.trayIcon().isShown());
+
+    window.show();
+    EXPECT_EQ(taskbar.shown, std::optional<bool>(true));
+    QMetaObject::invokeMethod(&window.trayIcon(), "leftClicked");
+    EXPECT_TRUE(window.isMinimized());
+    EXPECT_EQ(taskbar.shown, std::optional<bool>(true));
+    EXPECT_GE(stacking.queries, 1);
+
+    window.bringToFront();
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_EQ(taskbar.shown, std::optional<bool>(true));
+}
+
+} // namespace
