@@ -136,6 +136,7 @@ void ItemActions::SaveFocusedAs()
     if (!found)
         return;
     const ItemRecord item = *found;
+    setStatus(QString());
     try {
         const SaveAsResult result = m_saveAs->SaveItemAs(item, m_parts.copyBack.settings.read(SettingKeys::ZipFolder));
         if (result.outcome == SaveAsResult::Outcome::Saved)

@@ -1,0 +1,151 @@
+#include "app/TfrmMain.h"
+
+#include "capture/CaptureDispatcher.h"
+#include "history/ItemActions.h"
+#include "history/ItemViews.h"
+#include "history/NavigationPane.h"
+#include "history/MainWindowFrame.h"
+#include "history/PreviewPane.h"
+#include "history/SaveLocationChooser.h"
+#include "history/TopStrip.h"
+#include "platform/fake/FakeClipboard.h"
+#include "platform/fake/FakeDataProtector.h"
+#include "platform/fake/FakeDesktopLauncher.h"
+#include "platform/fake/FakeFileTypeIcons.h"
+#include "platform/fake/FakeSourceApplications.h"
+#include "platform/fake/ScriptedPrompter.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ChosenFile final : public SaveLocationChooser
+{
+public:
+    QString chooseFolder() override { return folder; }
+    QString chooseFile(const QString &proposedName, const QString &) override { return folder + "/" + proposedName; }
+    QString folder;
+};
+
+// The main window on a portable installation, with every desktop part faked, driven
+// through its navigation entries as a user clicks them.
+class ItemActionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(m_install.path() + "/data");
+        chooser.folder = m_saved.path();
+        MainWindowServices services{m_install.path() + "/", &prompter, &protector, &icons, &clipboard, &sources};
+        services.launcher = &launcher;
+        services.saveLocations = &chooser;
+        window = std::make_unique<TfrmMain>(services);
+        ASSERT_TRUE(window->createdSuccessfully());
+        window->settings().write(SettingKeys::FAQAdded, true);
+    }
+
+    qint64 keep(const QString &text)
+    {
+        ClipboardSnapshot snapshot;
+        snapshot.hasText = true;
+        snapshot.text = text;
+        return window->dispatcher().HandleSnapshot(snapshot);
+    }
+
+    QAction *entry(const char *name) { return window->frame().navigation()->entry(QLatin1String(name)); }
+    QString status() { return window->frame().topStrip()->statusLabel()->text(); }
+
+    QTemporaryDir m_install, m_saved;
+    ScriptedPrompter prompter;
+    FakeDataProtector protector;
+    FakeFileTypeIcons icons;
+    FakeClipboard clipboard;
+    FakeSourceApplications sources;
+    FakeDesktopLauncher launcher;
+    ChosenFile chooser;
+    std::unique_ptr<TfrmMain> window;
+};
+
+TEST_F(ItemActionsTest, NavigationEntriesCopySaveAndEditTheFocusedItem)
+{
+    const qint64 id = keep("first words\r\nmore");
+    window->views().FocusFirstRecord();
+    ASSERT_EQ(window->views().focusedId(), id);
+    for (const char *name : {"dxNavBar1CopyClipboard", "dxNavBar1OpenEdit", "dxNavBar1SaveItem"})
+        EXPECT_TRUE(entry(name)->isEnabled()) << name;
+
+    entry("dxNavBar1CopyClipboard")->trigger();
+    EXPECT_EQ(clipboard.written.value("text/plain"), "first words\nmore");
+    EXPECT_EQ(window->itemTable().findById(id)->timesUsed, 2);
+    EXPECT_EQ(window->itemTable().count(), 1);
+
+    entry("dxNavBar1SaveItem")->trigger();
+    EXPECT_EQ(status(), QStringLiteral("The item was saved successfully"));
+    EXPECT_TRUE(QFileInfo::exists(m_saved.path() + "/Clipboard.txt"));
+
+    // Open/Edit on text: edit in place, "Save changes" stores it.
+    entry("dxNavBar1OpenEdit")->trigger();
+    PreviewPane &preview = window->preview();
+    ASSERT_EQ(preview.editMode(), PreviewPane::EditMode::Editing);
+    auto *text = preview.findChild<QPlainTextEdit *>("mClipboardItemContent");
+    auto *save = preview.findChild<QPushButton *>("btnSaveChanges");
+    ASSERT_TRUE(text && save);
+    text->setPlainText("edited words\nsecond");
+    save->click();
+    EXPECT_EQ(preview.editMode(), PreviewPane::EditMode::None);
+    EXPECT_EQ(window->itemTable().findById(id)->theContent, "edited words\r\nsecond\r\n");
+    EXPECT_EQ(window->itemTable().findById(id)->caption, "edited words");
+    EXPECT_TRUE(status().isEmpty());
+}
+
+TEST_F(ItemActionsTest, ADoubleClickCopiesOrOpensAsTheSettingSays)
+{
+    const qint64 link = keep("https://example.org/page");
+    window->views().FocusFirstRecord();
+    QListView *cards = window->views().cardView();
+    const QModelIndex index = cards->currentIndex();
+    ASSERT_TRUE(index.isValid());
+
+    window->settings().write(SettingKeys::DoubleClickOption, 1);
+    emit cards->doubleClicked(index);
+    ASSERT_EQ(launcher.opened.size(), 1);
+    EXPECT_EQ(launcher.opened.constFirst(), QUrl("https://example.org/page"));
+    EXPECT_TRUE(clipboard.written.isEmpty());
+
+    window->settings().write(SettingKeys::DoubleClickOption, 0);
+    emit cards->doubleClicked(index);
+    EXPECT_EQ(clipboard.written.value("text/plain"), "https://example.org/page");
+    EXPECT_EQ(window->itemTable().findById(link)->timesUsed, 2);
+
+    window->settings().write(SettingKeys::DoubleClickOption, 2);
+    clipboard.written.clear();
+    emit cards->doubleClicked(index);
+    EXPECT_TRUE(clipboard.written.isEmpty());
+    EXPECT_EQ(launcher.opened.size(), 1);
+}
+
+TEST_F(ItemActionsTest, OpenEditIsOffForHtmlItems)
+{
+    ClipboardSnapshot html;
+    html.hasHtml = true;
+    html.htmlFormat = "Version:0.9\r\nStartHTML:0000000105\r\nEndHTML:0000000142\r\nStartFragment:0000000105\r\n"
+                      "EndFragment:0000000142\r\n<html><body><b>bold</b></body></html>";
+    window->dispatcher().HandleSnapshot(html);
+    window->views().FocusFirstRecord();
+    ASSERT_EQ(window->itemTable().findById(window->views().focusedId())->contentType, ctHTML);
+    EXPECT_FALSE(entry("dxNavBar1OpenEdit")->isEnabled());
+    EXPECT_TRUE(entry("dxNavBar1CopyClipboard")->isEnabled());
+}
+
+} // namespace
