@@ -322,10 +322,10 @@ void TfrmMain::connectMainMenu()
 {
     MainMenu *menu = m_frame->mainMenu();
     connect(menu->showWindow(), &QAction::triggered, this, &TfrmMain::bringToFront);
-    connect(menu->site(), &QAction::triggered, this, [] { VendorLinks::openSite(); });
-    connect(menu->faq(), &QAction::triggered, this, [] { VendorLinks::openFaq(); });
+    connect(menu->site(), &QAction::triggered, this, [this] { VendorLinks::openSite(*m_services.launcher); });
+    connect(menu->faq(), &QAction::triggered, this, [this] { VendorLinks::openFaq(*m_services.launcher); });
     connect(menu->comments(), &QAction::triggered, this,
-            [this] { VendorLinks::writeComments(*m_services.prompter, *m_services.clipboard); });
+            [this] { VendorLinks::writeComments(*m_services.launcher, *m_services.prompter, *m_services.clipboard); });
     connect(menu->exit(), &QAction::triggered, this, &QWidget::close);
     connect(menu->menu(), &QMenu::aboutToShow, this,
             [this, menu] { menu->showSidebar()->setChecked(m_settings->read(SettingKeys::ShowSidebar)); });
@@ -377,7 +377,10 @@ void TfrmMain::createItemMenu()
     m_itemMenu = new ItemMenu(ItemMenu::Parts{*m_views, m_table, *m_settings, [this] { return saveSettings(); }, m_folders,
                                               navigation->entry(QStringLiteral("dxNavBar1CopyClipboard")),
                                               navigation->entry(QStringLiteral("dxNavBar1OpenEdit")),
-                                              navigation->entry(QStringLiteral("dxNavBar1Delete")), {}, {}},
+                                              navigation->entry(QStringLiteral("dxNavBar1Delete")), {},
+                                              [this](const QString &path) {
+                                                  m_services.launcher->open(QUrl::fromLocalFile(path));
+                                              }},
                               this);
     connect(m_views, &ItemViews::contextMenuRequested, m_itemMenu, &ItemMenu::popup);
 }

@@ -3,26 +3,26 @@
 #include "BuildConfig.h"
 #include "common/Translate.h"
 #include "platform/Clipboard.h"
+#include "platform/DesktopLauncher.h"
 #include "platform/Prompter.h"
 
-#include <QDesktopServices>
 #include <QMimeData>
 #include <QUrl>
 
-void VendorLinks::openSite()
+void VendorLinks::openSite(DesktopLauncher &launcher)
 {
-    QDesktopServices::openUrl(QUrl(QString::fromUtf8(BuildConfig::SiteUrl)));
+    launcher.open(QUrl(QString::fromUtf8(BuildConfig::SiteUrl)));
 }
 
-void VendorLinks::openFaq()
+void VendorLinks::openFaq(DesktopLauncher &launcher)
 {
-    QDesktopServices::openUrl(QUrl(QString::fromUtf8(BuildConfig::FaqUrl)));
+    launcher.open(QUrl(QString::fromUtf8(BuildConfig::FaqUrl)));
 }
 
-void VendorLinks::writeComments(Prompter &prompter, Clipboard &clipboard)
+void VendorLinks::writeComments(DesktopLauncher &launcher, Prompter &prompter, Clipboard &clipboard)
 {
     const QString address = QString::fromUtf8(BuildConfig::SupportEmail);
-    if (QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + address)))
+    if (launcher.open(QUrl(QStringLiteral("mailto:") + address)))
         return;
     const QString question = TranslateText(
         QStringLiteral("Can't open an email client, do you want to copy the email to the clipboard")) + QLatin1Char('?');
