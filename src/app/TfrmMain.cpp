@@ -14,6 +14,7 @@
 #include "history/ActiveSwitch.h"
 #include "history/AppIcon.h"
 #include "history/CentrePane.h"
+#include "history/ExportToExcel.h"
 #include "history/FlagIcons.h"
 #include "history/ItemActions.h"
 #include "history/ItemMenu.h"
@@ -357,6 +358,12 @@ void TfrmMain::connectNavigation()
         this);
     QAction *deleteSelected = navigation->entry(QStringLiteral("dxNavBar1Delete"));
     connect(m_views, &ItemViews::deleteRequested, deleteSelected, &QAction::trigger);
+
+    // Either grid view can be exported; a view that covers the grid switches the entry off.
+    QAction *exportEntry = navigation->entry(QStringLiteral("dxNavBar1ExporToExcel"));
+    navigation->markWorking(exportEntry->objectName());
+    connect(exportEntry, &QAction::triggered, new ExportToExcel(*m_views, *m_services.prompter, this), &ExportToExcel::run);
+    connect(m_views, &ItemViews::viewShown, exportEntry, [exportEntry] { exportEntry->setEnabled(true); });
 
     SearchBox *search = navigation->searchBox();
     connect(search, &SearchBox::searchRequested, this, [this](const QString &text) {

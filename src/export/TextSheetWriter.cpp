@@ -20,9 +20,9 @@ QString oneLine(const QString &text)
 
 QString dateTimeText(double days)
 {
-    // Counted in whole milliseconds from the day the numbers count from, without time zones.
+    // Rounded to the second, as spreadsheets show such a time; no time zones involved.
     static const QDateTime dayZero(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
-    return dayZero.addMSecs(qRound64(days * 86400000.0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return dayZero.addSecs(qRound64(days * 86400.0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 } // namespace

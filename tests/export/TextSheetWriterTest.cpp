@@ -39,9 +39,10 @@ TEST(TextSheetWriterTest, FieldsOfEveryKind)
         {SheetCell::integerCell(9007199254740992), "9007199254740992"},
         {SheetCell::decimalCell(1234567.891), "1234567.89"},
         {SheetCell::booleanCell(true), "TRUE"},
-        // Midnight, and a time a hair before a whole second, which rounds up.
+        // Times are rounded to the second, as a spreadsheet shows them.
         {SheetCell::dateTimeCell(45356), "2024-03-05 00:00:00"},
         {SheetCell::dateTimeCell(45356.5 - 0.4 / 86400000), "2024-03-05 12:00:00"},
+        {SheetCell::dateTimeCell(45356.5 + 0.6 / 86400), "2024-03-05 12:00:01"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TextSheetWriter::fieldText(c.cell), QString::fromUtf8(c.text)) << c.text;
