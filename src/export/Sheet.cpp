@@ -41,6 +41,14 @@ QString SheetLimits::workbookText(const QString &text)
         cell.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         cell.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     }
+    // Half a surrogate pair and the two non-characters no reader accepts in a string.
+    for (qsizetype i = 0; i < cell.size(); ++i) {
+        const QChar c = cell.at(i);
+        if (c.isHighSurrogate() && i + 1 < cell.size() && cell.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate() || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+            cell[i] = QChar::ReplacementCharacter;
+    }
     if (cell.size() <= MaxCellText)
         return cell;
     qsizetype length = MaxCellText;

@@ -46,8 +46,9 @@ struct Sheet
 namespace SheetLimits {
 // Workbooks hold at most this many UTF-16 code units in one cell.
 constexpr int MaxCellText = 32767;
-// A text as a workbook cell holds it: line breaks as single line feeds, cut to
-// MaxCellText, never in the middle of a surrogate pair.
+// A text as a workbook cell holds it: line breaks as single line feeds, half surrogate
+// pairs and the non-characters U+FFFE and U+FFFF as U+FFFD, cut to MaxCellText, never
+// in the middle of a surrogate pair.
 QString workbookText(const QString &text);
 // A column's width in characters for the workbooks, from its caption and first rows.
 double columnWidth(const Sheet &sheet, int column);

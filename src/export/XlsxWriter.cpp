@@ -4,10 +4,31 @@
 #include "common/TuckloError.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <xlsxwriter.h>
 
 namespace {
+
+// The XML stores characters it cannot hold as "_xHHHH_" (the library writes control
+// characters so); a text that has such a sequence of its own gets its "_" escaped, so
+// that it reads back as written.
+QByteArray xmlCellText(const QString &text)
+{
+    static const QRegularExpression escapeLike(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
+    QString cell = SheetLimits::workbookText(text);
+    if (!cell.contains(QLatin1String("_x")))
+        return cell.toUtf8();
+    QString escaped = QString(cell).replace(escapeLike, QStringLiteral("_x005F_\\1"));
+    // The library counts the escaped text against the cell's limit.
+    while (escaped.size() > SheetLimits::MaxCellText) {
+        cell.chop(escaped.size() - SheetLimits::MaxCellText);
+        if (!cell.isEmpty() && cell.back().isHighSurrogate())
+            cell.chop(1);
+        escaped = QString(cell).replace(escapeLike, QStringLiteral("_x005F_\\1"));
+    }
+    return escaped.toUtf8();
+}
 
 // One workbook of the library, written row by row so that memory stays flat.
 class Workbook
@@ -43,8 +64,7 @@ public:
         const auto columns = lxw_col_t(sheet.headers.size());
         for (lxw_col_t column = 0; column < columns; ++column) {
             worksheet_set_column(worksheet, column, column, SheetLimits::columnWidth(sheet, int(column)), nullptr);
-            check(worksheet_write_string(worksheet, 0, column,
-                                         SheetLimits::workbookText(sheet.headers.at(column)).toUtf8().constData(), m_bold));
+            check(worksheet_write_string(worksheet, 0, column, xmlCellText(sheet.headers.at(column)).constData(), m_bold));
         }
         for (qsizetype i = 0; i < page.rowCount; ++i) {
             const SheetRow &row = sheet.rows.at(page.firstRow + i);
@@ -69,8 +89,7 @@ private:
         switch (cell.kind) {
         case SheetCell::Kind::Empty: return;
         case SheetCell::Kind::Text:
-            check(worksheet_write_string(worksheet, row, column, SheetLimits::workbookText(cell.text).toUtf8().constData(),
-                                         bold ? m_bold : nullptr));
+            check(worksheet_write_string(worksheet, row, column, xmlCellText(cell.text).constData(), bold ? m_bold : nullptr));
             return;
         case SheetCell::Kind::Integer: check(worksheet_write_number(worksheet, row, column, cell.number, nullptr)); return;
         case SheetCell::Kind::Decimal: check(worksheet_write_number(worksheet, row, column, cell.number, m_twoDecimals)); return;

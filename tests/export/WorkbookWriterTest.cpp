@@ -119,6 +119,46 @@ TEST_P(WorkbookWriterTest, LongTextsAndManyStringsSurvive)
     }
 }
 
+TEST_P(WorkbookWriterTest, UnusualCharactersNeitherBreakTheFileNorChange)
+{
+    const QString full(SheetLimits::MaxCellText, QLatin1Char('y'));
+    const struct
+    {
+        QString written, read;
+    } cases[] = {
+        {QStringLiteral("bell\x07 and\x01 escape\x1b"), QStringLiteral("bell\x07 and\x01 escape\x1b")},
+        // The XML format's own escape, as plain text of the item.
+        {QStringLiteral("_x0041_ and _X0041_ and _x004"), QStringLiteral("_x0041_ and _X0041_ and _x004")},
+        // Half a surrogate pair, and characters no reader takes.
+        {QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00) + QChar(0xFFFE),
+         QStringLiteral("a\uFFFDb\uFFFD\uFFFD")},
+        {QStringLiteral("  spaces around  "), QStringLiteral("  spaces around  ")},
+        // Full cells whose stored form is longer than their text.
+        {QStringLiteral("_x0041_") + full, QStringLiteral("_x0041_") + full.left(SheetLimits::MaxCellText - 13)},
+        {QStringLiteral("\x01") + full, QStringLiteral("\x01") + full.left(SheetLimits::MaxCellText - 1)},
+    };
+    Sheet sheet;
+    sheet.name = QStringLiteral("Items");
+    sheet.headers = {QStringLiteral("Notes")};
+    for (const auto &c : cases) {
+        SheetRow row;
+        row.cells = {SheetCell::textCell(c.written)};
+        sheet.rows.append(row);
+    }
+    const QVector<Xlrd::ReadSheet> book = writeAndRead(sheet);
+    ASSERT_EQ(book.size(), 1);
+    ASSERT_EQ(book[0].rows.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString read = book[0].rows[i + 1][0].text;
+        // A cell whose stored form is too long may lose characters at its end, never others.
+        if (cases[i].read.size() > 100) {
+            EXPECT_TRUE(cases[i].written.startsWith(read) && read.size() >= cases[i].read.size()) << "case " << i;
+        } else {
+            EXPECT_EQ(read, cases[i].read) << "case " << i;
+        }
+    }
+}
+
 TEST_P(WorkbookWriterTest, RowsBeyondOneWorksheetAreNeitherLostNorReordered)
 {
     constexpr int Items = 70000;
