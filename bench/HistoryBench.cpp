@@ -104,11 +104,14 @@ void BM_GroupBy(benchmark::State &state)
 }
 
 // One capture into a table of n items grouped by Group: the new row arrives, then is
-// touched (last used, times copied), as the capture dispatcher does.
+// touched (last used, times copied), as the capture dispatcher does. With a second
+// argument of 1 the table is also sorted by Last Used, so the touch moves the row.
 void BM_GroupByCapture(benchmark::State &state)
 {
     GroupingBench bench(int(state.range(0)));
     bench.grouping.setGroupColumn(colGroup);
+    if (state.range(1))
+        bench.grouping.sort(colLastUsed, Qt::DescendingOrder);
     int n = 0;
     for (auto _ : state) {
         ItemRecord record = BenchItems::textItem(1000000 + n);
@@ -128,4 +131,4 @@ void BM_GroupByCapture(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_GroupBy)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GroupByCapture)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupByCapture)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);

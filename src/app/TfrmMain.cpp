@@ -307,6 +307,12 @@ void TfrmMain::createViews()
     m_frame->centre()->previewPane()->layout()->addWidget(m_preview);
     m_model->setClock(*m_services.clock);
     m_views->setClock(*m_services.clock);
+    // A data row previewed after a group row brings the item commands back; the preview
+    // then narrows them down to what its item allows.
+    connect(m_views, &ItemViews::previewRequested, m_frame->navigation(), [navigation = m_frame->navigation()](qint64 id) {
+        if (id != 0)
+            navigation->EnableActions(true);
+    });
     connect(m_views, &ItemViews::previewRequested, this, &TfrmMain::showPreview);
     connect(m_views, &ItemViews::pressed, this, [this] { m_frame->topStrip()->setStatus(QString()); });
     connectNavigation();
@@ -347,10 +353,6 @@ void TfrmMain::connectNavigation()
         for (const char *name : {"dxNavBar1Delete", "dxNavBar1CopyClipboard", "dxNavBar1OpenEdit", "dxNavBar1SaveItem",
                                  "dxNavBar1Detach"})
             navigation->entry(QLatin1String(name))->setEnabled(false);
-    });
-    connect(m_views, &ItemViews::previewRequested, navigation, [navigation](qint64 id) {
-        if (id != 0)
-            navigation->EnableActions(true);
     });
     m_layoutCommands = new TableLayoutCommands(
         TableLayoutCommands::Parts{*navigation, *m_views, *m_frame->topStrip(), *m_services.prompter,

@@ -46,6 +46,7 @@ ColumnFilterPopup::ColumnFilterPopup(const QString &columnCaption, QList<FilterE
     m_items = new QStandardItemModel(this);
     QFont special = font();
     special.setItalic(true);
+    const int rowHeight = fontMetrics().height() + 8;
     for (int i = 0; i < m_entries.size(); ++i) {
         const FilterEntry &entry = m_entries[i];
         auto *item = new QStandardItem(entry.text);
@@ -54,6 +55,7 @@ ColumnFilterPopup::ColumnFilterPopup(const QString &columnCaption, QList<FilterE
         item->setCheckState(chosen.contains(entry) ? Qt::Checked : Qt::Unchecked);
         item->setData(i, EntryRole);
         item->setToolTip(entry.text);
+        item->setSizeHint(QSize(-1, rowHeight));
         if (entry.kind != FilterEntry::Kind::Value && entry.kind != FilterEntry::Kind::Day)
             item->setFont(special);
         m_items->appendRow(item);

@@ -97,6 +97,10 @@ QVariant ItemModel::data(const QModelIndex &index, int role) const
         if (index.column() == colWithReminder)
             return ReminderHint::text(*record, m_clock ? m_clock->now() : QDateTime::currentDateTime(), m_locale);
         return displayValue(*record, index.column());
+    case Qt::TextAlignmentRole:
+        if (index.column() == colItemSize || index.column() == colTimesUsed)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        return {};
     case ContentTypeRole: return record->contentType;
     case LastUsedRole: return DateTimeNumber::toDateTime(record->lastUsed);
     default: return {};

@@ -11,7 +11,10 @@
 
 namespace {
 constexpr int MinimumWidthWithButton = 36;
-}
+// Narrower sections show their button only under the mouse or while they filter, so
+// that their caption has the room when it is not needed.
+constexpr int AlwaysShownWidth = 90;
+} // namespace
 
 ItemTableHeader::ItemTableHeader(QWidget *parent)
     : QHeaderView(Qt::Horizontal, parent)
@@ -29,6 +32,9 @@ void ItemTableHeader::setFilterState(std::function<bool(int)> filterable, std::f
 QRect ItemTableHeader::buttonIn(const QRect &section, int logicalIndex) const
 {
     if (!m_filterable || !m_filterable(logicalIndex) || section.width() < MinimumWidthWithButton)
+        return {};
+    const bool filtered = m_filtered && m_filtered(logicalIndex);
+    if (section.width() < AlwaysShownWidth && logicalIndex != m_hoveredSection && logicalIndex != m_pressed && !filtered)
         return {};
     return QRect(section.right() - ButtonWidth + 1, section.top(), ButtonWidth, section.height());
 }
@@ -54,7 +60,10 @@ void ItemTableHeader::paintSection(QPainter *painter, const QRect &rect, int log
         QHeaderView::paintSection(painter, rect, logicalIndex);
         return;
     }
+    // The style may leave the painter clipped to the section it drew.
+    painter->save();
     QHeaderView::paintSection(painter, rect.adjusted(0, 0, -button.width(), 0), logicalIndex);
+    painter->restore();
     painter->save();
     QStyleOptionHeader option;
     initStyleOption(&option);
@@ -85,8 +94,9 @@ void ItemTableHeader::drawButton(QPainter *painter, const QRect &button, int log
     funnel.lineTo(centre + QPointF(-1, 1));
     funnel.closeSubpath();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QColor ink = filtered ? palette().color(QPalette::Highlight)
-                                : palette().color(logicalIndex == m_hovered ? QPalette::WindowText : QPalette::Mid);
+    QColor ink = palette().color(filtered ? QPalette::Highlight : QPalette::WindowText);
+    if (!filtered && logicalIndex != m_hovered)
+        ink.setAlphaF(0.5);
     painter->setPen(QPen(ink, 1.2));
     painter->setBrush(filtered ? QBrush(ink) : Qt::NoBrush);
     painter->drawPath(funnel);
@@ -128,7 +138,13 @@ void ItemTableHeader::mouseReleaseEvent(QMouseEvent *event)
 
 void ItemTableHeader::mouseMoveEvent(QMouseEvent *event)
 {
-    const int hovered = event->buttons() == Qt::NoButton ? buttonAt(event->position().toPoint()) : -1;
+    const QPoint pos = event->position().toPoint();
+    const int section = event->buttons() == Qt::NoButton ? logicalIndexAt(pos) : -1;
+    if (section != m_hoveredSection) {
+        m_hoveredSection = section;
+        viewport()->update();
+    }
+    const int hovered = event->buttons() == Qt::NoButton ? buttonAt(pos) : -1;
     if (hovered != m_hovered) {
         m_hovered = hovered;
         viewport()->update();
@@ -158,8 +174,9 @@ bool ItemTableHeader::viewportEvent(QEvent *event)
             QToolTip::showText(help->globalPos(), TranslateText(QStringLiteral("Filter list")), this);
             return true;
         }
-    } else if (event->type() == QEvent::Leave && m_hovered >= 0) {
+    } else if (event->type() == QEvent::Leave && (m_hovered >= 0 || m_hoveredSection >= 0)) {
         m_hovered = -1;
+        m_hoveredSection = -1;
         viewport()->update();
     }
     return QHeaderView::viewportEvent(event);

@@ -18,7 +18,7 @@ public:
     // Which sections offer a filter list and which of them filter now.
     void setFilterState(std::function<bool(int)> filterable, std::function<bool(int)> filtered);
     // The filter button of a section in the header's viewport; empty when it has none
-    // (no filter list, hidden, or too narrow).
+    // (no filter list, hidden, too narrow, or narrow and neither hovered nor filtering).
     QRect filterButtonRect(int logicalIndex) const;
 
 signals:
@@ -41,5 +41,6 @@ private:
     std::function<bool(int)> m_filterable;
     std::function<bool(int)> m_filtered;
     int m_pressed = -1;
-    int m_hovered = -1;
+    int m_hovered = -1;        // the section whose button is under the mouse
+    int m_hoveredSection = -1; // the section under the mouse
 };

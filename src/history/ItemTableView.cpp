@@ -59,15 +59,18 @@ void ItemTableView::drawRow(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setPen(groupLineColour);
     painter->drawLine(row.bottomLeft(), row.bottomRight());
 
-    QStyleOption arrow;
-    arrow.initFrom(this);
-    arrow.rect = QRect(row.left() + 4, row.top(), GroupArrowWidth - 8, row.height());
-    arrow.state = QStyle::State_Item | QStyle::State_Children | QStyle::State_Enabled;
+    // The arrow: pointing right while collapsed, down while expanded.
+    const QPointF centre(row.left() + GroupArrowWidth / 2.0, row.center().y() + 0.5);
+    QPolygonF arrow;
     if (isExpanded(index.siblingAtColumn(0)))
-        arrow.state |= QStyle::State_Open;
-    if (selected)
-        arrow.state |= QStyle::State_Selected;
-    style()->drawPrimitive(QStyle::PE_IndicatorBranch, &arrow, painter, this);
+        arrow << centre + QPointF(-4, -2) << centre + QPointF(4, -2) << centre + QPointF(0, 3);
+    else
+        arrow << centre + QPointF(-2, -4) << centre + QPointF(3, 0) << centre + QPointF(-2, 4);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(palette().color(selected ? QPalette::HighlightedText : QPalette::WindowText));
+    painter->drawPolygon(arrow);
+    painter->setRenderHint(QPainter::Antialiasing, false);
 
     QFont font = option.font;
     font.setBold(true);

@@ -164,8 +164,15 @@ void TableFooter::paintEvent(QPaintEvent *)
     bold.setBold(true);
     painter.setFont(bold);
     painter.setPen(palette().color(QPalette::WindowText));
-    if (const QRect count = countRect(); !count.isNull())
+    // A total wider than its column reaches out of it: to the right under the caption,
+    // to the left under the (right-aligned) sizes.
+    const QFontMetrics metrics(bold);
+    if (QRect count = countRect(); !count.isNull()) {
+        count.setWidth(std::max(count.width(), metrics.horizontalAdvance(countText()) + 8));
         painter.drawText(count.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, countText());
-    if (const QRect size = sizeRect(); !size.isNull())
+    }
+    if (QRect size = sizeRect(); !size.isNull()) {
+        size.setLeft(std::min(size.left(), size.right() - metrics.horizontalAdvance(sizeText()) - 8));
         painter.drawText(size.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, sizeText());
+    }
 }

@@ -23,6 +23,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QImage>
+#include <QSet>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -283,6 +285,32 @@ TEST_F(TableViewTest, TheHeaderMenuGroupsAndTheFilterListFilters)
     EXPECT_EQ(popup->checkedEntries().size(), 1);
     popup->findChild<QPushButton *>(QStringLiteral("btnClearFilter"))->click();
     EXPECT_EQ(table->model()->rowCount(), 3);
+}
+
+TEST_F(TableViewTest, FilterButtonsAreDrawnAndFilledWhileTheColumnFilters)
+{
+    add(QStringLiteral("a"), QStringLiteral("work"));
+    views->ShowResearchView(false);
+    auto *table = static_cast<ItemTableView *>(tableView());
+    ItemTableHeader *header = table->tableHeader();
+    const auto inkIn = [header](const QRect &area) {
+        const QImage image = header->viewport()->grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                colours.insert(image.pixel(x, y));
+        return colours.size();
+    };
+    const QRect button = header->filterButtonRect(colGroup);
+    ASSERT_FALSE(button.isNull());
+    EXPECT_GT(inkIn(button), 2); // a funnel, not an empty patch
+    const QImage outlined = header->viewport()->grab().toImage().copy(button);
+    views->columnFilters().setColumnFilter(colGroup, {{FilterEntry::Kind::Value, QStringLiteral("work"), {}}});
+    EXPECT_NE(header->viewport()->grab().toImage().copy(button), outlined); // filled now
+    // A narrow section shows its button only while it filters (or under the mouse).
+    EXPECT_TRUE(header->filterButtonRect(colFavorite).isNull());
+    views->columnFilters().setColumnFilter(colFavorite, {{FilterEntry::Kind::Value, QStringLiteral("no"), {}}});
+    EXPECT_FALSE(header->filterButtonRect(colFavorite).isNull());
 }
 
 TEST_F(TableViewTest, ALayoutComesBackAsItWasSaved)
