@@ -248,6 +248,7 @@ TEST_P(ViewChoiceTest, TheStoredLevelPicksTheViewAndAChoiceWritesItsLevel)
     window->frame().navigation()->entry(QLatin1String(c.entry))->trigger();
 
     EXPECT_EQ(window->views().shownView(), c.shown);
+    EXPECT_TRUE(window->frame().navigation()->entry(QStringLiteral("dxNavBar1ExporToExcel"))->isEnabled());
     if (c.savedLevel == 0)
         EXPECT_FALSE(QFile::exists(settingsFolder() + QStringLiteral("QuillonSettings.stm")));
     else
@@ -339,7 +340,7 @@ TEST_F(MainWindowFrameTest, EntriesOfWorkNotBuiltYetStayDisabledAndEveryEntryHas
     auto window = startWith({});
     NavigationPane *navigation = window->frame().navigation();
     for (const char *name : {"dxNavBar1Delete", "dxNavBar1Logbook", "dxNavBar1Wizard",
-                             "dxNavBar1Images", "dxNavBar1SaveLayout", "dxNavBar1ExporToExcel"})
+                             "dxNavBar1Images", "dxNavBar1SaveLayout"})
         EXPECT_FALSE(navigation->entry(QLatin1String(name))->isEnabled()) << name;
     EXPECT_TRUE(navigation->actionsMarker());
     MainMenu *menu = window->frame().mainMenu();
