@@ -16,7 +16,18 @@
 namespace {
 using namespace BenchItems;
 
-class SearchBench
+// The item table and the item model over it, as every history benchmark needs them.
+struct ItemModelParts
+{
+    QTemporaryDir dir;
+    FakeFileTypeIcons fileTypeIcons;
+    ItemIcons icons{dir.filePath(QStringLiteral("Icons.stm")), fileTypeIcons};
+    SettingsStore settings;
+    ItemTable table;
+    ItemModel model{table, icons, settings};
+};
+
+class SearchBench : public ItemModelParts
 {
 public:
     explicit SearchBench(int n)
@@ -27,12 +38,6 @@ public:
         filter.sort(colLastUsed, Qt::DescendingOrder);
     }
 
-    QTemporaryDir dir;
-    FakeFileTypeIcons fileTypeIcons;
-    ItemIcons icons{dir.filePath(QStringLiteral("Icons.stm")), fileTypeIcons};
-    SettingsStore settings;
-    ItemTable table;
-    ItemModel model{table, icons, settings};
     ItemFilterModel filter;
 };
 
@@ -61,7 +66,7 @@ BENCHMARK(BM_Search)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilli
 // search filter, column filters and sort order, grouping.
 namespace {
 
-class GroupingBench
+class GroupingBench : public ItemModelParts
 {
 public:
     explicit GroupingBench(int n)
@@ -79,12 +84,6 @@ public:
         grouping.setSourceModel(&filters);
     }
 
-    QTemporaryDir dir;
-    FakeFileTypeIcons fileTypeIcons;
-    ItemIcons icons{dir.filePath(QStringLiteral("Icons.stm")), fileTypeIcons};
-    SettingsStore settings;
-    ItemTable table;
-    ItemModel model{table, icons, settings};
     ItemFilterModel search;
     ColumnFilterModel filters;
     ItemGroupingModel grouping;

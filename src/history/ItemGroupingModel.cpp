@@ -273,18 +273,30 @@ void ItemGroupingModel::buildGroups()
     renumberGroups(0);
 }
 
-ItemGroupingModel::Group *ItemGroupingModel::addGroup(const GroupKey &key)
+ItemGroupingModel::Group *ItemGroupingModel::addGroup(const GroupKey &key, const QVector<int> &rows)
 {
+    // A new group arrives whole: its row with its children.
     const int position = insertPosition(key);
     beginInsertRows({}, position, position);
     auto group = std::make_unique<Group>();
     group->key = key;
+    group->rows = rows;
     Group *added = group.get();
     m_groups.insert(m_groups.begin() + position, std::move(group));
     m_groupByKey.insert(key, added);
     renumberGroups(position);
+    for (int row : rows)
+        m_groupOfRow[row] = added;
     endInsertRows();
     return added;
+}
+
+void ItemGroupingModel::shiftRows(int from, int by)
+{
+    for (const auto &group : m_groups) {
+        for (auto at = std::lower_bound(group->rows.begin(), group->rows.end(), from); at != group->rows.end(); ++at)
+            *at += by;
+    }
 }
 
 void ItemGroupingModel::removeGroup(Group *group)
@@ -526,10 +538,7 @@ void ItemGroupingModel::onRowsInserted(const QModelIndex &parent, int first, int
     // The rows behind the new ones move down; then each group takes its new rows, which
     // stand together in it since no other row of the group lies between them.
     const int count = last - first + 1;
-    for (const auto &group : m_groups) {
-        for (auto at = std::lower_bound(group->rows.begin(), group->rows.end(), first); at != group->rows.end(); ++at)
-            *at += count;
-    }
+    shiftRows(first, count);
     m_groupOfRow.insert(first, count, nullptr);
 
     const KeyReader reader = keyReader();
@@ -548,19 +557,7 @@ void ItemGroupingModel::onRowsInserted(const QModelIndex &parent, int first, int
     for (const auto &[key, rows] : std::as_const(arrivals)) {
         Group *group = m_groupByKey.value(key);
         if (!group) {
-            // A new group arrives whole: its row with its children.
-            const int position = insertPosition(key);
-            beginInsertRows({}, position, position);
-            auto added = std::make_unique<Group>();
-            added->key = key;
-            added->rows = rows;
-            group = added.get();
-            m_groups.insert(m_groups.begin() + position, std::move(added));
-            m_groupByKey.insert(key, group);
-            renumberGroups(position);
-            for (int row : rows)
-                m_groupOfRow[row] = group;
-            endInsertRows();
+            addGroup(key, rows);
             continue;
         }
         const int at = int(std::lower_bound(group->rows.cbegin(), group->rows.cend(), rows.first()) - group->rows.cbegin());
@@ -617,10 +614,7 @@ void ItemGroupingModel::onRowsRemoved(const QModelIndex &parent, int first, int 
     }
     const int count = last - first + 1;
     m_groupOfRow.remove(first, std::min<qsizetype>(count, m_groupOfRow.size() - first));
-    for (const auto &group : m_groups) {
-        for (auto at = std::upper_bound(group->rows.begin(), group->rows.end(), last); at != group->rows.end(); ++at)
-            *at -= count;
-    }
+    shiftRows(last + 1, -count);
 }
 
 void ItemGroupingModel::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
@@ -664,7 +658,7 @@ void ItemGroupingModel::moveRow(int sourceRow, Group *from, const GroupKey &key)
 {
     Group *to = m_groupByKey.value(key);
     if (!to)
-        to = addGroup(key);
+        to = addGroup(key, {});
     const int target = int(std::lower_bound(to->rows.cbegin(), to->rows.cend(), sourceRow) - to->rows.cbegin());
     if (!from) {
         beginInsertRows(groupIndex(to), target, target);

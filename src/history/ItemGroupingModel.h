@@ -117,7 +117,9 @@ private:
     void buildGroups();
     void clearGroups();
     void renumberGroups(int from);
-    Group *addGroup(const GroupKey &key);
+    Group *addGroup(const GroupKey &key, const QVector<int> &rows);
+    // Moves the source rows from `from` on by `by` in every group.
+    void shiftRows(int from, int by);
     void removeGroup(Group *group);
     void emitGroupChanged(const Group *group);
     void emitRowsChanged(int first, int last, int firstColumn, int lastColumn, const QList<int> &roles);

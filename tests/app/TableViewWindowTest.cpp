@@ -1,18 +1,14 @@
-#include "app/TfrmMain.h"
+#include "FakeWindowServices.h"
 
-#include "common/Crypt.h"
+#include "app/TfrmMain.h"
 #include "common/DateTimeNumber.h"
+#include "history/ColumnFilterModel.h"
 #include "history/ItemGroupingModel.h"
 #include "history/ItemViews.h"
 #include "history/MainWindowFrame.h"
 #include "history/NavigationPane.h"
+#include "history/SearchBox.h"
 #include "history/TopStrip.h"
-#include "platform/fake/FakeClipboard.h"
-#include "platform/fake/FakeClock.h"
-#include "platform/fake/FakeDataProtector.h"
-#include "platform/fake/FakeFileTypeIcons.h"
-#include "platform/fake/FakeSourceApplications.h"
-#include "platform/fake/ScriptedPrompter.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsStore.h"
 #include "store/GridLayoutFile.h"
@@ -37,7 +33,7 @@ const char *const itemCommands[] = {"dxNavBar1Delete", "dxNavBar1CopyClipboard",
                                     "dxNavBar1SaveItem", "dxNavBar1Detach"};
 
 // The main window of a portable installation with the table view ("Research") chosen.
-class TableViewWindowTest : public ::testing::Test
+class TableViewWindowTest : public ::testing::Test, public FakeWindowServices
 {
 protected:
     QString settingsFolder() const { return m_install.path() + QStringLiteral("/data/QuillonSettings/"); }
@@ -52,9 +48,7 @@ protected:
 
     std::unique_ptr<TfrmMain> start()
     {
-        auto window = std::make_unique<TfrmMain>(MainWindowServices{
-            .programFolder = m_install.path() + QLatin1Char('/'), .prompter = &prompter, .dataProtector = &protector,
-            .fileTypeIcons = &icons, .clipboard = &clipboard, .sources = &sources, .clock = &clock});
+        auto window = std::make_unique<TfrmMain>(services(m_install.path() + QLatin1Char('/')));
         EXPECT_TRUE(window->createdSuccessfully());
         window->resize(1200, 800);
         window->show();
@@ -88,12 +82,6 @@ protected:
     }
 
     QTemporaryDir m_install;
-    ScriptedPrompter prompter;
-    FakeDataProtector protector;
-    FakeFileTypeIcons icons;
-    FakeClipboard clipboard;
-    FakeSourceApplications sources;
-    FakeClock clock;
 };
 
 TEST_F(TableViewWindowTest, AGroupRowDisablesTheItemCommandsUntilADataRowIsClicked)
@@ -178,6 +166,38 @@ TEST_F(TableViewWindowTest, ADamagedLayoutFileLeavesTheDesignedLayout)
         EXPECT_EQ(window->views().tableLayout(), designed) << name;
         EXPECT_TRUE(prompter.messages.isEmpty()) << name;
     }
+}
+
+TEST_F(TableViewWindowTest, ASearchReplacesTheColumnFiltersAndClearRemovesBoth)
+{
+    auto window = start();
+    add(*window, QStringLiteral("apple"), QStringLiteral("fruit"));
+    add(*window, QStringLiteral("apple pie"), QStringLiteral("cake"));
+    add(*window, QStringLiteral("banana"), QStringLiteral("fruit"));
+    ColumnFilterModel &filters = window->views().columnFilters();
+    QAbstractItemModel *rows = window->views().tableView()->model();
+    filters.setColumnFilter(colGroup, {{FilterEntry::Kind::Value, QStringLiteral("fruit"), {}}});
+    ASSERT_EQ(rows->rowCount(), 2);
+
+    SearchBox *search = window->frame().navigation()->searchBox();
+    emit search->searchRequested(QStringLiteral("APPLE"));
+    EXPECT_FALSE(filters.hasColumnFilters());
+    EXPECT_EQ(rows->rowCount(), 2); // both apples, whatever their group
+    filters.setColumnFilter(colGroup, {{FilterEntry::Kind::Value, QStringLiteral("cake"), {}}});
+    EXPECT_EQ(rows->rowCount(), 1); // a column filter set after the search narrows it further
+    emit search->clearRequested();
+    EXPECT_FALSE(filters.hasColumnFilters());
+    EXPECT_EQ(rows->rowCount(), 3);
+}
+
+TEST_F(TableViewWindowTest, ALayoutThatCannotBeWrittenIsReportedAndNotAnnouncedAsSaved)
+{
+    auto window = start();
+    QDir().mkpath(gridLayoutFilePath(settingsFolder())); // a folder where the file should be
+    entry(*window, "dxNavBar1SaveLayout")->trigger();
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages.first().startsWith(QStringLiteral("The data layout could not be saved.")));
+    EXPECT_TRUE(window->frame().topStrip()->statusLabel()->text().isEmpty());
 }
 
 TEST_F(TableViewWindowTest, TheHourlyTimerRegroupsLastUsedWhenTheDayChanges)

@@ -14,17 +14,35 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// The table view's chain of models over a real item table, without widgets: item model,
-// search filter, column filters and sort order, grouping. "Today" is Saturday
-// 14 March 2026, 09:26:53 unless a test moves the clock.
-class TableFixture
+// A real item table with the item model and the search filter over it, and a clock
+// whose "today" is Saturday 14 March 2026, 09:26:53 unless a test moves it.
+struct ItemModelParts
+{
+    ItemModelParts()
+    {
+        model.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        model.setClock(clock);
+        search.setSourceModel(&model);
+    }
+
+    QTemporaryDir folder;
+    FakeFileTypeIcons fileTypes;
+    ItemIcons icons{folder.filePath(QStringLiteral("Icons.stm")), fileTypes};
+    SettingsStore settings;
+    FakeClock clock;
+    ItemTable table;
+    ItemModel model{table, icons, settings};
+    ItemFilterModel search;
+};
+
+// The table view's chain of models without widgets: item model, search filter, column
+// filters and sort order, grouping.
+class TableFixture : public ItemModelParts
 {
 public:
     TableFixture()
     {
         const QLocale english(QLocale::English, QLocale::UnitedStates); // weeks start on Sunday
-        model.setLocale(english);
-        search.setSourceModel(&model);
         filters.setSourceModel(&search);
         filters.setClock(clock);
         filters.setLocale(english);
@@ -83,14 +101,6 @@ public:
         return tree(fresh);
     }
 
-    QTemporaryDir folder;
-    FakeFileTypeIcons fileTypes;
-    ItemIcons icons{folder.filePath(QStringLiteral("Icons.stm")), fileTypes};
-    SettingsStore settings;
-    FakeClock clock;
-    ItemTable table;
-    ItemModel model{table, icons, settings};
-    ItemFilterModel search;
     ColumnFilterModel filters;
     ItemGroupingModel grouping;
 };

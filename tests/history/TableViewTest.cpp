@@ -1,19 +1,11 @@
-#include "common/DateTimeNumber.h"
-#include "history/ColumnFilterModel.h"
+#include "TableFixture.h"
+
 #include "history/ColumnFilterPopup.h"
 #include "history/GroupByBar.h"
-#include "history/ItemGroupingModel.h"
-#include "history/ItemModel.h"
-#include "history/ItemSearch.h"
 #include "history/ItemTableHeader.h"
 #include "history/ItemViews.h"
 #include "history/TableFooter.h"
 #include "history/TableLayout.h"
-#include "platform/fake/FakeClock.h"
-#include "platform/fake/FakeFileTypeIcons.h"
-#include "settings/SettingsStore.h"
-#include "store/ItemIcons.h"
-#include "store/ItemTable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,12 +14,11 @@
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QImage>
-#include <QSet>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
+#include <QSet>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -36,13 +27,12 @@ namespace {
 
 // The item views as the main window builds them, shown on the offscreen screen in the
 // table view.
-class TableViewTest : public ::testing::Test
+class TableViewTest : public ::testing::Test, public ItemModelParts
 {
 protected:
     TableViewTest()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        search.setSourceModel(&model);
         views = std::make_unique<ItemViews>(model, search, settings, nullptr);
         views->setClock(clock);
         views->resize(1100, 600);
@@ -95,14 +85,6 @@ protected:
         return layout->toBytes();
     }
 
-    QTemporaryDir folder;
-    FakeFileTypeIcons fileTypes;
-    ItemIcons icons{folder.filePath(QStringLiteral("Icons.stm")), fileTypes};
-    SettingsStore settings;
-    FakeClock clock;
-    ItemTable table;
-    ItemModel model{table, icons, settings};
-    ItemFilterModel search;
     std::unique_ptr<ItemViews> views;
     QList<qint64> previews;
     int groupRowFocuses = 0;
@@ -405,15 +387,10 @@ TEST_F(TableViewTest, BytesThatAreNoLayoutChangeNothingAndNeverCrash)
 
 TEST(ReminderHintTest, DateAndMinutesOrNoReminder)
 {
-    QTemporaryDir folder;
-    FakeFileTypeIcons fileTypes;
-    ItemIcons icons{folder.filePath(QStringLiteral("Icons.stm")), fileTypes};
-    SettingsStore settings;
-    ItemTable table;
-    ItemModel model{table, icons, settings};
-    FakeClock clock(QDateTime(QDate(2026, 3, 14), QTime(9, 0)));
-    model.setClock(clock);
-    model.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    ItemModelParts parts;
+    parts.clock.current = QDateTime(QDate(2026, 3, 14), QTime(9, 0));
+    ItemTable &table = parts.table;
+    ItemModel &model = parts.model;
 
     struct Case { double reminder; qint32 withReminder; const char *hint; };
     const double inAnHour = DateTimeNumber::fromDateTime(QDateTime(QDate(2026, 3, 14), QTime(10, 30, 30)));
