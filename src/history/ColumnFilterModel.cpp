@@ -13,12 +13,6 @@ namespace {
 
 constexpr int ReminderIsSet = 4;
 
-const Clock &systemClock()
-{
-    static const SystemClock clock;
-    return clock;
-}
-
 QString yesNoKey(bool yes)
 {
     return yes ? QStringLiteral("yes") : QStringLiteral("no");

@@ -19,12 +19,6 @@ constexpr int ReminderIsSet = 4;
 // in one layout change instead of row by row.
 constexpr int LargeChange = 1000;
 
-const Clock &systemClock()
-{
-    static const SystemClock clock;
-    return clock;
-}
-
 QString yesNo(bool yes)
 {
     return TranslateText(yes ? QStringLiteral("Yes") : QStringLiteral("No"));

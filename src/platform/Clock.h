@@ -15,3 +15,10 @@ class SystemClock final : public Clock
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
+
+// The system clock, for parts that run on it until they are given another.
+inline const Clock &systemClock()
+{
+    static const SystemClock clock;
+    return clock;
+}
