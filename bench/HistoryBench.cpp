@@ -4,11 +4,14 @@
 #include "history/ItemGroupingModel.h"
 #include "history/ItemModel.h"
 #include "history/ItemSearch.h"
+#include "history/PreviewPane.h"
 #include "platform/fake/FakeFileTypeIcons.h"
 #include "settings/SettingsStore.h"
 #include "store/ItemIcons.h"
 #include "store/ItemTable.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 // A search typed into the search box: from the text to the first matching row of the
@@ -58,8 +61,72 @@ void BM_Search(benchmark::State &state)
     reportMemory(state);
 }
 
+// Moving the focus from one item to another: the preview is rebuilt for the other item and
+// drawn. Kinds: 0 text of about 300 characters, 1 text of 100 KB, 2 an HTML item, 3 a
+// rich-text item.
+class PreviewBench
+{
+public:
+    explicit PreviewBench(int kind)
+    {
+        context.folders = DataFolders::local(dir.path() + QLatin1Char('/'));
+        QDir().mkpath(context.folders.dataFolder);
+        QDir().mkpath(context.folders.tempFolder);
+        for (int n = 0; n < 2; ++n)
+            items[n] = item(kind, n);
+        pane.resize(500, 600);
+        pane.show();
+        QApplication::processEvents();
+    }
+
+    static ItemRecord item(int kind, int n)
+    {
+        ItemRecord record = textItem(n);
+        record.id = n + 1;
+        switch (kind) {
+        case 1:
+            while (record.theContent.size() < 100 * 1024)
+                record.theContent += itemText(n + record.theContent.size());
+            break;
+        case 2: {
+            const QString body = QStringLiteral("<html><body><!--StartFragment--><p><b>%1</b> %2</p><!--EndFragment--></body></html>")
+                                     .arg(record.caption.toHtmlEscaped(), record.theContent.toHtmlEscaped());
+            record.theContent = QStringLiteral("Version:0.9\r\nStartHTML:-1\r\nEndHTML:-1\r\n") + body;
+            record.contentType = ctHTML;
+            break;
+        }
+        case 3:
+            record.theContent = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 {\\b %1}\\par %2\\par}")
+                                    .arg(record.caption, QString(record.theContent).replace(QStringLiteral("\r\n"), QStringLiteral("\\par ")));
+            record.contentType = ctRichText;
+            break;
+        default:
+            break;
+        }
+        return record;
+    }
+
+    QTemporaryDir dir;
+    PreviewContext context;
+    PreviewPane pane;
+    ItemRecord items[2];
+};
+
+void BM_PreviewRebuild(benchmark::State &state)
+{
+    PreviewBench bench(int(state.range(0)));
+    int turn = 0;
+    for (auto _ : state) {
+        bench.pane.BuildPreview(bench.items[turn++ % 2], bench.context);
+        bench.pane.repaint();
+        QApplication::processEvents();
+    }
+    state.counters["chars"] = double(bench.items[0].theContent.size());
+}
+
 } // namespace
 
+BENCHMARK(BM_PreviewRebuild)->DenseRange(0, 3)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The table view grouped by a column, as the model chain of the main window builds it:

@@ -13,7 +13,9 @@
 #include "common/Translate.h"
 #include "history/ActiveSwitch.h"
 #include "history/AppIcon.h"
+#include "history/BusyNotice.h"
 #include "history/CentrePane.h"
+#include "history/DetachedPreviews.h"
 #include "history/ExportToExcel.h"
 #include "history/FlagIcons.h"
 #include "history/ItemActions.h"
@@ -54,6 +56,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -123,6 +126,7 @@ TfrmMain::TfrmMain(const MainWindowServices &services, QWidget *parent)
         m_services.launcher = m_ownLauncher.get();
     }
     m_notice = new NoticePopup(this);
+    m_busy = std::make_unique<BusyNotice>(m_notice);
 
     createWindow();
 }
@@ -314,6 +318,9 @@ void TfrmMain::createViews()
             navigation->EnableActions(true);
     });
     connect(m_views, &ItemViews::previewRequested, this, &TfrmMain::showPreview);
+    m_detached = std::make_unique<DetachedPreviews>(m_table, *m_preview, [this] { return previewContext(); });
+    connect(m_preview, &PreviewPane::linkActivated, this, &TfrmMain::openPreviewLink);
+    connect(m_detached.get(), &DetachedPreviews::linkActivated, this, &TfrmMain::openPreviewLink);
     connect(m_views, &ItemViews::pressed, this, [this] { m_frame->topStrip()->setStatus(QString()); });
     connectNavigation();
     m_itemActions = new ItemActions(
@@ -358,6 +365,9 @@ void TfrmMain::connectNavigation()
         TableLayoutCommands::Parts{*navigation, *m_views, *m_frame->topStrip(), *m_services.prompter,
                                    [this] { return m_folders.settingsFolder; }, OriginalLayout},
         this);
+    navigation->markWorking(QStringLiteral("dxNavBar1Detach"));
+    connect(navigation->entry(QStringLiteral("dxNavBar1Detach")), &QAction::triggered, this,
+            [this] { m_detached->DetachPreview(); });
     QAction *deleteSelected = navigation->entry(QStringLiteral("dxNavBar1Delete"));
     connect(m_views, &ItemViews::deleteRequested, deleteSelected, &QAction::trigger);
 
@@ -468,12 +478,22 @@ void TfrmMain::collapseGroupsAndFocusFirstRow()
 void TfrmMain::showPreview(qint64 id)
 {
     const ItemRecord *record = id != 0 ? m_table.findById(id) : nullptr;
-    if (!record) {
+    if (record)
+        m_preview->BuildPreview(ItemRecord(*record), previewContext());
+    else
         m_preview->ClearPreview();
-        return;
-    }
-    m_preview->BuildPreview(*record, PreviewContext{m_folders, m_settings->read(SettingKeys::ZipFolder),
-                                                    m_settings->read(SettingKeys::ClippedTextSize)});
+    NavigationPane *navigation = m_frame->navigation();
+    navigation->entry(QStringLiteral("dxNavBar1Detach"))->setEnabled(navigation->actionsMarker() && m_detached->canDetach());
+}
+
+PreviewContext TfrmMain::previewContext() const
+{
+    return MakePreviewContext(*m_settings, m_folders, m_busy.get());
+}
+
+void TfrmMain::openPreviewLink(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
 }
 
 void TfrmMain::showLastCopied(qint64 id)
@@ -632,6 +652,7 @@ void TfrmMain::shutDown()
 
     stopShellChangeMonitor();
     freeSidebar();
+    m_detached->closeAll();
     if (m_container) {
         m_container->saveContainer(); // fold the journal in, so the next start reads one file
         m_container.reset();

@@ -22,6 +22,8 @@ class SourceApplications;
 struct CaptureContext;
 class FileTypeIcons;
 class ActiveSwitch;
+class BusyNotice;
+class DetachedPreviews;
 class DesktopLauncher;
 class ItemActions;
 class SaveLocationChooser;
@@ -32,6 +34,7 @@ class ItemViews;
 class TableLayoutCommands;
 class MainWindowFrame;
 class PreviewPane;
+struct PreviewContext;
 class Prompter;
 class TrayIcon;
 class TrayResidence;
@@ -98,6 +101,7 @@ public:
     TrayResidence &trayResidence() { return *m_residence; }
     ItemMenu &itemMenu() { return *m_itemMenu; }
     PreviewPane &preview() { return *m_preview; }
+    DetachedPreviews &detachedPreviews() { return *m_detached; }
     ItemActions &itemActions() { return *m_itemActions; }
 
 protected:
@@ -125,6 +129,8 @@ private:
     void showOrMinimizeFromTray();
     void onActiveChanged(bool active);
     void showPreview(qint64 id);
+    PreviewContext previewContext() const;
+    void openPreviewLink(const QUrl &url);
 
     // Steps whose features arrive with later layers keep their place in the order here.
     void registerClipboardFormats() {}
@@ -178,6 +184,7 @@ private:
     std::unique_ptr<CaptureSound> m_sound;
     std::unique_ptr<CaptureDispatcher> m_dispatcher;
     NoticePopup *m_notice = nullptr;
+    std::unique_ptr<BusyNotice> m_busy;
 
     MainWindowFrame *m_frame = nullptr;
     std::unique_ptr<ItemModel> m_model;
@@ -186,6 +193,7 @@ private:
     PreviewPane *m_preview = nullptr;
     ActiveSwitch *m_activeSwitch = nullptr;
     TrayIcon *m_tray = nullptr;
+    std::unique_ptr<DetachedPreviews> m_detached; // its windows use m_busy, declared before it
     TrayResidence *m_residence = nullptr;
     ItemMenu *m_itemMenu = nullptr;
     ItemActions *m_itemActions = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,6 +16,7 @@ NoticePopup::NoticePopup(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       m_caption(new QLabel(QStringLiteral("Tucklo"), this)),
       m_text(new QLabel(this)),
+      m_busy(new QProgressBar(this)),
       m_timer(new QTimer(this))
 {
     setWindowTitle(QStringLiteral("Tucklo"));
@@ -35,12 +37,30 @@ NoticePopup::NoticePopup(QWidget *parent)
     layout->setContentsMargins(14, 10, 14, 12);
     layout->addWidget(m_caption);
     layout->addWidget(m_text);
+    m_busy->setRange(0, 0); // no known end: the bar runs back and forth
+    m_busy->setTextVisible(false);
+    m_busy->setMaximumHeight(8);
+    m_busy->setAccessibleName(QStringLiteral("Busy"));
+    m_busy->hide();
+    layout->addWidget(m_busy);
 
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &NoticePopup::closeNotice);
 }
 
+void NoticePopup::showBusyNotice(const QString &text, int displayMs)
+{
+    m_busy->show();
+    showText(text, displayMs);
+}
+
 void NoticePopup::showNotice(const QString &text, int displayMs)
+{
+    m_busy->hide();
+    showText(text, displayMs);
+}
+
+void NoticePopup::showText(const QString &text, int displayMs)
 {
     m_text->setText(text);
     m_text->setAccessibleName(text);
@@ -66,4 +86,9 @@ void NoticePopup::closeNotice()
 QString NoticePopup::text() const
 {
     return m_text->text();
+}
+
+bool NoticePopup::showsBusyBar() const
+{
+    return !m_busy->isHidden();
 }

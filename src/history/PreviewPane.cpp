@@ -4,6 +4,8 @@
 #include "PreviewFolderTree.h"
 #include "PreviewHtml.h"
 #include "PreviewKind.h"
+#include "PreviewLinks.h"
+#include "PreviewLongStep.h"
 #include "PreviewMediaPlayer.h"
 #include "PreviewOfficeText.h"
 #include "PreviewPicture.h"
@@ -19,9 +21,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -31,7 +33,9 @@ namespace {
 
 constexpr qint64 MaxTextFileBytes = 4 * 1024 * 1024;
 constexpr qint64 MaxPageBytes = 8 * 1024 * 1024;
+constexpr int MaxTreeNodes = 20000;
 constexpr int CurrentFileRole = Qt::UserRole + 1;
+constexpr int DetachedTextPixelSize = 13;
 
 QString cannotPreview()
 {
@@ -43,10 +47,63 @@ QString fileContentLine()
     return TranslateText(QStringLiteral("File Content")) + QLatin1Char(':');
 }
 
+const QString scanningFolder = QStringLiteral("Scanning folder");
+const QString loadingFile = QStringLiteral("Loading file's content");
+
+// What a worker read, or why it could not.
+template<typename T>
+struct Loaded
+{
+    T value{};
+    QString error;
+};
+
+// Runs a reading step and turns its failure into a message: nothing may escape a worker.
+template<typename T, typename Read>
+Loaded<T> loadCatching(Read read)
+{
+    try {
+        return {read(), {}};
+    } catch (const TuckloError &error) {
+        return {{}, error.message()};
+    } catch (const std::exception &error) {
+        return {{}, QString::fromLocal8Bit(error.what())};
+    }
+}
+
+// Unpacks a zipped item's archive into the temporary folder, when there is one, and
+// answers the folder its stored copy is looked up in.
+QString unpackStoredCopy(const ItemRecord &item, const DataFolders &folders, bool emptyFirst,
+                         const std::atomic_bool &cancelled)
+{
+    const QString temp = folders.tempFolder;
+    if (emptyFirst)
+        EmptyFolder(temp, false);
+    if (!isSafeStoredName(item.caption))
+        return temp;
+    UnpackLimits limits;
+    limits.cancelled = &cancelled;
+    const QString data = folders.dataFolder;
+    if (item.contentType == ctFolder) {
+        const QString archive = data + zippedFolderName(item.caption);
+        if (QFileInfo(archive).isFile())
+            UnpackZipArchive(archive, temp + item.caption, limits);
+    } else {
+        const QString archive = data + zippedFileName(item.caption);
+        if (QFileInfo(archive).isFile())
+            UnpackZipArchive(archive, temp, limits);
+    }
+    return temp;
+}
+
 } // namespace
 
-PreviewPane::PreviewPane(QWidget *parent)
+PreviewPane::PreviewPane(QWidget *parent) : PreviewPane(Role::Main, parent) {}
+
+PreviewPane::PreviewPane(Role role, QWidget *parent)
     : QWidget(parent),
+      m_role(role),
+      m_cancel(std::make_shared<std::atomic_bool>(false)),
       m_stack(new QStackedWidget(this)),
       m_text(new QPlainTextEdit(this)),
       m_page(new PreviewBrowser(this)),
@@ -71,6 +128,15 @@ PreviewPane::PreviewPane(QWidget *parent)
     m_saveChanges->setObjectName(QStringLiteral("btnSaveChanges"));
     m_saveChanges->setAccessibleName(m_saveChanges->text());
 
+    if (m_role == Role::Main) {
+        // Right-clicks in the page of the main window never reach it.
+        m_page->setContextMenuPolicy(Qt::PreventContextMenu);
+    } else {
+        QFont font = m_text->font();
+        font.setPixelSize(DetachedTextPixelSize);
+        m_text->setFont(font);
+    }
+
     auto *empty = new QWidget(this);
     m_stack->addWidget(empty);
     m_stack->addWidget(m_text);
@@ -90,10 +156,16 @@ PreviewPane::PreviewPane(QWidget *parent)
     layout->addWidget(m_saveChanges, 0, Qt::AlignRight);
     layout->addWidget(m_versionsBox);
 
-    connect(m_page, &PreviewBrowser::linkClicked, this, &PreviewPane::linkActivated);
+    connect(m_page, &PreviewBrowser::linkClicked, this, &PreviewPane::pageLinkClicked);
     connect(m_versions, &QListWidget::itemClicked, this, &PreviewPane::versionClicked);
     connect(m_versions, &QListWidget::itemDoubleClicked, this, &PreviewPane::versionDoubleClicked);
     connect(m_saveChanges, &QPushButton::clicked, this, &PreviewPane::saveChanges);
+}
+
+PreviewPane::~PreviewPane()
+{
+    // A step still running finishes on its own and its result is dropped.
+    *m_cancel = true;
 }
 
 PreviewPane::Viewer PreviewPane::visibleViewer() const
@@ -124,14 +196,45 @@ QString PreviewPane::playerFile() const
     return m_media->loadedFile();
 }
 
+// Whatever step is running now belongs to a preview that is being replaced.
+void PreviewPane::overtakeRunningStep()
+{
+    ++m_generation;
+    *m_cancel = true;
+    m_cancel = std::make_shared<std::atomic_bool>(false);
+}
+
+template<typename T>
+std::optional<T> PreviewPane::runLongStep(const QString &progressText, std::function<T(const std::atomic_bool &)> work)
+{
+    const std::shared_ptr<std::atomic_bool> cancel = m_cancel;
+    auto result = std::make_shared<T>();
+    const QFuture<void> step = PreviewLongStep::start([cancel, result, work] { *result = work(*cancel); });
+    m_running = step;
+
+    PreviewLongStep::Notice notice;
+    if (m_role == Role::Detached || m_context.showProgress)
+        notice = {m_context.progress, TranslateText(progressText) + QStringLiteral("..."), m_context.progressDelayMs};
+    const quint64 generation = m_generation;
+    const QPointer<PreviewPane> alive(this);
+    PreviewLongStep::waitWithEvents(step, notice, *cancel);
+    if (!alive || m_generation != generation)
+        return std::nullopt;
+    return std::move(*result);
+}
+
 void PreviewPane::ClearPreview()
 {
+    overtakeRunningStep();
     m_itemId = -1;
     m_currentStoredPath.clear();
     m_stack->setCurrentIndex(0);
     m_picture->clearPicture();
-    m_media->unload();
+    if (!m_media->loadedFile().isEmpty())
+        m_media->unload(); // the player's back end is slow to tell even when it holds nothing
     m_page->clearPage();
+    m_pageHtml.clear();
+    m_pageFromRtf = false;
     m_tree->clear();
     m_versions->clear();
     m_versionsBox->hide();
@@ -144,59 +247,54 @@ void PreviewPane::BuildPreview(const ItemRecord &item, const PreviewContext &con
     m_context = context;
     m_itemId = item.id;
     m_contentType = item.contentType;
-    QFont font = m_text->font();
-    font.setPointSize(qMax(1, context.clippedTextSize));
-    m_text->setFont(font);
+    if (m_role == Role::Main && m_text->font().pointSize() != qMax(1, context.clippedTextSize)) {
+        // A new font lays out the old text again: only when the size really changed.
+        QFont font = m_text->font();
+        font.setPointSize(qMax(1, context.clippedTextSize));
+        m_text->setFont(font);
+    }
 
     QString baseFolder = context.folders.dataFolder;
     if (context.zipFolder) {
-        try {
-            baseFolder = unpackStoredCopy(item);
-        } catch (const TuckloError &error) {
-            showMessage(cannotPreview() + QLatin1Char('\n') + error.message());
+        // The main preview starts from an empty temporary folder; a detached window leaves
+        // what is there.
+        const bool emptyFirst = m_role == Role::Main;
+        const DataFolders folders = context.folders;
+        // An overtaken unpack of this pane may still be writing into the temporary folder;
+        // it stops at its next chunk.
+        m_running.waitForFinished();
+        const std::optional<Loaded<QString>> unpacked = runLongStep<Loaded<QString>>(
+            QStringLiteral("Unpacking"), [item, folders, emptyFirst](const std::atomic_bool &cancelled) {
+                return loadCatching<QString>([&] { return unpackStoredCopy(item, folders, emptyFirst, cancelled); });
+            });
+        if (!unpacked)
+            return;
+        if (!unpacked->error.isEmpty()) {
+            showMessage(cannotPreview() + QLatin1Char('\n') + unpacked->error);
             return;
         }
+        baseFolder = unpacked->value;
     }
     showItem(item, baseFolder);
 }
 
-// Empties the temporary folder and unpacks the item's archive into it, when there is one.
-QString PreviewPane::unpackStoredCopy(const ItemRecord &item)
-{
-    const QString temp = m_context.folders.tempFolder;
-    EmptyFolder(temp, false);
-    if (!isSafeStoredName(item.caption))
-        return temp;
-    const QString data = m_context.folders.dataFolder;
-    if (item.contentType == ctFolder) {
-        const QString archive = data + zippedFolderName(item.caption);
-        if (QFileInfo(archive).isFile())
-            UnpackZipArchive(archive, temp + item.caption);
-    } else {
-        const QString archive = data + zippedFileName(item.caption);
-        if (QFileInfo(archive).isFile())
-            UnpackZipArchive(archive, temp);
-    }
-    return temp;
-}
-
-void PreviewPane::showItem(const ItemRecord &item, const QString &baseFolder)
+bool PreviewPane::showItem(const ItemRecord &item, const QString &baseFolder)
 {
     const ItemPreviewChoice choice = ChooseItemPreview(item, baseFolder);
     switch (choice.kind) {
     case ItemPreviewKind::FolderTree:
         // A folder that cannot be listed falls back to what the item itself holds.
         if (QDir(choice.path).isReadable())
-            showFolderTree(item.caption, choice.path);
-        else if (item.contentType == ctText || item.contentType == ctRichText)
+            return showFolderTree(item.caption, choice.path);
+        if (item.contentType == ctText || item.contentType == ctRichText)
             showItemText(item);
         else
             showMessage(cannotPreview());
-        break;
+        return true;
     case ItemPreviewKind::StoredFile:
-        PreviewFile(choice.path);
-        fillVersions(item, choice.path);
-        break;
+        if (m_role == Role::Main)
+            fillVersions(item, choice.path);
+        return previewFile(choice.path);
     case ItemPreviewKind::Link:
     case ItemPreviewKind::EmailAddress: {
         const QString address = item.caption.trimmed();
@@ -205,24 +303,25 @@ void PreviewPane::showItem(const ItemRecord &item, const QString &baseFolder)
             url = QUrl(QStringLiteral("mailto:") + address);
         showPage(QStringLiteral("<p><a href=\"%1\">%2</a></p>")
                      .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), address.toHtmlEscaped()));
-        break;
+        return true;
     }
     case ItemPreviewKind::Text:
     case ItemPreviewKind::RichText:
         showItemText(item);
-        break;
+        return true;
     case ItemPreviewKind::Html:
         showPage(ItemHtmlPage(item.theContent));
-        break;
+        return true;
     case ItemPreviewKind::Nothing:
-        break;
+        return true;
     }
+    return true;
 }
 
 void PreviewPane::showItemText(const ItemRecord &item)
 {
     if (item.contentType == ctRichText) {
-        showPage(RtfReader::read(QStringView(item.theContent)).html);
+        showPage(RtfReader::read(QStringView(item.theContent)).html, true);
         return;
     }
     m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -231,37 +330,34 @@ void PreviewPane::showItemText(const ItemRecord &item)
 
 void PreviewPane::PreviewFile(const QString &path)
 {
+    overtakeRunningStep();
+    previewFile(path);
+}
+
+bool PreviewPane::previewFile(const QString &path)
+{
     switch (ChooseFilePreview(path)) {
     case FilePreviewKind::WebPage:
-        try {
-            showPage(ReadPreviewTextFile(path, MaxPageBytes));
-        } catch (const TuckloError &error) {
-            showMessage(cannotPreview() + QLatin1Char('\n') + error.message());
-        }
-        break;
+        return showWebFile(path);
     case FilePreviewKind::Picture:
-        showPicture(path);
-        break;
+        return showPicture(path);
     case FilePreviewKind::OfficeText:
-        showOfficeText(path);
-        break;
+        return showOfficeText(path);
     case FilePreviewKind::ZipListing:
-        showZipListing(path);
-        break;
+        return showZipListing(path);
     case FilePreviewKind::TextFile:
-        showTextFile(path, false);
-        break;
+        return showTextFile(path, false);
     case FilePreviewKind::RichTextFile:
-        showTextFile(path, true);
-        break;
+        return showTextFile(path, true);
     case FilePreviewKind::Media:
         m_media->load(path);
         m_stack->setCurrentWidget(m_media);
-        break;
+        return true;
     case FilePreviewKind::Unsupported:
         showMessage(cannotPreview());
-        break;
+        return true;
     }
+    return true;
 }
 
 void PreviewPane::showText(const QString &text)
@@ -276,69 +372,172 @@ void PreviewPane::showMessage(const QString &text)
     showText(text);
 }
 
-void PreviewPane::showPage(const QString &html)
+void PreviewPane::showPage(const QString &html, bool fromRichText)
 {
     m_page->clearPage();
     m_page->setHtml(html);
+    m_pageHtml = html;
+    m_pageFromRtf = fromRichText;
     m_stack->setCurrentWidget(m_page);
 }
 
-void PreviewPane::showFolderTree(const QString &rootText, const QString &folder)
+bool PreviewPane::showFolderTree(const QString &rootText, const QString &folder)
 {
+    const std::optional<FolderListing> listing = runLongStep<FolderListing>(
+        scanningFolder, [folder](const std::atomic_bool &cancelled) { return ListFolderTree(folder, MaxTreeNodes, &cancelled); });
+    if (!listing)
+        return false;
     m_tree->clear();
-    if (!FillFolderTree(m_tree, rootText, folder) && m_tree->topLevelItemCount() == 0) {
+    FillFolderTree(m_tree, rootText, *listing);
+    m_stack->setCurrentWidget(m_tree);
+    return true;
+}
+
+bool PreviewPane::showWebFile(const QString &path)
+{
+    const auto page = runLongStep<Loaded<QString>>(loadingFile, [path](const std::atomic_bool &) {
+        return loadCatching<QString>([&] { return ReadPreviewTextFile(path, MaxPageBytes); });
+    });
+    if (!page)
+        return false;
+    if (page->error.isEmpty())
+        showPage(page->value);
+    else
+        showMessage(cannotPreview() + QLatin1Char('\n') + page->error);
+    return true;
+}
+
+bool PreviewPane::showPicture(const QString &path)
+{
+    const std::optional<QImage> image =
+        runLongStep<QImage>(loadingFile, [path](const std::atomic_bool &) { return PreviewPicture::read(path); });
+    if (!image)
+        return false;
+    m_stack->setCurrentWidget(m_picture);
+    if (!m_picture->showImage(*image))
         showMessage(cannotPreview());
+    return true;
+}
+
+bool PreviewPane::showZipListing(const QString &path)
+{
+    const auto names = runLongStep<Loaded<QStringList>>(scanningFolder, [path](const std::atomic_bool &) {
+        return loadCatching<QStringList>([&] { return ListZipEntries(path); });
+    });
+    if (!names)
+        return false;
+    if (!names->error.isEmpty()) {
+        showMessage(cannotPreview() + QLatin1Char('\n') + names->error);
+        return true;
+    }
+    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    showText(fileContentLine() + QLatin1Char('\n') + names->value.join(QLatin1Char('\n')));
+    return true;
+}
+
+bool PreviewPane::showTextFile(const QString &path, bool richText)
+{
+    struct TextFile
+    {
+        QString text;
+        bool truncated = false;
+    };
+    const auto file = runLongStep<Loaded<TextFile>>(loadingFile, [path, richText](const std::atomic_bool &) {
+        return loadCatching<TextFile>([&] {
+            TextFile read;
+            read.text = ReadPreviewTextFile(path, MaxTextFileBytes, &read.truncated);
+            if (richText)
+                read.text = RtfReader::read(QStringView(read.text)).html;
+            return read;
+        });
+    });
+    if (!file)
+        return false;
+    if (!file->error.isEmpty()) {
+        showMessage(cannotPreview() + QLatin1Char('\n') + file->error);
+        return true;
+    }
+    if (richText) {
+        showPage(file->value.text, true);
+        return true;
+    }
+    QString shown = fileContentLine() + QLatin1Char('\n') + file->value.text;
+    if (file->value.truncated)
+        shown += QLatin1Char('\n') + TranslateText(QStringLiteral("(only the beginning of the file is shown)"));
+    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    showText(shown);
+    return true;
+}
+
+bool PreviewPane::showOfficeText(const QString &path)
+{
+    const auto text = runLongStep<Loaded<QString>>(loadingFile, [path](const std::atomic_bool &) {
+        return loadCatching<QString>([&] { return OfficeDocumentText(path); });
+    });
+    if (!text)
+        return false;
+    if (text->error.isEmpty()) {
+        m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        showText(text->value);
+    } else {
+        showMessage(cannotPreview() + QLatin1Char('\n') + text->error);
+    }
+    return true;
+}
+
+void PreviewPane::ShowCopyOf(const PreviewPane &source)
+{
+    EndEditMode();
+    ClearPreview();
+    m_itemId = source.m_itemId;
+    m_contentType = source.m_contentType;
+    switch (source.visibleViewer()) {
+    case Viewer::FolderTree:
+        for (int i = 0; i < source.m_tree->topLevelItemCount(); ++i)
+            m_tree->addTopLevelItem(source.m_tree->topLevelItem(i)->clone());
+        m_tree->expandAll();
+        m_stack->setCurrentWidget(m_tree);
+        break;
+    case Viewer::Picture:
+        m_picture->showImage(source.m_picture->image());
+        m_stack->setCurrentWidget(m_picture);
+        break;
+    case Viewer::Text:
+        m_text->setLineWrapMode(source.m_text->lineWrapMode());
+        showText(source.m_text->toPlainText());
+        break;
+    case Viewer::Page:
+        if (source.m_pageFromRtf) {
+            m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+            showText(source.m_page->toPlainText());
+        } else {
+            showPage(source.m_pageHtml);
+        }
+        break;
+    case Viewer::Media:
+        m_media->load(source.playerFile());
+        m_stack->setCurrentWidget(m_media);
+        break;
+    case Viewer::None:
+        break;
+    }
+}
+
+void PreviewPane::pageLinkClicked(const QUrl &url)
+{
+    if (url.isRelative() && url.path().isEmpty() && url.hasFragment()) {
+        m_page->scrollToAnchor(url.fragment());
         return;
     }
-    m_stack->setCurrentWidget(m_tree);
-}
-
-void PreviewPane::showPicture(const QString &path)
-{
-    m_stack->setCurrentWidget(m_picture);
-    if (!m_picture->load(path))
-        showMessage(cannotPreview());
-}
-
-void PreviewPane::showZipListing(const QString &path)
-{
-    try {
-        const QStringList names = ListZipEntries(path);
-        m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
-        showText(fileContentLine() + QLatin1Char('\n') + names.join(QLatin1Char('\n')));
-    } catch (const TuckloError &error) {
-        showMessage(cannotPreview() + QLatin1Char('\n') + error.message());
+    if (ChoosePreviewLinkAction(url, m_role == Role::Detached) == PreviewLinkAction::OpenOutside) {
+        emit linkActivated(url);
+        return;
     }
-}
-
-void PreviewPane::showTextFile(const QString &path, bool richText)
-{
-    try {
-        bool truncated = false;
-        const QString text = ReadPreviewTextFile(path, MaxTextFileBytes, &truncated);
-        if (richText) {
-            showPage(RtfReader::read(QStringView(text)).html);
-            return;
-        }
-        QString shown = fileContentLine() + QLatin1Char('\n') + text;
-        if (truncated)
-            shown += QLatin1Char('\n') + TranslateText(QStringLiteral("(only the beginning of the file is shown)"));
-        m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        showText(shown);
-    } catch (const TuckloError &error) {
-        showMessage(cannotPreview() + QLatin1Char('\n') + error.message());
-    }
-}
-
-void PreviewPane::showOfficeText(const QString &path)
-{
-    try {
-        const QString text = OfficeDocumentText(path);
-        m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        showText(text);
-    } catch (const TuckloError &error) {
-        showMessage(cannotPreview() + QLatin1Char('\n') + error.message());
-    }
+    overtakeRunningStep();
+    m_page->clearPage();
+    m_pageHtml.clear();
+    m_pageFromRtf = false;
+    showMessage(TranslateText(QStringLiteral("This is a link to a file, cannot preview")));
 }
 
 void PreviewPane::fillVersions(const ItemRecord &item, const QString &storedPath)
@@ -372,7 +571,7 @@ void PreviewPane::versionDoubleClicked(QListWidgetItem *entry)
 
 bool PreviewPane::StartEditing()
 {
-    if (m_itemId < 0 || m_contentType != ctText || visibleViewer() != Viewer::Text)
+    if (m_role != Role::Main || m_itemId < 0 || m_contentType != ctText || visibleViewer() != Viewer::Text)
         return false;
     m_editMode = EditMode::Editing;
     setEditable(true);
@@ -381,6 +580,8 @@ bool PreviewPane::StartEditing()
 
 void PreviewPane::StartAdding()
 {
+    if (m_role != Role::Main)
+        return;
     ClearPreview();
     m_editMode = EditMode::Adding;
     m_text->clear();

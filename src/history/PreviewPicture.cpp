@@ -13,9 +13,19 @@ PreviewPicture::PreviewPicture(QWidget *parent) : QLabel(parent)
 
 bool PreviewPicture::load(const QString &path)
 {
+    return showImage(read(path));
+}
+
+QImage PreviewPicture::read(const QString &path)
+{
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    m_image = reader.read(); // the reader's allocation limit guards against huge pictures
+    return reader.read(); // the reader's allocation limit guards against huge pictures
+}
+
+bool PreviewPicture::showImage(const QImage &image)
+{
+    m_image = image;
     rescale();
     return !m_image.isNull();
 }

@@ -14,6 +14,10 @@ public:
 
     // Loads the picture; false (and an empty view) when the file is no readable picture.
     bool load(const QString &path);
+    // Reads a picture file without showing it (any thread); null when it is none.
+    static QImage read(const QString &path);
+    // Shows a picture read before; false (and an empty view) for a null picture.
+    bool showImage(const QImage &image);
     void clearPicture();
     const QImage &image() const { return m_image; }
 

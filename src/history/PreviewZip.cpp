@@ -73,7 +73,7 @@ bool ZipArchiveReader::contains(const QString &name) const
     return zip_name_locate(m_archive->handle, name.toUtf8().constData(), 0) >= 0;
 }
 
-QByteArray ZipArchiveReader::read(const QString &name, qint64 maxBytes) const
+QByteArray ZipArchiveReader::read(const QString &name, qint64 maxBytes, const std::atomic_bool *cancelled) const
 {
     zip_t *archive = m_archive->handle;
     const zip_int64_t index = zip_name_locate(archive, name.toUtf8().constData(), 0);
@@ -92,6 +92,10 @@ QByteArray ZipArchiveReader::read(const QString &name, qint64 maxBytes) const
     QByteArray bytes;
     QByteArray chunk(64 * 1024, Qt::Uninitialized);
     for (;;) {
+        if (cancelled && cancelled->load()) {
+            zip_fclose(entry);
+            throw TuckloError(QStringLiteral("Reading %1 in %2 was cancelled.").arg(name, m_path));
+        }
         const zip_int64_t got = zip_fread(entry, chunk.data(), zip_uint64_t(chunk.size()));
         if (got < 0) {
             const QString reason = QString::fromUtf8(zip_file_strerror(entry));
@@ -135,7 +139,7 @@ void UnpackZipArchive(const QString &archivePath, const QString &targetFolder, c
                 throw TuckloError(QStringLiteral("Cannot create the folder %1.").arg(path));
             continue;
         }
-        const QByteArray bytes = archive.read(name, budget);
+        const QByteArray bytes = archive.read(name, budget, limits.cancelled);
         budget -= bytes.size();
         if (!QDir().mkpath(QFileInfo(path).absolutePath()))
             throw TuckloError(QStringLiteral("Cannot create the folder for %1.").arg(path));

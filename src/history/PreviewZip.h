@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 // Reading ZIP archives for the preview: archives of any origin, so every size is bounded
@@ -26,8 +27,8 @@ public:
     QStringList entryNames() const;
     bool contains(const QString &name) const;
     // The bytes of one entry. Throws TuckloError when it is missing, damaged or would
-    // unpack to more than maxBytes.
-    QByteArray read(const QString &name, qint64 maxBytes) const;
+    // unpack to more than maxBytes, or when cancelled is set while it is read.
+    QByteArray read(const QString &name, qint64 maxBytes, const std::atomic_bool *cancelled = nullptr) const;
 
 private:
     struct Archive;
@@ -43,10 +44,11 @@ struct UnpackLimits
 {
     qint64 maxTotalBytes = qint64(1) << 30;
     int maxEntries = 100000;
+    const std::atomic_bool *cancelled = nullptr; // set: stop at the next entry or chunk
 };
 
 // Unpacks the whole archive below targetFolder (created when missing). Entries whose
 // names could leave the folder (absolute, "..", backslashes, NUL) are skipped. Throws
 // TuckloError when the archive is damaged or passes a limit; what was unpacked until
-// then stays.
+// then stays. A cancelled unpack throws too.
 void UnpackZipArchive(const QString &archivePath, const QString &targetFolder, const UnpackLimits &limits = {});

@@ -45,3 +45,20 @@ protected:
 private:
     QTemporaryDir m_dir;
 };
+
+#include "history/PreviewContext.h"
+
+// Records what the previews show in the progress pop-up.
+class RecordingNotice : public ProgressNotice
+{
+public:
+    void showBusy(const QString &text) override
+    {
+        shown << text;
+        ++open;
+    }
+    void closeBusy() override { --open; }
+
+    QStringList shown; // every text shown, in order
+    int open = 0;      // shown and not yet closed
+};

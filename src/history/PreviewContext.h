@@ -1,0 +1,34 @@
+#pragma once
+
+#include "store/DataFolders.h"
+
+#include <QString>
+
+class SettingsStore;
+
+// Where a preview shows that a long step is under way: the main window's progress pop-up.
+// Several previews may be busy at once; the notice stays until every one has closed it.
+class ProgressNotice
+{
+public:
+    virtual ~ProgressNotice() = default;
+    virtual void showBusy(const QString &text) = 0;
+    virtual void closeBusy() = 0;
+};
+
+// What a preview needs to know besides the item.
+struct PreviewContext
+{
+    // A step that ends sooner than this shows no pop-up; most steps do.
+    static constexpr int DefaultProgressDelayMs = 400;
+
+    DataFolders folders;
+    bool zipFolder = false;    // stored copies are kept as ZIP archives
+    int clippedTextSize = 10;  // point size of the text view
+    bool showProgress = false; // the user wants the progress pop-up during long steps
+    ProgressNotice *progress = nullptr;
+    int progressDelayMs = DefaultProgressDelayMs;
+};
+
+// The context as the settings stand now (they are read at the moment of use).
+PreviewContext MakePreviewContext(const SettingsStore &settings, const DataFolders &folders, ProgressNotice *progress);

@@ -1,0 +1,90 @@
+#include "app/TfrmMain.h"
+
+#include "history/DetachedPreviews.h"
+#include "history/MainWindowFrame.h"
+#include "history/NavigationPane.h"
+#include "history/PreviewPane.h"
+#include "history/TfrmPreview.h"
+#include "platform/fake/FakeClipboard.h"
+#include "platform/fake/FakeDataProtector.h"
+#include "platform/fake/FakeFileTypeIcons.h"
+#include "platform/fake/FakeSourceApplications.h"
+#include "platform/fake/ScriptedPrompter.h"
+
+#include <QAction>
+#include <QDir>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// "Detach Preview" in the navigation pane of the real main window.
+class DetachPreviewEntryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(m_install.path() + QStringLiteral("/data"));
+        m_window = std::make_unique<TfrmMain>(MainWindowServices{
+            m_install.path() + QLatin1Char('/'), &prompter, &protector, &icons, &clipboard, &sources});
+        ASSERT_TRUE(m_window->createdSuccessfully());
+    }
+
+    // Adds an item as the most recently used one and focuses it.
+    qint64 addAndFocus(const QString &caption, qint32 type)
+    {
+        ItemRecord record;
+        record.lastUsed = 45000 + ++m_added;
+        record.caption = caption;
+        record.theContent = caption;
+        record.contentType = type;
+        const qint64 id = m_window->itemTable().append(record);
+        m_window->focusFirstRecord();
+        EXPECT_EQ(m_window->preview().shownItemId(), id);
+        return id;
+    }
+    QAction *detachEntry() const { return m_window->frame().navigation()->entry(QStringLiteral("dxNavBar1Detach")); }
+
+    QTemporaryDir m_install;
+    ScriptedPrompter prompter;
+    FakeDataProtector protector;
+    FakeFileTypeIcons icons;
+    FakeClipboard clipboard;
+    FakeSourceApplications sources;
+    std::unique_ptr<TfrmMain> m_window;
+    int m_added = 0;
+};
+
+TEST_F(DetachPreviewEntryTest, OpensAWindowPerCommandAndAllCloseWithTheProgram)
+{
+    addAndFocus(QStringLiteral("Meeting notes"), ctText);
+    ASSERT_TRUE(detachEntry()->isEnabled());
+    detachEntry()->trigger();
+    detachEntry()->trigger();
+
+    const QList<TfrmPreview *> windows = m_window->detachedPreviews().openWindows();
+    ASSERT_EQ(windows.size(), 2);
+    QList<QPointer<TfrmPreview>> watched;
+    for (TfrmPreview *window : windows) {
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Meeting notes"));
+        EXPECT_EQ(window->pane().shownText(), QStringLiteral("Meeting notes"));
+        watched << window;
+    }
+
+    m_window.reset();
+    for (const QPointer<TfrmPreview> &window : watched)
+        EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(DetachPreviewEntryTest, IsOfferedForEveryItemButAnEmailAddress)
+{
+    addAndFocus(QStringLiteral("someone@example.org"), ctLink);
+    EXPECT_FALSE(m_window->detachedPreviews().canDetach());
+    EXPECT_FALSE(detachEntry()->isEnabled());
+    addAndFocus(QStringLiteral("https://example.org/"), ctLink);
+    EXPECT_TRUE(detachEntry()->isEnabled());
+}
+
+} // namespace
