@@ -235,9 +235,45 @@ void ItemModel::onRowDeleted(qint64 id)
     const int row = rowOfId(id);
     if (row < 0)
         return;
+    // A batch deletion announces its rows one by one once all of them are gone; the first
+    // announcement takes every vanished row out, so the views follow in a few steps.
+    if (m_table.count() < m_ids.size() - 1) {
+        removeVanishedRows();
+        return;
+    }
     beginRemoveRows({}, row, row);
     m_ids.remove(row);
     endRemoveRows();
+}
+
+void ItemModel::removeVanishedRows()
+{
+    // Runs of neighbouring rows whose items left the table; both lists ascend by ID.
+    QList<std::pair<int, int>> runs;
+    const QVector<ItemRecord> &rows = m_table.rows();
+    qsizetype next = 0;
+    for (int row = 0; row < m_ids.size(); ++row) {
+        while (next < rows.size() && rows[next].id < m_ids[row])
+            ++next;
+        if (next < rows.size() && rows[next].id == m_ids[row])
+            continue;
+        if (!runs.isEmpty() && runs.last().second == row - 1)
+            runs.last().second = row;
+        else
+            runs.append({row, row});
+    }
+    // Each removal costs the sorting views a pass over all rows: scattered rows are
+    // cheaper to show anew.
+    constexpr qsizetype ManyRuns = 32;
+    if (runs.size() > ManyRuns) {
+        onTableReset();
+        return;
+    }
+    for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
+        beginRemoveRows({}, run->first, run->second);
+        m_ids.remove(run->first, run->second - run->first + 1);
+        endRemoveRows();
+    }
 }
 
 void ItemModel::onTableReset()

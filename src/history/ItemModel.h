@@ -65,6 +65,7 @@ private:
     void onRowAppended(qint64 id);
     void onRowChanged(qint64 id);
     void onRowDeleted(qint64 id);
+    void removeVanishedRows();
     void onTableReset();
     QVariant displayValue(const ItemRecord &record, int column) const;
     QVariant decorationValue(const ItemRecord &record, int column) const;

@@ -106,9 +106,33 @@ TEST_F(ItemModelTest, APurgeRemovesEachRowWhileTheOthersStayReadable)
     });
     table.removeMany({table.at(0).id, table.at(2).id});
 
-    EXPECT_EQ(events, (QStringList{QStringLiteral("removed 0-0"), QStringLiteral("removed 1-1")}));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("removed 2-2"), QStringLiteral("removed 0-0")}));
     EXPECT_EQ(seenDuringRemoval, (QStringList{QString(), QStringLiteral("beta"), QString(), QStringLiteral("delta"),
-                                              QStringLiteral("beta"), QString(), QStringLiteral("delta")}));
+                                              QString(), QStringLiteral("beta"), QStringLiteral("delta")}));
+    expectInStep();
+}
+
+// Removing rows one by one costs the sorting views a pass over all rows each time, which
+// made deleting thousands of items take many seconds.
+TEST_F(ItemModelTest, ABatchDeletionLeavesInRunsOrAsOneReset)
+{
+    for (int n = 0; n < 197; ++n)
+        table.append(item(QStringLiteral("item %1").arg(n)));
+    QList<qint64> runs; // rows 10 to 39 and 60 to 69: two runs
+    for (int row : {10, 60})
+        for (int i = 0; i < (row == 10 ? 30 : 10); ++i)
+            runs << table.at(row + i).id;
+    events.clear();
+    table.removeMany(runs);
+    EXPECT_EQ(events, (QStringList{QStringLiteral("removed 60-69"), QStringLiteral("removed 10-39")}));
+    expectInStep();
+
+    QList<qint64> scattered; // every other row: more runs than are worth announcing
+    for (int row = 0; row < table.count(); row += 2)
+        scattered << table.at(row).id;
+    events.clear();
+    table.removeMany(scattered);
+    EXPECT_EQ(events, QStringList{QStringLiteral("reset")});
     expectInStep();
 }
 
