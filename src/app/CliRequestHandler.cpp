@@ -3,6 +3,7 @@
 #include "TfrmMain.h"
 
 #include "capture/CaptureDispatcher.h"
+#include "history/ItemDeletion.h"
 #include "history/ItemActions.h"
 #include "common/TuckloError.h"
 #include "settings/SettingsKeys.h"
@@ -47,6 +48,8 @@ QJsonObject CliRequestHandler::handle(const QJsonObject &request)
             return addFile(request);
         if (command == QLatin1String("set"))
             return set(request);
+        if (command == QLatin1String("delete"))
+            return deleteItems(request);
         if (command == QLatin1String("copy"))
             return copy(request);
         return failure(QStringLiteral("unknown command \"%1\"").arg(command));
@@ -115,4 +118,39 @@ QJsonObject CliRequestHandler::copy(const QJsonObject &request)
         break;
     }
     return failure(QStringLiteral("there is no item %1").arg(id));
+}
+
+QJsonObject CliRequestHandler::deleteItems(const QJsonObject &request)
+{
+    const QJsonArray given = request.value(QStringLiteral("ids")).toArray();
+    QList<qint64> ids;
+    for (const QJsonValue &value : given) {
+        const double number = value.toDouble(-1);
+        if (!value.isDouble() || number < 1 || number != qint64(number))
+            return failure(QStringLiteral("item IDs are whole numbers from 1 up"));
+        ids.append(qint64(number));
+    }
+    if (ids.isEmpty())
+        return failure(QStringLiteral("no item IDs given"));
+
+    // The rules of "Delete Selected", without its question.
+    const DeletionResult result = m_window.itemDeleter().deleteItems(ids);
+    const auto idArray = [](const QList<qint64> &list) {
+        QJsonArray array;
+        for (qint64 id : list)
+            array.append(id);
+        return array;
+    };
+    QJsonObject reply{{QStringLiteral("ok"), result.failures.isEmpty()},
+                      {QStringLiteral("deleted"), idArray(result.deleted)},
+                      {QStringLiteral("keptProtected"), idArray(result.keptProtected)},
+                      {QStringLiteral("unknown"), idArray(result.unknown)}};
+    if (!result.failures.isEmpty()) {
+        QJsonArray failures;
+        for (const DeletionResult::Failure &failure : result.failures)
+            failures.append(QJsonObject{{QStringLiteral("id"), failure.id}, {QStringLiteral("error"), failure.message}});
+        reply.insert(QStringLiteral("failed"), failures);
+        reply.insert(QStringLiteral("error"), deletionFailureText(result));
+    }
+    return reply;
 }

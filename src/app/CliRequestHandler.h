@@ -17,6 +17,7 @@ private:
     QJsonObject add(const QJsonObject &request);
     QJsonObject addFile(const QJsonObject &request);
     QJsonObject set(const QJsonObject &request);
+    QJsonObject deleteItems(const QJsonObject &request);
     QJsonObject copy(const QJsonObject &request);
 
     TfrmMain &m_window;

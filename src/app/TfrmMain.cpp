@@ -18,8 +18,12 @@
 #include "history/DetachedPreviews.h"
 #include "history/ExportToExcel.h"
 #include "history/FlagIcons.h"
-#include "history/ItemActions.h"
 #include "history/ItemMenu.h"
+#include "history/ItemActions.h"
+#include "history/DeleteSelected.h"
+#include "history/ImageItemAdding.h"
+#include "history/ItemDeletion.h"
+#include "history/TextItemAdding.h"
 #include "history/ItemModel.h"
 #include "history/ItemSearch.h"
 #include "history/ItemViews.h"
@@ -40,9 +44,9 @@
 #include "platform/Clipboard.h"
 #include "platform/linux/X11Clipboard.h"
 #include "platform/linux/X11SourceApplications.h"
+#include "platform/linux/XdgDesktopLauncher.h"
 #include "platform/linux/X11TaskbarEntry.h"
 #include "platform/linux/X11WindowStacking.h"
-#include "platform/linux/XdgDesktopLauncher.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
@@ -113,6 +117,10 @@ TfrmMain::TfrmMain(const MainWindowServices &services, QWidget *parent)
         m_ownSources = std::make_unique<X11SourceApplications>();
         m_services.sources = m_ownSources.get();
     }
+    if (!m_services.launcher) {
+        m_ownLauncher = std::make_unique<XdgDesktopLauncher>();
+        m_services.launcher = m_ownLauncher.get();
+    }
     if (!m_services.windowStacking) {
         m_ownWindowStacking = std::make_unique<X11WindowStacking>();
         m_services.windowStacking = m_ownWindowStacking.get();
@@ -120,10 +128,6 @@ TfrmMain::TfrmMain(const MainWindowServices &services, QWidget *parent)
     if (!m_services.taskbarEntry) {
         m_ownTaskbarEntry = std::make_unique<X11TaskbarEntry>();
         m_services.taskbarEntry = m_ownTaskbarEntry.get();
-    }
-    if (!m_services.launcher) {
-        m_ownLauncher = std::make_unique<XdgDesktopLauncher>();
-        m_services.launcher = m_ownLauncher.get();
     }
     m_notice = new NoticePopup(this);
     m_busy = std::make_unique<BusyNotice>(m_notice);
@@ -330,6 +334,7 @@ void TfrmMain::createViews()
                            m_services.saveLocations},
         this);
     createItemMenu();
+    connectAddingAndDeleting();
 }
 
 void TfrmMain::connectMainMenu()
@@ -368,8 +373,6 @@ void TfrmMain::connectNavigation()
     navigation->markWorking(QStringLiteral("dxNavBar1Detach"));
     connect(navigation->entry(QStringLiteral("dxNavBar1Detach")), &QAction::triggered, this,
             [this] { m_detached->DetachPreview(); });
-    QAction *deleteSelected = navigation->entry(QStringLiteral("dxNavBar1Delete"));
-    connect(m_views, &ItemViews::deleteRequested, deleteSelected, &QAction::trigger);
 
     // Either grid view can be exported; a view that covers the grid switches the entry off.
     QAction *exportEntry = navigation->entry(QStringLiteral("dxNavBar1ExporToExcel"));
@@ -402,6 +405,42 @@ void TfrmMain::createItemMenu()
                                               }},
                               this);
     connect(m_views, &ItemViews::contextMenuRequested, m_itemMenu, &ItemMenu::popup);
+}
+
+void TfrmMain::connectAddingAndDeleting()
+{
+    NavigationPane *navigation = m_frame->navigation();
+    m_deleter = new ItemDeleter(*m_captureContext, this);
+    connect(m_deleter, &ItemDeleter::itemsDeleted, this, &TfrmMain::afterItemsDeleted);
+    m_deleteSelected = new DeleteSelected(*m_views, *m_deleter, *m_settings, *m_services.prompter, this);
+    m_textAdding = new TextItemAdding(*m_preview, *m_views, *m_services.clipboard, this);
+    m_imageAdding = new ImageItemAdding(
+        *this, *m_pictures, *m_services.prompter, [this](qint64 id) { m_itemActions->copyToClipboard(id, false); }, this);
+    connect(m_imageAdding, &ImageItemAdding::pictureAdded, m_views, &ItemViews::RefreshPreview);
+    // The key works while a group row is focused, which switches the entry off.
+    connect(m_views, &ItemViews::deleteRequested, m_deleteSelected, &DeleteSelected::run);
+
+    const std::pair<const char *, std::function<void()>> entries[] = {
+        {"dxNavBar1Delete", [this] { m_deleteSelected->run(); }},
+        {"dxNavBar1AddText", [this] { m_textAdding->AddTextItem(); }},
+        {"dxNavBar1AddImage", [this] { m_imageAdding->AddImageItem(); }},
+    };
+    for (const auto &[name, handler] : entries) {
+        navigation->markWorking(QLatin1String(name));
+        connect(navigation->entry(QLatin1String(name)), &QAction::triggered, this, handler);
+    }
+}
+
+void TfrmMain::afterItemsDeleted()
+{
+    if (m_table.count() > 0) {
+        focusFirstRecord();
+    } else {
+        m_views->forgetPreviewedRow();
+        m_preview->ClearPreview();
+    }
+    markHotKeyMenuStale();
+    refreshSidebarLists();
 }
 
 void TfrmMain::showActiveView()

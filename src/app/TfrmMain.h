@@ -27,6 +27,10 @@ class DetachedPreviews;
 class DesktopLauncher;
 class ItemActions;
 class SaveLocationChooser;
+class DeleteSelected;
+class ImageItemAdding;
+class ItemDeleter;
+class TextItemAdding;
 class ItemFilterModel;
 class ItemIcons;
 class ItemModel;
@@ -101,8 +105,11 @@ public:
     TrayResidence &trayResidence() { return *m_residence; }
     ItemMenu &itemMenu() { return *m_itemMenu; }
     PreviewPane &preview() { return *m_preview; }
-    DetachedPreviews &detachedPreviews() { return *m_detached; }
+    ItemDeleter &itemDeleter() { return *m_deleter; }
+    TextItemAdding &textItemAdding() { return *m_textAdding; }
+    ImageItemAdding &imageItemAdding() { return *m_imageAdding; }
     ItemActions &itemActions() { return *m_itemActions; }
+    DetachedPreviews &detachedPreviews() { return *m_detached; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -126,6 +133,8 @@ private:
     void connectMainMenu();
     void connectNavigation();
     void createItemMenu();
+    void connectAddingAndDeleting();
+    void afterItemsDeleted();
     void showOrMinimizeFromTray();
     void onActiveChanged(bool active);
     void showPreview(qint64 id);
@@ -197,6 +206,10 @@ private:
     TrayResidence *m_residence = nullptr;
     ItemMenu *m_itemMenu = nullptr;
     ItemActions *m_itemActions = nullptr;
+    ItemDeleter *m_deleter = nullptr;
+    DeleteSelected *m_deleteSelected = nullptr;
+    TextItemAdding *m_textAdding = nullptr;
+    ImageItemAdding *m_imageAdding = nullptr;
 
     TableLayoutCommands *m_layoutCommands = nullptr;
 

@@ -316,10 +316,29 @@ qint64 ItemViews::focusedId() const
     return current.isValid() ? current.data(ItemModel::IdRole).toLongLong() : 0;
 }
 
+// Rows are always selected whole, so the selection's ranges name the rows; asking the
+// selection model for its selected rows instead tests every row against every range,
+// which takes seconds for thousands of scattered rows.
+QModelIndexList ItemViews::selectedRowsOf(const QAbstractItemView *view)
+{
+    QModelIndexList rows;
+    QSet<QModelIndex> seen;
+    for (const QItemSelectionRange &range : view->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const QModelIndex index = range.model()->index(row, colCaption, range.parent());
+            if (index.isValid() && !seen.contains(index)) {
+                seen.insert(index);
+                rows.append(index);
+            }
+        }
+    }
+    return rows;
+}
+
 QList<qint64> ItemViews::selectedIds() const
 {
     QList<qint64> ids;
-    for (const QModelIndex &index : shownItemView()->selectionModel()->selectedRows(colCaption)) {
+    for (const QModelIndex &index : selectedRowsOf(shownItemView())) {
         if (const qint64 id = index.data(ItemModel::IdRole).toLongLong()) // group rows stand for no item
             ids.append(id);
     }
@@ -331,7 +350,7 @@ bool ItemViews::groupRowSelected() const
     if (m_shown != View::Table)
         return false;
     // A group row stands for no item.
-    const QModelIndexList rows = m_table->selectionModel()->selectedRows(colCaption);
+    const QModelIndexList rows = selectedRowsOf(m_table);
     return std::any_of(rows.begin(), rows.end(),
                        [](const QModelIndex &index) { return index.data(ItemModel::IdRole).toLongLong() == 0; });
 }
@@ -399,3 +418,16 @@ bool ItemViews::applyTableLayout(const QByteArray &bytes)
     return true;
 }
 
+void ItemViews::deselect(const QSet<qint64> &ids, bool groupRows)
+{
+    QItemSelectionModel *selection = shownItemView()->selectionModel();
+    // One change of the selection, however many rows leave it.
+    QItemSelection leaving;
+    for (const QModelIndex &index : selectedRowsOf(shownItemView())) {
+        const qint64 id = index.data(ItemModel::IdRole).toLongLong();
+        if (id == 0 ? groupRows : ids.contains(id))
+            leaving.select(index, index);
+    }
+    if (!leaving.isEmpty())
+        selection->select(leaving, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+}

@@ -2,6 +2,8 @@
 
 #include "ItemTableView.h"
 
+#include <QModelIndexList>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 
@@ -55,6 +57,9 @@ public:
     QList<qint64> selectedIds() const;
     // A group row of the table view is among the selected rows; never in the card view.
     bool groupRowSelected() const;
+    // Takes the rows of these items, and with groupRows every group row, out of the shown
+    // view's selection.
+    void deselect(const QSet<qint64> &ids, bool groupRows);
 
     // The table view's parts: column filters and sort order, grouping, footer, group bar.
     ColumnFilterModel &columnFilters() const { return *m_columnFilter; }
@@ -96,6 +101,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The caption cell of every selected row of a view, in the selection's order.
+    static QModelIndexList selectedRowsOf(const QAbstractItemView *view);
     void buildTable();
     void buildCards();
     void show(View view);

@@ -339,7 +339,7 @@ TEST_F(MainWindowFrameTest, EntriesOfWorkNotBuiltYetStayDisabledAndEveryEntryHas
 {
     auto window = startWith({});
     NavigationPane *navigation = window->frame().navigation();
-    for (const char *name : {"dxNavBar1Delete", "dxNavBar1Logbook", "dxNavBar1Wizard",
+    for (const char *name : {"dxNavBar1Logbook", "dxNavBar1Wizard",
                              "dxNavBar1Images", "dxNavBar1SaveLayout"})
         EXPECT_FALSE(navigation->entry(QLatin1String(name))->isEnabled()) << name;
     EXPECT_TRUE(navigation->actionsMarker());

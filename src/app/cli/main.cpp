@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTextStream>
 
@@ -30,7 +31,9 @@ const char *const usage =
     "                                                  change one setting (in the running Tucklo, or in\n"
     "                                                  the settings file when none runs)\n"
     "  tucklo-cli copy ID [--data-folder DIR]          put item ID back on the clipboard, as the hot-key\n"
-    "                                                  menu of the running Tucklo does\n";
+    "                                                  menu of the running Tucklo does\n"
+    "  tucklo-cli delete ID... [--data-folder DIR]     delete items as \"Delete Selected\" of the running\n"
+    "                                                  Tucklo does, without its question\n";
 
 // Messages of the settings save go to the terminal.
 class TerminalPrompter final : public Prompter
@@ -107,6 +110,25 @@ int copy(const DataFolders &folders, const QStringList &arguments)
     return report(*reply);
 }
 
+int deleteItems(const DataFolders &folders, const QStringList &arguments)
+{
+    QJsonArray ids;
+    for (const QString &argument : arguments.mid(1)) {
+        bool isNumber = false;
+        const qint64 id = argument.toLongLong(&isNumber);
+        if (!isNumber || id <= 0)
+            return fail(QStringLiteral("\"%1\" is not an item ID\n").arg(argument) + QLatin1String(usage), 2);
+        ids.append(id);
+    }
+    if (ids.isEmpty())
+        return fail(QLatin1String(usage), 2);
+    const QJsonObject request{{QStringLiteral("command"), QStringLiteral("delete")}, {QStringLiteral("ids"), ids}};
+    const auto reply = RunningInstance(folders.dataFolder).request(request);
+    if (!reply)
+        return fail(QStringLiteral("Tucklo is not running on %1; nothing was deleted.").arg(folders.dataFolder));
+    return report(*reply);
+}
+
 int set(const DataFolders &folders, const QStringList &arguments)
 {
     if (arguments.size() != 4)
@@ -137,7 +159,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("tucklo-cli"));
 
     QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, settings, add, set or copy"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, settings, add, set, copy or delete"));
     parser.addOption({QStringLiteral("json"), QStringLiteral("Print JSON.")});
     parser.addOption({QStringLiteral("file"), QStringLiteral("File or folder to add."), QStringLiteral("PATH")});
     parser.addOption({QStringLiteral("data-folder"), QStringLiteral("Data folder to use."), QStringLiteral("DIR")});
@@ -174,6 +196,8 @@ int main(int argc, char **argv)
             return set(folders, arguments);
         if (command == QLatin1String("copy"))
             return copy(folders, arguments);
+        if (command == QLatin1String("delete"))
+            return deleteItems(folders, arguments);
         return fail(QLatin1String(usage), 2);
     } catch (const TuckloError &error) {
         return fail(error.message());

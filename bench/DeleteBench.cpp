@@ -1,0 +1,125 @@
+#include "BenchItems.h"
+
+#include "app/TfrmMain.h"
+#include "history/ItemModel.h"
+#include "history/ItemViews.h"
+#include "history/MainWindowFrame.h"
+#include "history/NavigationPane.h"
+#include "platform/fake/FakeClipboard.h"
+#include "platform/fake/FakeDataProtector.h"
+#include "platform/fake/FakeFileTypeIcons.h"
+#include "platform/fake/FakeSourceApplications.h"
+#include "platform/fake/ScriptedPrompter.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsStore.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+// "Delete Selected" in the main window with n items kept, of which the newest `selected`
+// are selected in the card view: from the command to the first remaining item shown.
+// Kind 0 deletes text items, kind 1 file items with their stored copies, kind 2 every other
+// text item (the selection scattered over the view).
+namespace {
+using namespace BenchItems;
+
+class DeleteBench
+{
+public:
+    DeleteBench()
+    {
+        const QString data = dir.path() + QStringLiteral("/data/");
+        QDir().mkpath(data + QStringLiteral("QuillonSettings"));
+        SettingsStore store;
+        store.writeString(QStringLiteral("General"), QStringLiteral("FAQAdded"), QStringLiteral("1"));
+        store.writeString(QStringLiteral("General Settings"), QStringLiteral("ConfirmDelete"), QStringLiteral("0"));
+        WriteSettingsFile(store.dumpContents(), data + QStringLiteral("QuillonSettings/QuillonSettings.stm"));
+        window = std::make_unique<TfrmMain>(
+            MainWindowServices{dir.path() + QLatin1Char('/'), &prompter, &protector, &icons, &clipboard, &sources});
+        window->resize(1000, 800);
+        window->show();
+        QApplication::processEvents();
+    }
+
+    // The table as one load; the newest `selected` rows are files when asked.
+    void fill(int n, int selected, bool files)
+    {
+        QVector<ItemRecord> rows;
+        rows.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            rows.append(textItem(i));
+            rows.back().id = i + 1;
+            if (files && i >= n - selected) {
+                rows.back().caption = QStringLiteral("file%1.txt").arg(i);
+                rows.back().contentType = ctFile;
+                QFile stored(window->folders().dataFolder + rows.back().caption);
+                stored.open(QIODevice::WriteOnly);
+                stored.write("stored copy");
+            }
+        }
+        window->itemTable().adopt(std::move(rows), n + 1);
+        QApplication::processEvents();
+    }
+
+    // The newest `selected` cards, or every other card of the newest 2 x `selected`.
+    void selectNewest(int selected, bool scattered)
+    {
+        QAbstractItemView *view = window->views().shownItemView();
+        QItemSelection selection;
+        if (scattered) {
+            for (int row = 0; row < 2 * selected; row += 2)
+                selection.select(view->model()->index(row, 0), view->model()->index(row, 0));
+        } else {
+            selection.select(view->model()->index(0, 0), view->model()->index(selected - 1, 0));
+        }
+        view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    void deleteSelected()
+    {
+        window->frame().navigation()->entry(QStringLiteral("dxNavBar1Delete"))->trigger();
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    FakeDataProtector protector;
+    FakeFileTypeIcons icons;
+    FakeClipboard clipboard;
+    FakeSourceApplications sources;
+    std::unique_ptr<TfrmMain> window;
+};
+
+void BM_DeleteSelected(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const int selected = int(state.range(1));
+    const bool files = state.range(2) == 1;
+    const bool scattered = state.range(2) == 2;
+    DeleteBench bench;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.fill(n, scattered ? 2 * selected : selected, files);
+        bench.selectNewest(selected, scattered);
+        state.ResumeTiming();
+        bench.deleteSelected();
+        if (bench.window->itemTable().count() != n - selected)
+            state.SkipWithError("the selected items were not deleted");
+    }
+    reportMemory(state);
+}
+
+} // namespace
+
+BENCHMARK(BM_DeleteSelected)
+    ->Args({1000, 1000, 0})
+    ->Args({10000, 10000, 0})
+    ->Args({100000, 10000, 0})
+    ->Args({10000, 10000, 1})
+    ->Args({100000, 10000, 2})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);

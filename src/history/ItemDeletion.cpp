@@ -1,0 +1,74 @@
+#include "ItemDeletion.h"
+
+#include "capture/CaptureContext.h"
+#include "common/Translate.h"
+#include "common/TuckloError.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+#include "store/ContainerStore.h"
+#include "store/DataFolders.h"
+#include "store/ItemFiles.h"
+#include "store/ItemTable.h"
+
+#include <QSet>
+#include <QScopeGuard>
+
+ItemDeleter::ItemDeleter(CaptureContext &context, QObject *parent) : QObject(parent), m_context(context) {}
+
+bool ItemDeleter::isDeletable(qint64 id) const
+{
+    const ItemRecord *row = m_context.table.findById(id);
+    return row && !row->isProtected;
+}
+
+DeletionResult ItemDeleter::deleteItems(const QList<qint64> &ids)
+{
+    DeletionResult result;
+    const QString dataFolder = m_context.folders.dataFolder;
+    const bool zipFolder = m_context.settings.read(SettingKeys::ZipFolder);
+    QSet<qint64> seen;
+    for (qint64 id : ids) {
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        const ItemRecord *row = m_context.table.findById(id);
+        if (!row) {
+            result.unknown.append(id);
+            continue;
+        }
+        if (row->isProtected) {
+            result.keptProtected.append(id);
+            continue;
+        }
+        try {
+            RemoveItemFiles(dataFolder, zipFolder, row->contentType, row->caption);
+            result.deleted.append(id);
+        } catch (const TuckloError &error) {
+            result.failures.append({id, error.message()});
+        }
+    }
+    if (result.deleted.isEmpty())
+        return result;
+
+    {
+        ContainerStore *store = m_context.containerStore;
+        if (store)
+            store->holdChanges();
+        const auto release = qScopeGuard([store] {
+            if (store)
+                store->releaseChanges();
+        });
+        m_context.table.removeMany(result.deleted);
+    }
+    emit itemsDeleted(result.deleted);
+    return result;
+}
+
+QString deletionFailureText(const DeletionResult &result)
+{
+    QStringList lines;
+    lines << TranslateText(QStringLiteral("These items were kept, because their stored copies could not be removed:"));
+    for (const DeletionResult::Failure &failure : result.failures)
+        lines << failure.message;
+    return lines.join(QStringLiteral("\r\n"));
+}
