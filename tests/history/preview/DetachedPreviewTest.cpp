@@ -21,29 +21,21 @@
 namespace {
 
 // A main preview over a real item table and data folder, and the detached windows opened from it.
-class DetachedPreviewTest : public PreviewFolderTest
+class DetachedPreviewTest : public PreviewDataTest
 {
 protected:
     void SetUp() override
     {
-        PreviewFolderTest::SetUp();
-        m_context.folders = DataFolders::local(folder()).switchedTo(folder() + QStringLiteral("data/"));
-        for (const QString &path : {m_context.folders.dataFolder, m_context.folders.tempFolder, m_context.folders.versionsFolder})
-            ASSERT_TRUE(QDir().mkpath(path));
+        PreviewDataTest::SetUp();
         m_context.progress = &m_notice;
         m_main.resize(400, 300);
     }
 
     qint64 add(const QString &caption, qint32 type, const QString &content = {})
     {
-        ItemRecord record;
-        record.caption = caption;
-        record.contentType = type;
-        record.theContent = content;
-        return m_table.append(record);
+        return m_table.append(item(caption, type, content)); // the table gives the ID
     }
     void showInMain(qint64 id) { m_main.BuildPreview(*m_table.findById(id), m_context); }
-    QString data() const { return m_context.folders.dataFolder; }
 
     static QString textOf(const TfrmPreview *window)
     {
@@ -60,7 +52,6 @@ protected:
     // Lets windows closed by the user free themselves.
     static void processDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    PreviewContext m_context;
     RecordingNotice m_notice;
     ItemTable m_table;
     PreviewPane m_main;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "history/PreviewContext.h"
+#include "store/ItemRecord.h"
 #include "support/TestEnvironment.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QPair>
@@ -46,7 +49,32 @@ private:
     QTemporaryDir m_dir;
 };
 
-#include "history/PreviewContext.h"
+// A data folder tree in a temporary folder for previews to look in, and items to show.
+class PreviewDataTest : public PreviewFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        PreviewFolderTest::SetUp();
+        m_context.folders = DataFolders::local(folder()).switchedTo(folder() + QStringLiteral("data/"));
+        for (const QString &path : {m_context.folders.dataFolder, m_context.folders.tempFolder, m_context.folders.versionsFolder})
+            ASSERT_TRUE(QDir().mkpath(path));
+    }
+
+    ItemRecord item(const QString &caption, qint32 type, const QString &content = {})
+    {
+        ItemRecord record;
+        record.id = ++m_lastId;
+        record.caption = caption;
+        record.contentType = type;
+        record.theContent = content;
+        return record;
+    }
+    QString data() const { return m_context.folders.dataFolder; }
+
+    PreviewContext m_context;
+    qint64 m_lastId = 0;
+};
 
 // Records what the previews show in the progress pop-up.
 class RecordingNotice : public ProgressNotice

@@ -44,30 +44,18 @@ TEST(PreviewLinksTest, WebPagesAndMailOpenOutsideOtherLinksAreRefused)
     }
 }
 
-class PreviewLinkClickTest : public PreviewFolderTest
+class PreviewLinkClickTest : public PreviewDataTest
 {
 protected:
-    void SetUp() override
-    {
-        PreviewFolderTest::SetUp();
-        m_context.folders = DataFolders::local(folder()).switchedTo(folder() + QStringLiteral("data/"));
-        ASSERT_TRUE(QDir().mkpath(m_context.folders.dataFolder));
-    }
-
     // Shows a page with a link in the pane and clicks the link.
     void click(PreviewPane &pane, const QString &href)
     {
-        ItemRecord page;
-        page.id = 1;
-        page.caption = QStringLiteral("Links");
-        page.contentType = ctHTML;
-        page.theContent = QStringLiteral("<html><body><a href=\"%1\">the link</a></body></html>").arg(href.toHtmlEscaped());
-        pane.BuildPreview(page, m_context);
+        pane.BuildPreview(item(QStringLiteral("Links"), ctHTML,
+                               QStringLiteral("<html><body><a href=\"%1\">the link</a></body></html>").arg(href.toHtmlEscaped())),
+                          m_context);
         ASSERT_EQ(pane.visibleViewer(), PreviewPane::Viewer::Page);
         emit pane.findChild<PreviewBrowser *>()->anchorClicked(QUrl(href));
     }
-
-    PreviewContext m_context;
 };
 
 TEST_F(PreviewLinkClickTest, DownloadInTheMainPreviewIsRefusedWithAMessage)

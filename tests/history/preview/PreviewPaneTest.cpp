@@ -34,34 +34,19 @@ private:
     QList<QVariantList> m_calls;
 };
 
-class PreviewPaneTest : public PreviewFolderTest
+class PreviewPaneTest : public PreviewDataTest
 {
 protected:
     void SetUp() override
     {
-        PreviewFolderTest::SetUp();
-        m_context.folders = DataFolders::local(folder()).switchedTo(folder() + QStringLiteral("data/"));
-        for (const QString &path : {m_context.folders.dataFolder, m_context.folders.tempFolder, m_context.folders.versionsFolder})
-            ASSERT_TRUE(QDir().mkpath(path));
+        PreviewDataTest::SetUp();
         m_pane.resize(400, 300);
     }
 
-    ItemRecord item(const QString &caption, qint32 type, const QString &content = {})
-    {
-        ItemRecord record;
-        record.id = ++m_lastId;
-        record.caption = caption;
-        record.contentType = type;
-        record.theContent = content;
-        return record;
-    }
-    QString data() const { return m_context.folders.dataFolder; }
     QString text() const { return m_pane.findChild<QPlainTextEdit *>(QStringLiteral("mClipboardItemContent"))->toPlainText(); }
     PreviewBrowser *page() const { return m_pane.findChild<PreviewBrowser *>(QStringLiteral("wbClipboardItem")); }
 
-    PreviewContext m_context;
     PreviewPane m_pane;
-    qint64 m_lastId = 0;
 };
 
 TEST_F(PreviewPaneTest, HtmlItemLoadsNoResourcesAndFollowsNoLinks)

@@ -78,38 +78,23 @@ TEST(BusyNoticeTest, StaysWhileAnyStepIsBusyAndShowsABusyBar)
     EXPECT_FALSE(popup.showsBusyBar());
 }
 
-class PreviewProgressTest : public PreviewFolderTest
+class PreviewProgressTest : public PreviewDataTest
 {
 protected:
     void SetUp() override
     {
-        PreviewFolderTest::SetUp();
-        m_context.folders = DataFolders::local(folder()).switchedTo(folder() + QStringLiteral("data/"));
-        for (const QString &path : {m_context.folders.dataFolder, m_context.folders.tempFolder, m_context.folders.versionsFolder})
-            ASSERT_TRUE(QDir().mkpath(path));
+        PreviewDataTest::SetUp();
         m_context.progress = &m_notice;
         m_context.progressDelayMs = 0;
     }
 
-    ItemRecord item(const QString &caption, qint32 type, const QString &content = {})
-    {
-        ItemRecord record;
-        record.id = ++m_lastId;
-        record.caption = caption;
-        record.contentType = type;
-        record.theContent = content;
-        return record;
-    }
-    QString data() const { return m_context.folders.dataFolder; }
     // A zipped stored file that takes a while to unpack.
     void writeLargeZippedFile(const QString &name)
     {
         writeZip(data() + zippedFileName(name), {{name.toUtf8(), QByteArray(24 * 1024 * 1024, 'z')}});
     }
 
-    PreviewContext m_context;
     RecordingNotice m_notice;
-    qint64 m_lastId = 0;
 };
 
 struct SettingCase
