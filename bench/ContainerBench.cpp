@@ -2,6 +2,8 @@
 
 #include "store/ContainerStore.h"
 
+#include "common/EmbeddedBrowserSetup.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -96,6 +98,7 @@ int main(int argc, char **argv)
     // The window benchmarks need widgets; no screen is needed for them.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareEmbeddedBrowser();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -4,6 +4,7 @@
 #include "TerminationSignals.h"
 #include "TfrmMain.h"
 
+#include "common/EmbeddedBrowserSetup.h"
 #include "common/Translate.h"
 #include "common/TuckloError.h"
 #include "store/DataFolders.h"
@@ -32,6 +33,7 @@ int main(int argc, char **argv)
     fedisableexcept(FE_ALL_EXCEPT);
     installCrashReportHandler();
 
+    PrepareEmbeddedBrowser();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tucklo"));
     QApplication::setApplicationVersion(QStringLiteral("2.4.0"));

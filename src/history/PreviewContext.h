@@ -28,6 +28,9 @@ struct PreviewContext
     bool showProgress = false; // the user wants the progress pop-up during long steps
     ProgressNotice *progress = nullptr;
     int progressDelayMs = DefaultProgressDelayMs;
+    // Web sites and HTML items are shown by the web engine when the program has one;
+    // otherwise, or when this is off, by the simple page view.
+    bool webEngine = true;
 };
 
 // The context as the settings stand now (they are read at the moment of use).

@@ -3,6 +3,8 @@
 #include "capture/Recognition.h"
 #include "common/TuckloError.h"
 
+#include <QFile>
+
 namespace {
 
 int headerOffset(const QStringList &lines, const QString &key)
@@ -38,4 +40,15 @@ QString ItemHtmlPage(const QString &theContent)
         page.replace(html, 6,
                      QStringLiteral("<HTML><HEAD><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" /></head>"));
     return page;
+}
+
+QString WriteItemPageFile(const QString &page, const QString &settingsFolder)
+{
+    const QByteArray bytes = page.toUtf8();
+    for (const char *name : {"hItem.html", "hItem1.html"}) {
+        QFile file(settingsFolder + QLatin1String(name));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush())
+            return file.fileName();
+    }
+    return {};
 }

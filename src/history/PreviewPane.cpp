@@ -10,6 +10,7 @@
 #include "PreviewOfficeText.h"
 #include "PreviewPicture.h"
 #include "PreviewTextFile.h"
+#include "PreviewWebView.h"
 #include "PreviewZip.h"
 
 #include "capture/FileVersions.h"
@@ -166,6 +167,10 @@ PreviewPane::~PreviewPane()
 {
     // A step still running finishes on its own and its result is dropped.
     *m_cancel = true;
+    // A detached window may be closed while its site loads. The main pane is only
+    // destroyed with the main window, after the pop-up it would close.
+    if (m_role == Role::Detached)
+        closeSiteNotice();
 }
 
 PreviewPane::Viewer PreviewPane::visibleViewer() const
@@ -175,6 +180,8 @@ PreviewPane::Viewer PreviewPane::visibleViewer() const
         return Viewer::Text;
     if (current == m_page)
         return Viewer::Page;
+    if (m_web && current == m_web)
+        return Viewer::Web;
     if (current == m_picture)
         return Viewer::Picture;
     if (current == m_tree)
@@ -235,6 +242,9 @@ void PreviewPane::ClearPreview()
     m_page->clearPage();
     m_pageHtml.clear();
     m_pageFromRtf = false;
+    if (m_web)
+        m_web->clear();
+    closeSiteNotice();
     m_tree->clear();
     m_versions->clear();
     m_versionsBox->hide();
@@ -299,6 +309,11 @@ bool PreviewPane::showItem(const ItemRecord &item, const QString &baseFolder)
     case ItemPreviewKind::EmailAddress: {
         const QString address = item.caption.trimmed();
         QUrl url = QUrl::fromUserInput(address);
+        const bool webSite = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+        if (choice.kind == ItemPreviewKind::Link && webSite && m_context.webEngine && webView()) {
+            showWeb(url, true, true);
+            return true;
+        }
         if (choice.kind == ItemPreviewKind::EmailAddress)
             url = QUrl(QStringLiteral("mailto:") + address);
         showPage(QStringLiteral("<p><a href=\"%1\">%2</a></p>")
@@ -309,9 +324,18 @@ bool PreviewPane::showItem(const ItemRecord &item, const QString &baseFolder)
     case ItemPreviewKind::RichText:
         showItemText(item);
         return true;
-    case ItemPreviewKind::Html:
-        showPage(ItemHtmlPage(item.theContent));
+    case ItemPreviewKind::Html: {
+        const QString page = ItemHtmlPage(item.theContent);
+        if (m_context.webEngine && webView()) {
+            const QString file = WriteItemPageFile(page, m_context.folders.settingsFolder);
+            if (!file.isEmpty()) {
+                showWeb(QUrl::fromLocalFile(file), false, false);
+                return true;
+            }
+        }
+        showPage(page);
         return true;
+    }
     case ItemPreviewKind::Nothing:
         return true;
     }
@@ -379,6 +403,58 @@ void PreviewPane::showPage(const QString &html, bool fromRichText)
     m_pageHtml = html;
     m_pageFromRtf = fromRichText;
     m_stack->setCurrentWidget(m_page);
+}
+
+PreviewWebView *PreviewPane::webView()
+{
+    if (m_webTried)
+        return m_web;
+    m_webTried = true;
+    // Made on first use: the web engine starts its own processes, which a history of
+    // plain text never needs.
+    m_web = PreviewWebView::create(m_role == Role::Main ? PreviewWebView::ContextMenu::Swallowed
+                                                       : PreviewWebView::ContextMenu::Shown,
+                                   this);
+    if (!m_web)
+        return nullptr;
+    m_web->setObjectName(QStringLiteral("wbClipboardItem"));
+    m_stack->addWidget(m_web);
+    connect(m_web, &PreviewWebView::linkClicked, this, &PreviewPane::pageLinkClicked);
+    connect(m_web, &PreviewWebView::downloadRefused, this, &PreviewPane::webDownloadRefused);
+    connect(m_web, &PreviewWebView::loadFinished, this, &PreviewPane::closeSiteNotice);
+    return m_web;
+}
+
+// Item pages are shown without scripts; a web site is shown as the browser would.
+void PreviewPane::showWeb(const QUrl &url, bool scripts, bool site)
+{
+    m_web->open(url, scripts ? PreviewWebView::Scripts::On : PreviewWebView::Scripts::Off);
+    m_stack->setCurrentWidget(m_web);
+    if (site && m_context.progress && (m_role == Role::Detached || m_context.showProgress)) {
+        m_context.progress->showBusy(TranslateText(QStringLiteral("Loading site")) + QStringLiteral("..."));
+        m_siteNoticeShown = true;
+    }
+}
+
+void PreviewPane::closeSiteNotice()
+{
+    if (!m_siteNoticeShown)
+        return;
+    m_siteNoticeShown = false;
+    if (m_context.progress)
+        m_context.progress->closeBusy();
+}
+
+void PreviewPane::webDownloadRefused(const QUrl &url)
+{
+    closeSiteNotice();
+    if (m_role == Role::Detached) {
+        // The detached window leaves downloads to a browser: the desktop's.
+        emit linkActivated(url);
+        return;
+    }
+    m_web->clear();
+    showMessage(TranslateText(QStringLiteral("This is a link to a file, cannot preview")));
 }
 
 bool PreviewPane::showFolderTree(const QString &rootText, const QString &folder)
@@ -518,6 +594,12 @@ void PreviewPane::ShowCopyOf(const PreviewPane &source)
         m_media->load(source.playerFile());
         m_stack->setCurrentWidget(m_media);
         break;
+    case Viewer::Web:
+        if (webView()) {
+            const bool site = source.m_web->scripts() == PreviewWebView::Scripts::On;
+            showWeb(source.m_web->openedUrl(), site, site);
+        }
+        break;
     case Viewer::None:
         break;
     }
@@ -537,6 +619,9 @@ void PreviewPane::pageLinkClicked(const QUrl &url)
     m_page->clearPage();
     m_pageHtml.clear();
     m_pageFromRtf = false;
+    if (m_web)
+        m_web->clear();
+    closeSiteNotice();
     showMessage(TranslateText(QStringLiteral("This is a link to a file, cannot preview")));
 }
 

@@ -14,6 +14,7 @@
 class PreviewBrowser;
 class PreviewMediaPlayer;
 class PreviewPicture;
+class PreviewWebView;
 class QListWidget;
 class QListWidgetItem;
 class QPlainTextEdit;
@@ -40,7 +41,7 @@ public:
                   // shown for long steps, http(s) downloads left to the browser
     };
     enum class EditMode { None, Adding, Editing };
-    enum class Viewer { None, Text, Page, Picture, FolderTree, Media };
+    enum class Viewer { None, Text, Page, Web, Picture, FolderTree, Media };
 
     explicit PreviewPane(QWidget *parent = nullptr);
     explicit PreviewPane(Role role, QWidget *parent = nullptr);
@@ -71,6 +72,8 @@ public:
 
     qint64 shownItemId() const { return m_itemId; }
     Viewer visibleViewer() const;
+    // The text of the text view or of the simple page view; a web page's text is not
+    // read back (empty).
     QString shownText() const;
     // The media file loaded in the player; empty when none.
     QString playerFile() const;
@@ -108,6 +111,11 @@ private:
     void showMessage(const QString &text);
     void showPage(const QString &html, bool fromRichText = false);
     void showItemText(const ItemRecord &item);
+    // The web viewer, made at its first use; nullptr when the program has no web engine.
+    PreviewWebView *webView();
+    void showWeb(const QUrl &url, bool scripts, bool site);
+    void closeSiteNotice();
+    void webDownloadRefused(const QUrl &url);
     void fillVersions(const ItemRecord &item, const QString &storedPath);
     void pageLinkClicked(const QUrl &url);
     void versionClicked(QListWidgetItem *entry);
@@ -130,7 +138,10 @@ private:
 
     QStackedWidget *m_stack;
     QPlainTextEdit *m_text;      // mClipboardItemContent
-    PreviewBrowser *m_page;      // wbClipboardItem
+    PreviewBrowser *m_page;      // wbClipboardItem without a web engine, and rich text
+    PreviewWebView *m_web = nullptr; // wbClipboardItem: web sites and HTML items
+    bool m_webTried = false;
+    bool m_siteNoticeShown = false;
     PreviewPicture *m_picture;   // imgClipboardItem
     QTreeWidget *m_tree;         // tvItem
     PreviewMediaPlayer *m_media;

@@ -1,0 +1,6 @@
+#include "history/PreviewWebView.h"
+
+PreviewWebView *PreviewWebView::create(ContextMenu, QWidget *)
+{
+    return nullptr;
+}
