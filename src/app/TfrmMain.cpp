@@ -377,7 +377,7 @@ void TfrmMain::connectNavigation()
     // Either grid view can be exported; a view that covers the grid switches the entry off.
     QAction *exportEntry = navigation->entry(QStringLiteral("dxNavBar1ExporToExcel"));
     navigation->markWorking(exportEntry->objectName());
-    connect(exportEntry, &QAction::triggered, new ExportToExcel(*m_views, *m_services.prompter, this), &ExportToExcel::run);
+    connect(exportEntry, &QAction::triggered, new ExportToExcel(*m_views, *m_services.prompter, this, m_busy.get()), &ExportToExcel::run);
     connect(m_views, &ItemViews::viewShown, exportEntry, [exportEntry] { exportEntry->setEnabled(true); });
 
     SearchBox *search = navigation->searchBox();
