@@ -1,24 +1,18 @@
 #include "BenchItems.h"
+#include "ItemModelParts.h"
 
 #include "export/SheetFile.h"
 #include "history/GridExport.h"
-#include "history/ItemModel.h"
-#include "history/ItemSearch.h"
 #include "history/ItemViews.h"
-#include "platform/fake/FakeFileTypeIcons.h"
-#include "settings/SettingsStore.h"
-#include "store/ItemIcons.h"
-#include "store/ItemTable.h"
 
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 // "Export to Excel" of the table view with n items: the sheet taken from the view, then
 // written as an XML workbook (0), a binary workbook (1) or text (2).
 namespace {
 using namespace BenchItems;
 
-class ExportBench
+class ExportBench : public ItemModelParts
 {
 public:
     explicit ExportBench(int n)
@@ -27,16 +21,7 @@ public:
         views.ShowResearchView(false);
     }
 
-    QTemporaryDir dir;
-    FakeFileTypeIcons fileTypeIcons;
-    ItemIcons icons{dir.filePath(QStringLiteral("Icons.stm")), fileTypeIcons};
-    SettingsStore settings;
-    ItemTable table;
-    ItemModel model{table, icons, settings};
-    ItemFilterModel filter;
-    // The views take their columns from the filter's source, so it comes first.
-    bool filterHasSource = (filter.setSourceModel(&model), true);
-    ItemViews views{model, filter, settings, {}};
+    ItemViews views{model, search, settings, {}};
 };
 
 void BM_ExportTableView(benchmark::State &state)

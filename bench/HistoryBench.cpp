@@ -1,17 +1,14 @@
 #include "BenchItems.h"
+#include "ItemModelParts.h"
 
 #include "history/ColumnFilterModel.h"
 #include "history/ItemGroupingModel.h"
-#include "history/ItemModel.h"
-#include "history/ItemSearch.h"
 #include "history/PreviewPane.h"
-#include "platform/fake/FakeFileTypeIcons.h"
-#include "settings/SettingsStore.h"
-#include "store/ItemIcons.h"
-#include "store/ItemTable.h"
+#include "history/PreviewWebView.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QTemporaryDir>
 
 // A search typed into the search box: from the text to the first matching row of the
@@ -19,29 +16,15 @@
 namespace {
 using namespace BenchItems;
 
-// The item table and the item model over it, as every history benchmark needs them.
-struct ItemModelParts
-{
-    QTemporaryDir dir;
-    FakeFileTypeIcons fileTypeIcons;
-    ItemIcons icons{dir.filePath(QStringLiteral("Icons.stm")), fileTypeIcons};
-    SettingsStore settings;
-    ItemTable table;
-    ItemModel model{table, icons, settings};
-};
-
 class SearchBench : public ItemModelParts
 {
 public:
     explicit SearchBench(int n)
     {
         fillWithTextItems(table, n, 0);
-        filter.setSourceModel(&model);
-        filter.setSortRole(ItemModel::RawValueRole);
-        filter.sort(colLastUsed, Qt::DescendingOrder);
+        search.setSortRole(ItemModel::RawValueRole);
+        search.sort(colLastUsed, Qt::DescendingOrder);
     }
-
-    ItemFilterModel filter;
 };
 
 void BM_Search(benchmark::State &state)
@@ -51,13 +34,13 @@ void BM_Search(benchmark::State &state)
     const QString searches[] = {QStringLiteral("NOTES 42"), QStringLiteral("notes 9_9%agreed")};
     int turn = 0;
     for (auto _ : state) {
-        bench.filter.RunSearch(searches[turn++ % 2]);
-        const QString first = bench.filter.index(0, colCaption).data().toString();
+        bench.search.RunSearch(searches[turn++ % 2]);
+        const QString first = bench.search.index(0, colCaption).data().toString();
         if (first.isEmpty())
             state.SkipWithError("no item found");
         benchmark::DoNotOptimize(first);
     }
-    state.counters["shown"] = bench.filter.rowCount();
+    state.counters["shown"] = bench.search.rowCount();
     reportMemory(state);
 }
 
@@ -118,6 +101,12 @@ void BM_PreviewRebuild(benchmark::State &state)
     int turn = 0;
     for (auto _ : state) {
         bench.pane.BuildPreview(bench.items[turn++ % 2], bench.context);
+        if (bench.pane.visibleViewer() == PreviewPane::Viewer::Web) {
+            // The web engine loads and draws the page in its own processes: until loaded.
+            QEventLoop loop;
+            QObject::connect(bench.pane.findChild<PreviewWebView *>(), &PreviewWebView::loadFinished, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         bench.pane.repaint();
         QApplication::processEvents();
     }
@@ -146,12 +135,10 @@ public:
             rows.back().group = QStringLiteral("Group %1").arg(i % 25);
         }
         table.adopt(std::move(rows), n + 1);
-        search.setSourceModel(&model);
         filters.setSourceModel(&search);
         grouping.setSourceModel(&filters);
     }
 
-    ItemFilterModel search;
     ColumnFilterModel filters;
     ItemGroupingModel grouping;
 };

@@ -1,14 +1,9 @@
+#include "TableFixture.h"
+
 #include "history/ExportToExcel.h"
 #include "history/GridExport.h"
-#include "history/ItemModel.h"
-#include "history/ItemSearch.h"
-#include "history/ItemViews.h"
 #include "common/AtomicFile.h"
-#include "platform/fake/FakeFileTypeIcons.h"
 #include "platform/fake/ScriptedPrompter.h"
-#include "settings/SettingsStore.h"
-#include "store/ItemIcons.h"
-#include "store/ItemTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +18,7 @@ namespace {
 // 2024-03-05 14:30 as days since 30 December 1899.
 constexpr double MarchFifth = 45356 + (14 * 60 + 30) / 1440.0;
 
-class GridExportTest : public ::testing::Test
+class GridExportTest : public ::testing::Test, public ItemViewParts
 {
 protected:
     GridExportTest()
@@ -73,17 +68,6 @@ protected:
             result << cell.text;
         return result;
     }
-
-    QTemporaryDir install;
-    FakeFileTypeIcons fileTypes;
-    ItemIcons icons{install.filePath(QStringLiteral("Icons.stm")), fileTypes};
-    SettingsStore settings;
-    ItemTable table;
-    ItemModel model{table, icons, settings};
-    ItemFilterModel filter;
-    // The views take their columns from the filter's source, so it comes first.
-    bool filterHasSource = (filter.setSourceModel(&model), true);
-    ItemViews views{model, filter, settings, {}};
 };
 
 TEST_F(GridExportTest, TheTableViewGivesItsShownColumnsInTheirShownOrder)
@@ -147,7 +131,7 @@ TEST_F(GridExportTest, AllRowsInTheViewsOrderNotOnlyTheSelectedOnes)
               (QStringList{QStringLiteral("third"), QStringLiteral("second 日本"), QStringLiteral("first")}));
 
     // Rows the search hides are not in the view and not in the export.
-    filter.RunSearch(QStringLiteral("editor"));
+    search.RunSearch(QStringLiteral("editor"));
     EXPECT_EQ(texts(column(GridExport::sheetOfShownView(views), QStringLiteral("Caption"))),
               QStringList{QStringLiteral("first")});
 }
@@ -197,10 +181,10 @@ protected:
 
     QStringList filesInFolder() const
     {
-        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(exportFolder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
-    QTemporaryDir folder;
+    QTemporaryDir exportFolder;
     ScriptedPrompter prompter;
 };
 
@@ -213,7 +197,7 @@ TEST_F(ExportToExcelTest, ACancelledDialogChangesNothingAndShowsNothing)
 
 TEST_F(ExportToExcelTest, AWrittenFileIsReportedWithTheUntranslatedMessage)
 {
-    const QString path = folder.filePath(QStringLiteral("items.XLSX"));
+    const QString path = exportFolder.filePath(QStringLiteral("items.XLSX"));
     runWith(path);
     EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("Export succeeded")});
     EXPECT_TRUE(readWholeFile(path).startsWith("PK"));
@@ -222,7 +206,7 @@ TEST_F(ExportToExcelTest, AWrittenFileIsReportedWithTheUntranslatedMessage)
 
 TEST_F(ExportToExcelTest, AFailedWriteNamesTheFileAndTheReason)
 {
-    const QString path = folder.filePath(QStringLiteral("gone/items.xls"));
+    const QString path = exportFolder.filePath(QStringLiteral("gone/items.xls"));
     runWith(path);
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_TRUE(prompter.messages[0].startsWith(QStringLiteral("The export failed.")));
@@ -234,8 +218,8 @@ TEST_F(ExportToExcelTest, AFailedWriteNamesTheFileAndTheReason)
 TEST_F(ExportToExcelTest, TheNextDialogStartsWhereTheLastExportSucceeded)
 {
     QStringList proposed;
-    QStringList answers = {folder.filePath(QStringLiteral("one.txt")), folder.filePath(QStringLiteral("gone/two.txt")),
-                           QString()};
+    QStringList answers = {exportFolder.filePath(QStringLiteral("one.txt")),
+                           exportFolder.filePath(QStringLiteral("gone/two.txt")), QString()};
     ExportToExcel command(views, prompter, nullptr);
     command.setFileChooser([&](const QString &start) {
         proposed << start;
@@ -244,7 +228,7 @@ TEST_F(ExportToExcelTest, TheNextDialogStartsWhereTheLastExportSucceeded)
     for (int i = 0; i < 3; ++i)
         command.run();
     // Nothing at first (the documents folder); a failed export moves nothing.
-    EXPECT_EQ(proposed, (QStringList{QString(), folder.path(), folder.path()}));
+    EXPECT_EQ(proposed, (QStringList{QString(), exportFolder.path(), exportFolder.path()}));
 }
 
 } // namespace

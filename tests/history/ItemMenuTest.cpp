@@ -1,14 +1,9 @@
 #include "history/ItemMenu.h"
 
-#include "history/ItemModel.h"
-#include "history/ItemSearch.h"
-#include "history/ItemViews.h"
-#include "platform/fake/FakeFileTypeIcons.h"
+#include "TableFixture.h"
+
 #include "settings/SettingsKeys.h"
-#include "settings/SettingsStore.h"
 #include "store/DataFolders.h"
-#include "store/ItemIcons.h"
-#include "store/ItemTable.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -89,13 +84,13 @@ void touch(const QString &path)
 }
 
 // The menu over real views of a small history, with version files in a real folder.
-class ItemMenuTest : public ::testing::Test
+class ItemMenuTest : public ::testing::Test, public ItemViewParts
 {
 protected:
     ItemMenuTest()
     {
-        QDir().mkpath(install.path() + QStringLiteral("/data")); // a portable install keeps its own folders
-        folders = DataFolders::local(install.path() + QLatin1Char('/'));
+        QDir().mkpath(folder.path() + QStringLiteral("/data")); // a portable install keeps its own folders
+        folders = DataFolders::local(folder.path() + QLatin1Char('/'));
         QDir().mkpath(folders.versionsFolder);
         report = add(QStringLiteral("report.txt"), ctFile, 45003);
         text = add(QStringLiteral("hello"), ctText, 45002);
@@ -129,13 +124,6 @@ protected:
         }
     }
 
-    // The views need the filter's columns when they are built.
-    ItemFilterModel &filterOver(ItemModel &items)
-    {
-        filter.setSourceModel(&items);
-        return filter;
-    }
-
     QAction *entry(const char *name) const
     {
         QAction *action = menu->entry(QLatin1String(name));
@@ -151,15 +139,7 @@ protected:
         return texts;
     }
 
-    QTemporaryDir install;
     DataFolders folders;
-    FakeFileTypeIcons fileTypes;
-    ItemIcons icons{install.filePath(QStringLiteral("Icons.stm")), fileTypes};
-    SettingsStore settings;
-    ItemTable table;
-    ItemModel model{table, icons, settings};
-    ItemFilterModel filter;
-    ItemViews views{model, filterOver(model), settings, {}};
     QAction copy{QStringLiteral("Copy To Clipboard")};
     QAction open{QStringLiteral("Open/Edit")};
     QAction remove{QStringLiteral("Delete Selected")};

@@ -5,6 +5,7 @@
 #include "history/ItemGroupingModel.h"
 #include "history/ItemModel.h"
 #include "history/ItemSearch.h"
+#include "history/ItemViews.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeFileTypeIcons.h"
 #include "settings/SettingsStore.h"
@@ -33,6 +34,14 @@ struct ItemModelParts
     ItemTable table;
     ItemModel model{table, icons, settings};
     ItemFilterModel search;
+};
+
+// The card and table views over those parts, as the main window builds them, not shown.
+struct ItemViewParts : ItemModelParts
+{
+    ItemViewParts() { views.setClock(clock); }
+
+    ItemViews views{model, search, settings, nullptr};
 };
 
 // The table view's chain of models without widgets: item model, search filter, column
