@@ -1,12 +1,9 @@
+#include "TableFixture.h"
+
 #include "history/ItemModel.h"
 #include "common/DateTimeNumber.h"
-#include "platform/fake/FakeFileTypeIcons.h"
-#include "settings/SettingsStore.h"
-#include "store/ItemIcons.h"
-#include "store/ItemTable.h"
 
 #include <QPixmap>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,14 +22,13 @@ QImage imageOf(const QVariant &decoration)
     return decoration.value<QIcon>().pixmap(IconList::IconSize).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-class ItemModelTest : public ::testing::Test
+class ItemModelTest : public ::testing::Test, public ItemModelParts
 {
 protected:
     ItemModelTest()
     {
         for (const char *caption : {"alpha", "beta", "gamma"})
             table.append(item(QString::fromLatin1(caption)));
-        model.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         const auto log = [this](const char *what) {
             return [this, what](const QModelIndex &, int first, int last) {
                 events << QStringLiteral("%1 %2-%3").arg(QLatin1String(what)).arg(first).arg(last);
@@ -61,12 +57,6 @@ protected:
         }
     }
 
-    QTemporaryDir folder;
-    FakeFileTypeIcons fileTypes;
-    ItemIcons icons{folder.filePath(QStringLiteral("Icons.stm")), fileTypes};
-    SettingsStore settings;
-    ItemTable table;
-    ItemModel model{table, icons, settings};
     QStringList events;
 };
 

@@ -1,12 +1,9 @@
+#include "TableFixture.h"
+
 #include "history/ItemGroups.h"
 #include "history/ItemModel.h"
 #include "history/ItemSearch.h"
-#include "platform/fake/FakeFileTypeIcons.h"
-#include "settings/SettingsStore.h"
-#include "store/ItemIcons.h"
-#include "store/ItemTable.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,7 +54,7 @@ TEST(SearchPatternTest, AnyOfTheFourSearchedFieldsMatches)
     EXPECT_FALSE(pattern.matches(notSearched));
 }
 
-class ItemFilterModelTest : public ::testing::Test
+class ItemFilterModelTest : public ::testing::Test, public ItemModelParts
 {
 protected:
     ItemFilterModelTest()
@@ -65,7 +62,6 @@ protected:
         add(QStringLiteral("Shopping list"), QStringLiteral("editor"));
         add(QStringLiteral("Invoice 100"), QStringLiteral("mail"));
         add(QStringLiteral("notes"), QStringLiteral("editor"), QStringLiteral("about the ABC project"));
-        filter.setSourceModel(&model);
     }
 
     void add(const QString &caption, const QString &application, const QString &notes = {})
@@ -81,46 +77,39 @@ protected:
     QStringList shown() const
     {
         QStringList captions;
-        for (int row = 0; row < filter.rowCount(); ++row)
-            captions << filter.index(row, colCaption).data().toString();
+        for (int row = 0; row < search.rowCount(); ++row)
+            captions << search.index(row, colCaption).data().toString();
         return captions;
     }
 
-    QTemporaryDir folder;
-    FakeFileTypeIcons fileTypes;
-    ItemIcons icons{folder.filePath(QStringLiteral("Icons.stm")), fileTypes};
-    SettingsStore settings;
-    ItemTable table;
-    ItemModel model{table, icons, settings};
-    ItemFilterModel filter;
 };
 
 TEST_F(ItemFilterModelTest, SearchFiltersAndClearShowsAllAgain)
 {
-    filter.RunSearch(QStringLiteral("abc"));
+    search.RunSearch(QStringLiteral("abc"));
     EXPECT_EQ(shown(), QStringList{QStringLiteral("notes")});
-    EXPECT_TRUE(filter.isSearching());
+    EXPECT_TRUE(search.isSearching());
 
-    filter.RunSearch(QStringLiteral("EDIT"));
+    search.RunSearch(QStringLiteral("EDIT"));
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("Shopping list"), QStringLiteral("notes")}));
 
-    filter.ClearSearch();
+    search.ClearSearch();
     EXPECT_EQ(shown().size(), 3);
-    EXPECT_FALSE(filter.isSearching());
-    EXPECT_TRUE(filter.searchText().isEmpty());
+    EXPECT_FALSE(search.isSearching());
+    EXPECT_TRUE(search.searchText().isEmpty());
 }
 
 TEST_F(ItemFilterModelTest, ABlankTextClearsTheSearch)
 {
-    filter.RunSearch(QStringLiteral("abc"));
-    filter.RunSearch(QStringLiteral("  \t"));
+    search.RunSearch(QStringLiteral("abc"));
+    search.RunSearch(QStringLiteral("  \t"));
     EXPECT_EQ(shown().size(), 3);
-    EXPECT_FALSE(filter.isSearching());
+    EXPECT_FALSE(search.isSearching());
 }
 
 TEST_F(ItemFilterModelTest, TableChangesAreFilteredWhileASearchIsInForce)
 {
-    filter.RunSearch(QStringLiteral("invoice"));
+    search.RunSearch(QStringLiteral("invoice"));
     add(QStringLiteral("Invoice 101"), QStringLiteral("mail"));
     add(QStringLiteral("Receipt"), QStringLiteral("mail"));
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("Invoice 100"), QStringLiteral("Invoice 101")}));
