@@ -1,3 +1,5 @@
+#include "FakeWindowServices.h"
+
 #include "app/CliRequestHandler.h"
 #include "app/TfrmMain.h"
 
@@ -9,11 +11,6 @@
 #include "history/MainWindowFrame.h"
 #include "history/NavigationPane.h"
 #include "history/PreviewPane.h"
-#include "platform/fake/FakeClipboard.h"
-#include "platform/fake/FakeDataProtector.h"
-#include "platform/fake/FakeFileTypeIcons.h"
-#include "platform/fake/FakeSourceApplications.h"
-#include "platform/fake/ScriptedPrompter.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsStore.h"
 #include "store/ContainerStore.h"
@@ -51,7 +48,7 @@ struct ItemSpec
 };
 
 // A portable installation in a temporary folder, its window built with fakes.
-class AddDeleteItemsTest : public ::testing::Test
+class AddDeleteItemsTest : public ::testing::Test, public FakeWindowServices
 {
 protected:
     QString programFolder() const { return m_install.path() + QLatin1Char('/'); }
@@ -72,8 +69,7 @@ protected:
 
     void createWindow()
     {
-        window = std::make_unique<TfrmMain>(
-            MainWindowServices{programFolder(), &prompter, &protector, &icons, &clipboard, &sources});
+        window = std::make_unique<TfrmMain>(services(programFolder()));
         ASSERT_TRUE(window->createdSuccessfully());
         window->show();
         QApplication::processEvents();
@@ -139,11 +135,6 @@ protected:
     bool stored(const QString &path) const { return QFileInfo::exists(dataFolder() + path); }
 
     QTemporaryDir m_install;
-    ScriptedPrompter prompter;
-    FakeDataProtector protector;
-    FakeFileTypeIcons icons;
-    FakeClipboard clipboard;
-    FakeSourceApplications sources;
     std::unique_ptr<TfrmMain> window;
 };
 

@@ -1,3 +1,5 @@
+#include "FakeWindowServices.h"
+
 #include "app/TfrmMain.h"
 
 #include "history/DetachedPreviews.h"
@@ -5,11 +7,6 @@
 #include "history/NavigationPane.h"
 #include "history/PreviewPane.h"
 #include "history/TfrmPreview.h"
-#include "platform/fake/FakeClipboard.h"
-#include "platform/fake/FakeDataProtector.h"
-#include "platform/fake/FakeFileTypeIcons.h"
-#include "platform/fake/FakeSourceApplications.h"
-#include "platform/fake/ScriptedPrompter.h"
 
 #include <QAction>
 #include <QDir>
@@ -21,14 +18,13 @@
 namespace {
 
 // "Detach Preview" in the navigation pane of the real main window.
-class DetachPreviewEntryTest : public ::testing::Test
+class DetachPreviewEntryTest : public ::testing::Test, public FakeWindowServices
 {
 protected:
     void SetUp() override
     {
         QDir().mkpath(m_install.path() + QStringLiteral("/data"));
-        m_window = std::make_unique<TfrmMain>(MainWindowServices{
-            m_install.path() + QLatin1Char('/'), &prompter, &protector, &icons, &clipboard, &sources});
+        m_window = std::make_unique<TfrmMain>(services(m_install.path() + QLatin1Char('/')));
         ASSERT_TRUE(m_window->createdSuccessfully());
     }
 
@@ -48,11 +44,6 @@ protected:
     QAction *detachEntry() const { return m_window->frame().navigation()->entry(QStringLiteral("dxNavBar1Detach")); }
 
     QTemporaryDir m_install;
-    ScriptedPrompter prompter;
-    FakeDataProtector protector;
-    FakeFileTypeIcons icons;
-    FakeClipboard clipboard;
-    FakeSourceApplications sources;
     std::unique_ptr<TfrmMain> m_window;
     int m_added = 0;
 };

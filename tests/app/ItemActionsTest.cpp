@@ -1,3 +1,5 @@
+#include "FakeWindowServices.h"
+
 #include "app/TfrmMain.h"
 
 #include "capture/CaptureDispatcher.h"
@@ -8,12 +10,7 @@
 #include "history/PreviewPane.h"
 #include "history/SaveLocationChooser.h"
 #include "history/TopStrip.h"
-#include "platform/fake/FakeClipboard.h"
-#include "platform/fake/FakeDataProtector.h"
 #include "platform/fake/FakeDesktopLauncher.h"
-#include "platform/fake/FakeFileTypeIcons.h"
-#include "platform/fake/FakeSourceApplications.h"
-#include "platform/fake/ScriptedPrompter.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 #include "support/TestEnvironment.h"
@@ -40,17 +37,17 @@ public:
 
 // The main window on a portable installation, with every desktop part faked, driven
 // through its navigation entries as a user clicks them.
-class ItemActionsTest : public ::testing::Test
+class ItemActionsTest : public ::testing::Test, public FakeWindowServices
 {
 protected:
     void SetUp() override
     {
         QDir().mkpath(m_install.path() + "/data");
         chooser.folder = m_saved.path();
-        MainWindowServices services{m_install.path() + "/", &prompter, &protector, &icons, &clipboard, &sources};
-        services.launcher = &launcher;
-        services.saveLocations = &chooser;
-        window = std::make_unique<TfrmMain>(services);
+        MainWindowServices parts = services(m_install.path() + "/");
+        parts.launcher = &launcher;
+        parts.saveLocations = &chooser;
+        window = std::make_unique<TfrmMain>(parts);
         ASSERT_TRUE(window->createdSuccessfully());
         window->settings().write(SettingKeys::FAQAdded, true);
     }
@@ -67,11 +64,6 @@ protected:
     QString status() { return window->frame().topStrip()->statusLabel()->text(); }
 
     QTemporaryDir m_install, m_saved;
-    ScriptedPrompter prompter;
-    FakeDataProtector protector;
-    FakeFileTypeIcons icons;
-    FakeClipboard clipboard;
-    FakeSourceApplications sources;
     FakeDesktopLauncher launcher;
     ChosenFile chooser;
     std::unique_ptr<TfrmMain> window;

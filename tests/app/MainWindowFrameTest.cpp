@@ -1,3 +1,5 @@
+#include "FakeWindowServices.h"
+
 #include "app/TfrmMain.h"
 
 #include "capture/CaptureDispatcher.h"
@@ -10,11 +12,6 @@
 #include "history/SearchBox.h"
 #include "history/TopStrip.h"
 #include "history/TrayIcon.h"
-#include "platform/fake/FakeClipboard.h"
-#include "platform/fake/FakeDataProtector.h"
-#include "platform/fake/FakeFileTypeIcons.h"
-#include "platform/fake/FakeSourceApplications.h"
-#include "platform/fake/ScriptedPrompter.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
@@ -37,7 +34,7 @@
 namespace {
 
 // A portable installation in a temporary folder, with settings written before the start.
-class MainWindowFrameTest : public ::testing::Test
+class MainWindowFrameTest : public ::testing::Test, public FakeWindowServices
 {
 protected:
     QString settingsFolder() const { return m_install.path() + QStringLiteral("/data/QuillonSettings/"); }
@@ -51,8 +48,7 @@ protected:
             store.writeString(QStringLiteral("General Settings"), key, value);
         QDir().mkpath(settingsFolder());
         WriteSettingsFile(store.dumpContents(), settingsFolder() + QStringLiteral("QuillonSettings.stm"));
-        auto window = std::make_unique<TfrmMain>(MainWindowServices{
-            m_install.path() + QLatin1Char('/'), &prompter, &protector, &icons, &clipboard, &sources});
+        auto window = std::make_unique<TfrmMain>(services(m_install.path() + QLatin1Char('/')));
         EXPECT_TRUE(window->createdSuccessfully());
         return window;
     }
@@ -86,11 +82,6 @@ protected:
     }
 
     QTemporaryDir m_install;
-    ScriptedPrompter prompter;
-    FakeDataProtector protector;
-    FakeFileTypeIcons icons;
-    FakeClipboard clipboard;
-    FakeSourceApplications sources;
 };
 
 void expectSwitchShows(TfrmMain &window, bool active)

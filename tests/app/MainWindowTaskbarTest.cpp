@@ -1,13 +1,10 @@
+#include "FakeWindowServices.h"
+
 #include "app/TfrmMain.h"
 
 #include "history/TrayIcon.h"
-#include "platform/fake/FakeClipboard.h"
-#include "platform/fake/FakeDataProtector.h"
-#include "platform/fake/FakeFileTypeIcons.h"
-#include "platform/fake/FakeSourceApplications.h"
 #include "platform/fake/FakeTaskbarEntry.h"
 #include "platform/fake/FakeWindowStacking.h"
-#include "platform/fake/ScriptedPrompter.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -22,14 +19,10 @@ TEST(MainWindowTaskbarTest, WithoutATrayTheWindowKeepsItsTaskbarButtonWhenMinimi
 {
     QTemporaryDir install;
     QDir().mkpath(install.path() + QStringLiteral("/data"));
-    ScriptedPrompter prompter;
-    FakeDataProtector protector;
-    FakeFileTypeIcons icons;
-    FakeClipboard clipboard;
-    FakeSourceApplications sources;
+    FakeWindowServices fakes;
     FakeWindowStacking stacking;
     FakeTaskbarEntry taskbar;
-    MainWindowServices services{install.path() + QLatin1Char('/'), &prompter, &protector, &icons, &clipboard, &sources};
+    MainWindowServices services = fakes.services(install.path() + QLatin1Char('/'));
     services.windowStacking = &stacking;
     services.taskbarEntry = &taskbar;
     TfrmMain window(services);

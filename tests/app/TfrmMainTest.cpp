@@ -1,11 +1,8 @@
+#include "FakeWindowServices.h"
+
 #include "app/TfrmMain.h"
 
 #include "capture/CaptureDispatcher.h"
-#include "platform/fake/FakeClipboard.h"
-#include "platform/fake/FakeDataProtector.h"
-#include "platform/fake/FakeFileTypeIcons.h"
-#include "platform/fake/FakeSourceApplications.h"
-#include "platform/fake/ScriptedPrompter.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
@@ -27,7 +24,7 @@
 namespace {
 
 // A portable installation in a temporary folder: program folder with a "data/" folder.
-class TfrmMainTest : public ::testing::Test
+class TfrmMainTest : public ::testing::Test, public FakeWindowServices
 {
 protected:
     QString programFolder() const { return m_install.path() + QLatin1Char('/'); }
@@ -38,8 +35,7 @@ protected:
 
     std::unique_ptr<TfrmMain> createWindow()
     {
-        return std::make_unique<TfrmMain>(
-            MainWindowServices{programFolder(), &prompter, &protector, &icons, &clipboard, &sources});
+        return std::make_unique<TfrmMain>(services(programFolder()));
     }
 
     void writeSettings(const QString &folder, const QList<std::pair<QString, QString>> &generalSettings)
@@ -61,11 +57,6 @@ protected:
     }
 
     QTemporaryDir m_install;
-    ScriptedPrompter prompter;
-    FakeDataProtector protector;
-    FakeFileTypeIcons icons;
-    FakeClipboard clipboard;
-    FakeSourceApplications sources;
 };
 
 TEST_F(TfrmMainTest, FirstStartBuildsTheTreeWritesSevenIconsAndRemovesLeftovers)
