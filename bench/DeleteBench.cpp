@@ -5,15 +5,11 @@
 #include "history/ItemViews.h"
 #include "history/MainWindowFrame.h"
 #include "history/NavigationPane.h"
-#include "platform/fake/FakeClipboard.h"
-#include "platform/fake/FakeDataProtector.h"
-#include "platform/fake/FakeFileTypeIcons.h"
-#include "platform/fake/FakeSourceApplications.h"
-#include "platform/fake/ScriptedPrompter.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsStore.h"
+#include "tests/app/FakeWindowServices.h"
+#include "tests/support/ViewSelection.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -27,7 +23,7 @@
 namespace {
 using namespace BenchItems;
 
-class DeleteBench
+class DeleteBench : public FakeWindowServices
 {
 public:
     DeleteBench()
@@ -38,8 +34,7 @@ public:
         store.writeString(QStringLiteral("General"), QStringLiteral("FAQAdded"), QStringLiteral("1"));
         store.writeString(QStringLiteral("General Settings"), QStringLiteral("ConfirmDelete"), QStringLiteral("0"));
         WriteSettingsFile(store.dumpContents(), data + QStringLiteral("QuillonSettings/QuillonSettings.stm"));
-        window = std::make_unique<TfrmMain>(
-            MainWindowServices{dir.path() + QLatin1Char('/'), &prompter, &protector, &icons, &clipboard, &sources});
+        window = std::make_unique<TfrmMain>(services(dir.path() + QLatin1Char('/')));
         window->resize(1000, 800);
         window->show();
         QApplication::processEvents();
@@ -68,15 +63,9 @@ public:
     // The newest `selected` cards, or every other card of the newest 2 x `selected`.
     void selectNewest(int selected, bool scattered)
     {
-        QAbstractItemView *view = window->views().shownItemView();
-        QItemSelection selection;
-        if (scattered) {
-            for (int row = 0; row < 2 * selected; row += 2)
-                selection.select(view->model()->index(row, 0), view->model()->index(row, 0));
-        } else {
-            selection.select(view->model()->index(0, 0), view->model()->index(selected - 1, 0));
-        }
-        view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectRows(*window->views().shownItemView(), [=](const QModelIndex &index) {
+            return scattered ? index.row() < 2 * selected && index.row() % 2 == 0 : index.row() < selected;
+        });
     }
 
     void deleteSelected()
@@ -86,11 +75,6 @@ public:
     }
 
     QTemporaryDir dir;
-    ScriptedPrompter prompter;
-    FakeDataProtector protector;
-    FakeFileTypeIcons icons;
-    FakeClipboard clipboard;
-    FakeSourceApplications sources;
     std::unique_ptr<TfrmMain> window;
 };
 

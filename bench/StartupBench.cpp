@@ -2,12 +2,8 @@
 
 #include "app/TfrmMain.h"
 #include "history/ItemViews.h"
-#include "platform/fake/FakeClipboard.h"
-#include "platform/fake/FakeDataProtector.h"
-#include "platform/fake/FakeFileTypeIcons.h"
-#include "platform/fake/FakeSourceApplications.h"
-#include "platform/fake/ScriptedPrompter.h"
 #include "store/ContainerStore.h"
+#include "tests/app/FakeWindowServices.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -22,7 +18,7 @@ namespace {
 using namespace BenchItems;
 
 // A portable installation whose data folder holds n kept items.
-class Installation
+class Installation : public FakeWindowServices
 {
 public:
     explicit Installation(int n)
@@ -37,18 +33,8 @@ public:
 
     QString programFolder() const { return m_dir.path() + QLatin1Char('/'); }
 
-    MainWindowServices services()
-    {
-        return MainWindowServices{programFolder(), &prompter, &protector, &icons, &clipboard, &sources};
-    }
-
 private:
     QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/tucklo-bench-XXXXXX")};
-    ScriptedPrompter prompter;
-    FakeDataProtector protector;
-    FakeFileTypeIcons icons;
-    FakeClipboard clipboard;
-    FakeSourceApplications sources;
 };
 
 bool showsRows(TfrmMain &window)
@@ -62,7 +48,7 @@ void BM_StartupToFirstRows(benchmark::State &state)
     Installation installation(int(state.range(0)));
     for (auto _ : state) {
         std::optional<TfrmMain> window;
-        window.emplace(installation.services());
+        window.emplace(installation.services(installation.programFolder()));
         window->show();
         while (!showsRows(*window))
             QCoreApplication::processEvents();

@@ -15,6 +15,7 @@
 #include "settings/SettingsStore.h"
 #include "store/ContainerStore.h"
 #include "support/TestEnvironment.h"
+#include "support/ViewSelection.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -98,20 +99,10 @@ protected:
     // Selects, in the shown view, the rows of these items and, when asked, the group rows.
     void select(const QList<qint64> &ids, bool groupRows = false)
     {
-        QAbstractItemView *view = window->views().shownItemView();
-        QAbstractItemModel *model = view->model();
-        QItemSelection selection;
-        const std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
-            for (int row = 0; row < model->rowCount(parent); ++row) {
-                const QModelIndex index = model->index(row, 0, parent);
-                const qint64 id = index.data(ItemModel::IdRole).toLongLong();
-                if (id == 0 ? groupRows : ids.contains(id))
-                    selection.select(index, index);
-                walk(index);
-            }
-        };
-        walk({});
-        view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectRows(*window->views().shownItemView(), [&](const QModelIndex &index) {
+            const qint64 id = index.data(ItemModel::IdRole).toLongLong();
+            return id == 0 ? groupRows : ids.contains(id);
+        });
     }
 
     QAction *entry(const char *name) { return window->frame().navigation()->entry(QLatin1String(name)); }
