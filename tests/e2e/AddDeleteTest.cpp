@@ -98,7 +98,7 @@ TEST_F(AddDeleteTest, DeletingThreeSelectedOfWhichOneIsProtectedDeletesTwoAndThe
     ASSERT_FALSE(question.isEmpty()) << "no question before deleting";
     program.pressKey(question, QStringLiteral("Return")); // Yes is the default
 
-    const QJsonArray items = program.waitForItems([](const QJsonArray &list) { return list.size() == 1; });
+    const QJsonArray items = program.waitForCount(1);
     EXPECT_EQ(captions(items), QStringList{QStringLiteral("three.txt")});
     EXPECT_FALSE(stored("one.txt"));
     EXPECT_FALSE(stored("two.txt"));
@@ -138,7 +138,7 @@ TEST_F(AddDeleteTest, AddImageItemKeepsTheDraggedRegionOfTheScreen)
 
     // Esc in the capture window adds nothing and leaves the clipboard as it was.
     program.copyWithXclip(QStringLiteral("text/plain"), "before the capture");
-    program.waitForItems([](const QJsonArray &items) { return items.size() == 1; });
+    program.waitForCount(1);
     clickAt(window, addImage);
     QString instruction = program.waitForWindow(messageBoxTitle);
     ASSERT_FALSE(instruction.isEmpty());
@@ -166,7 +166,7 @@ TEST_F(AddDeleteTest, AddImageItemKeepsTheDraggedRegionOfTheScreen)
              QStringLiteral("mousemove"), QStringLiteral("500"), QStringLiteral("320"), QStringLiteral("mouseup"),
              QStringLiteral("1")});
 
-    const QJsonArray items = program.waitForItems([](const QJsonArray &list) { return list.size() == 2; });
+    const QJsonArray items = program.waitForCount(2);
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items.last().toObject().value(QStringLiteral("Caption")).toString(), QStringLiteral("image1.png"));
     const QImage picture(program.dataFolder() + QStringLiteral("image1.png"));

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,15 +17,6 @@ const QString general = QStringLiteral("General Settings");
 QJsonObject lastItem(const QJsonArray &items)
 {
     return items.isEmpty() ? QJsonObject() : items.last().toObject();
-}
-
-QJsonObject itemWithCaption(const QJsonArray &items, const QString &caption)
-{
-    for (const QJsonValue &item : items) {
-        if (item.toObject().value(QStringLiteral("Caption")).toString() == caption)
-            return item.toObject();
-    }
-    return {};
 }
 
 // The real program on a fresh home folder, its help item already added so the lists hold
@@ -48,18 +38,13 @@ protected:
         EXPECT_EQ(program.waitForExit(), 0);
     }
 
-    QJsonArray waitForCount(int count)
-    {
-        return program.waitForItems([count](const QJsonArray &items) { return items.size() == count; });
-    }
-
     RunningProgram program;
 };
 
 TEST_F(CaptureTest, TextLinksAndAddressesFollowTheSettings)
 {
     program.copyWithXclip(QStringLiteral("text/plain"), "  Hello from xclip\nsecond line \n");
-    QJsonArray items = waitForCount(1);
+    QJsonArray items = program.waitForCount(1);
     ASSERT_EQ(items.size(), 1);
     QJsonObject text = items[0].toObject();
     EXPECT_EQ(text.value(QStringLiteral("Caption")).toString(), QStringLiteral("Hello from xclip"));
@@ -78,23 +63,23 @@ TEST_F(CaptureTest, TextLinksAndAddressesFollowTheSettings)
     EXPECT_EQ(items[0].toObject().value(QStringLiteral("TimesUsed")).toInt(), 2);
 
     program.copyWithXclip(QStringLiteral("text/plain"), "https://example.org/page");
-    items = waitForCount(2);
+    items = program.waitForCount(2);
     EXPECT_EQ(lastItem(items).value(QStringLiteral("ContentType")).toInt(), 4);
 
     program.setSetting(general, QStringLiteral("CopyEmails"), QStringLiteral("0"));
     program.copyWithXclip(QStringLiteral("text/plain"), "someone@example.org");
     program.copyWithXclip(QStringLiteral("text/plain"), "after the address");
-    items = waitForCount(3);
+    items = program.waitForCount(3);
     EXPECT_EQ(lastItem(items).value(QStringLiteral("Caption")).toString(), QStringLiteral("after the address"));
-    EXPECT_TRUE(itemWithCaption(items, QStringLiteral("someone@example.org")).isEmpty());
+    EXPECT_TRUE(RunningProgram::itemWhere(items, QStringLiteral("Caption"), QStringLiteral("someone@example.org")).isEmpty());
 
     // xclip on the exclusion list: nothing it copies is kept.
     program.setSetting(general, QStringLiteral("AppsNotToStore"), QStringLiteral("xclip"));
     program.copyWithXclip(QStringLiteral("text/plain"), "excluded text");
     program.setSetting(general, QStringLiteral("AppsNotToStore"), QString());
     program.offer({{QStringLiteral("text/plain"), "kept after the exclusion"}});
-    items = waitForCount(4);
-    EXPECT_TRUE(itemWithCaption(items, QStringLiteral("excluded text")).isEmpty());
+    items = program.waitForCount(4);
+    EXPECT_TRUE(RunningProgram::itemWhere(items, QStringLiteral("Caption"), QStringLiteral("excluded text")).isEmpty());
     EXPECT_EQ(lastItem(items).value(QStringLiteral("ApplicationName")).toString(), QStringLiteral("tucklo_offer"));
 }
 
@@ -107,20 +92,20 @@ TEST_F(CaptureTest, HtmlWithTextIsKeptAsTheHtmlStoreSettingSays)
 
     program.setSetting(general, QStringLiteral("HTMLStore"), QStringLiteral("0"));
     offerPage("Only html");
-    QJsonArray items = waitForCount(1);
+    QJsonArray items = program.waitForCount(1);
     EXPECT_EQ(lastItem(items).value(QStringLiteral("ContentType")).toInt(), 5);
     EXPECT_EQ(lastItem(items).value(QStringLiteral("Caption")).toString(), QStringLiteral("Only html in bold"));
     EXPECT_TRUE(lastItem(items).value(QStringLiteral("TheContent")).toString().contains(QStringLiteral("StartFragment:")));
 
     program.setSetting(general, QStringLiteral("HTMLStore"), QStringLiteral("1"));
     offerPage("Only text");
-    items = waitForCount(2);
+    items = program.waitForCount(2);
     EXPECT_EQ(lastItem(items).value(QStringLiteral("ContentType")).toInt(), 0);
     EXPECT_EQ(lastItem(items).value(QStringLiteral("TimesUsed")).toInt(), 0) << "the HTML branch set the skip mark";
 
     program.setSetting(general, QStringLiteral("HTMLStore"), QStringLiteral("2"));
     offerPage("Both kinds");
-    items = waitForCount(4);
+    items = program.waitForCount(4);
     EXPECT_EQ(items[2].toObject().value(QStringLiteral("ContentType")).toInt(), 5);
     EXPECT_EQ(items[3].toObject().value(QStringLiteral("ContentType")).toInt(), 0);
 }
@@ -129,7 +114,7 @@ TEST_F(CaptureTest, RichTextWithTextIsKeptOnlyAsRichText)
 {
     program.offer({{QStringLiteral("text/rtf"), "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Formatted \\b words\\b0\\par second\\par}"},
                    {QStringLiteral("text/plain"), "Formatted words\nsecond"}});
-    const QJsonArray items = waitForCount(1);
+    const QJsonArray items = program.waitForCount(1);
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(lastItem(items).value(QStringLiteral("ContentType")).toInt(), 6);
     EXPECT_EQ(lastItem(items).value(QStringLiteral("Caption")).toString(), QStringLiteral("Formatted words"));
@@ -139,18 +124,14 @@ TEST_F(CaptureTest, APictureCopiedTwiceIsOneItem)
 {
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(QColor(30, 120, 200));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
 
-    program.copyWithXclip(QStringLiteral("image/png"), png);
-    QJsonArray items = waitForCount(1);
+    program.copyWithXclip(picture);
+    QJsonArray items = program.waitForCount(1);
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(lastItem(items).value(QStringLiteral("Caption")).toString(), QStringLiteral("image1.png"));
     EXPECT_TRUE(QFile::exists(program.dataFolder() + QStringLiteral("image1.png")));
 
-    program.copyWithXclip(QStringLiteral("image/png"), png);
+    program.copyWithXclip(picture);
     items = program.waitForItems([](const QJsonArray &list) {
         return !list.isEmpty() && list[0].toObject().value(QStringLiteral("TimesUsed")).toInt() == 2;
     });
@@ -173,12 +154,12 @@ TEST_F(CaptureTest, FilesAndFoldersAreStoredAndAChangedFileKeepsVersions)
 
     program.setSetting(general, QStringLiteral("FileVersionsToKeep"), QStringLiteral("3"));
     program.copyWithXclip(QStringLiteral("text/uri-list"), uriList(source + QStringLiteral("notes.txt")));
-    QJsonArray items = waitForCount(1);
+    QJsonArray items = program.waitForCount(1);
     EXPECT_EQ(lastItem(items).value(QStringLiteral("Caption")).toString(), QStringLiteral("notes.txt"));
     EXPECT_EQ(lastItem(items).value(QStringLiteral("CopiedFrom")).toString(), source);
 
     program.copyWithXclip(QStringLiteral("text/uri-list"), uriList(source + QStringLiteral("album")));
-    items = waitForCount(2);
+    items = program.waitForCount(2);
     EXPECT_EQ(lastItem(items).value(QStringLiteral("ContentType")).toInt(), 2);
     EXPECT_TRUE(QFile::exists(program.dataFolder() + QStringLiteral("album/inner/a.txt")));
 

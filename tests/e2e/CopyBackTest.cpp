@@ -1,6 +1,5 @@
 #include "RunningProgram.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -74,11 +73,6 @@ protected:
     qint64 idOf(int index) const { return item(index).value(QStringLiteral("ID")).toInteger(); }
     int timesUsed(int index) const { return item(index).value(QStringLiteral("TimesUsed")).toInt(); }
 
-    QJsonArray waitForCount(int count)
-    {
-        return program.waitForItems([count](const QJsonArray &items) { return items.size() == count; });
-    }
-
     RunningProgram program;
     QString m_window;
 };
@@ -88,7 +82,7 @@ TEST_F(CopyBackTest, TextAndHtmlGoBackInTheirFormatsAndCountOneUse)
     program.cli({QStringLiteral("add"), QString::fromUtf8("Grüße\nsecond line")});
     program.offer({{QStringLiteral("text/html"), "<meta charset=\"utf-8\"><b>bold</b> words"},
                    {QStringLiteral("text/plain"), "bold words"}});
-    ASSERT_EQ(waitForCount(2).size(), 2);
+    ASSERT_EQ(program.waitForCount(2).size(), 2);
 
     QJsonObject reply = copy(idOf(0));
     EXPECT_TRUE(reply.value(QStringLiteral("ok")).toBool());
@@ -118,7 +112,7 @@ TEST_F(CopyBackTest, AStoredFilePastedFromTheUriListIsTheSameFile)
         out.write("figures of the quarter\n");
     }
     program.cli({QStringLiteral("add"), QStringLiteral("--file"), file});
-    ASSERT_EQ(waitForCount(1).size(), 1);
+    ASSERT_EQ(program.waitForCount(1).size(), 1);
     QFile::remove(file); // the stored copy stands on its own
 
     const QJsonObject reply = copy(idOf(0));
@@ -142,12 +136,8 @@ TEST_F(CopyBackTest, APictureGoesAsAFileUnlessAProgramIsInFront)
 {
     QImage picture(24, 16, QImage::Format_RGB32);
     picture.fill(QColor(200, 60, 20));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    program.copyWithXclip(QStringLiteral("image/png"), png);
-    ASSERT_EQ(waitForCount(1).size(), 1);
+    program.copyWithXclip(picture);
+    ASSERT_EQ(program.waitForCount(1).size(), 1);
     const qint64 id = idOf(0);
 
     // No window in front (no window manager here): as a file.

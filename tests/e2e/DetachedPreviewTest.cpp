@@ -19,7 +19,7 @@ TEST(DetachedPreviewE2E, TwoWindowsOfTheSameItemAreOpenAtOnceAndCloseWithTheProg
     ASSERT_FALSE(mainWindow.isEmpty());
 
     program.copyWithXclip(QStringLiteral("text/plain"), "Detach me please\nsecond line");
-    program.waitForItems([](const QJsonArray &items) { return items.size() == 1; });
+    program.waitForCount(1);
 
     const QPoint detach =
         WindowLayout::entryCentre(QStringLiteral("dxNavBar1Detach"), WindowLayout::windowSize(program, mainWindow));

@@ -12,12 +12,7 @@ const QString mainWindowTitle = QStringLiteral("^Tucklo 2\\.4\\.0$");
 
 bool isFavorite(const QJsonArray &items, const QString &caption)
 {
-    for (const QJsonValue &item : items) {
-        const QJsonObject object = item.toObject();
-        if (object.value(QStringLiteral("Caption")).toString() == caption)
-            return object.value(QStringLiteral("Favorite")).toBool();
-    }
-    return false;
+    return RunningProgram::itemWhere(items, QStringLiteral("Caption"), caption).value(QStringLiteral("Favorite")).toBool();
 }
 
 TEST(ItemMenuJourney, ARightClickOnACardOpensTheItemMenuAndFavoriteMarksTheItem)
@@ -30,7 +25,7 @@ TEST(ItemMenuJourney, ARightClickOnACardOpensTheItemMenuAndFavoriteMarksTheItem)
     ASSERT_FALSE(window.isEmpty());
 
     program.copyWithXclip(QStringLiteral("text/plain"), "keep me close");
-    ASSERT_EQ(program.waitForItems([](const QJsonArray &items) { return items.size() == 1; }).size(), 1);
+    ASSERT_EQ(program.waitForCount(1).size(), 1);
     EXPECT_FALSE(isFavorite(program.items(), QStringLiteral("keep me close")));
 
     // The newest card stands first, just below the top strip, right of the navigation pane.

@@ -1,8 +1,10 @@
 #include "RunningProgram.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QImage>
 #include <QJsonDocument>
 #include <QTemporaryFile>
 #include <QFile>
@@ -146,6 +148,20 @@ QJsonArray RunningProgram::waitForItems(const std::function<bool(const QJsonArra
     return last;
 }
 
+QJsonArray RunningProgram::waitForCount(int count, int timeoutMs) const
+{
+    return waitForItems([count](const QJsonArray &list) { return list.size() == count; }, timeoutMs);
+}
+
+QJsonObject RunningProgram::itemWhere(const QJsonArray &items, const QString &field, const QJsonValue &value)
+{
+    for (const QJsonValue &item : items) {
+        if (item.toObject().value(field) == value)
+            return item.toObject();
+    }
+    return {};
+}
+
 void RunningProgram::setSetting(const QString &section, const QString &key, const QString &value) const
 {
     cli({QStringLiteral("set"), section, key, value});
@@ -167,6 +183,15 @@ void RunningProgram::copyWithXclip(const QString &type, const QByteArray &data)
         return run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
                                               QStringLiteral("-t"), type}) == data;
     }, 10000));
+}
+
+void RunningProgram::copyWithXclip(const QImage &picture)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    copyWithXclip(QStringLiteral("image/png"), png);
 }
 
 void RunningProgram::offer(const QList<std::pair<QString, QByteArray>> &formats)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -10,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+class QImage;
 
 // The real tucklo started on the test's X server with a private home folder, and the
 // tools a user or script would use next to it: tucklo-cli, xdotool, signals.
@@ -46,11 +49,17 @@ public:
     QJsonArray items() const;
     // Waits until the item list satisfies the condition; returns the last list read.
     QJsonArray waitForItems(const std::function<bool(const QJsonArray &)> &condition, int timeoutMs = 15000) const;
+    // Waits until the list holds this many items; returns the last list read.
+    QJsonArray waitForCount(int count, int timeoutMs = 15000) const;
+    // The first item in the list whose field has this value, or an empty object.
+    static QJsonObject itemWhere(const QJsonArray &items, const QString &field, const QJsonValue &value);
     // Changes a setting through tucklo-cli (in the running program or in the file).
     void setSetting(const QString &section, const QString &key, const QString &value) const;
 
     // xclip, as another program, takes the clipboard with one type.
     void copyWithXclip(const QString &type, const QByteArray &data);
+    // xclip takes the clipboard with the picture as "image/png".
+    void copyWithXclip(const QImage &picture);
     // Another program offers several types at once (TYPE, bytes).
     void offer(const QList<std::pair<QString, QByteArray>> &formats);
 
