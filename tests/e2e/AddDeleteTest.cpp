@@ -74,12 +74,6 @@ protected:
 
     void xdotool(const QStringList &arguments) { program.run(QStringLiteral("xdotool"), arguments); }
 
-    void clickAt(const QString &window, const QPoint &point)
-    {
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(point.x()),
-                 QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
-    }
-
     bool stored(const char *name) const { return QFileInfo::exists(program.dataFolder() + QLatin1String(name)); }
 
     RunningProgram program;
@@ -91,7 +85,7 @@ TEST_F(AddDeleteTest, DeletingThreeSelectedOfWhichOneIsProtectedDeletesTwoAndThe
     const QString window = startProgram();
     ASSERT_EQ(program.items().size(), 3);
 
-    clickAt(window, WindowLayout::listPanelPoint(WindowLayout::windowSize(program, window)));
+    program.click(window, WindowLayout::listPanelPoint(WindowLayout::windowSize(program, window)));
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
     xdotool({QStringLiteral("key"), QStringLiteral("Delete")});
     const QString question = program.waitForWindow(messageBoxTitle);
@@ -139,7 +133,7 @@ TEST_F(AddDeleteTest, AddImageItemKeepsTheDraggedRegionOfTheScreen)
     // Esc in the capture window adds nothing and leaves the clipboard as it was.
     program.copyWithXclip(QStringLiteral("text/plain"), "before the capture");
     program.waitForCount(1);
-    clickAt(window, addImage);
+    program.click(window, addImage);
     QString instruction = program.waitForWindow(messageBoxTitle);
     ASSERT_FALSE(instruction.isEmpty());
     EXPECT_TRUE(program.visibleWindows(mainWindowTitle).isEmpty()); // hidden while the screen is captured
@@ -155,7 +149,7 @@ TEST_F(AddDeleteTest, AddImageItemKeepsTheDraggedRegionOfTheScreen)
               QByteArray("before the capture"));
 
     // A drag of 200 x 120 pixels keeps a picture of that size.
-    clickAt(window, addImage);
+    program.click(window, addImage);
     instruction = program.waitForWindow(messageBoxTitle);
     ASSERT_FALSE(instruction.isEmpty());
     program.pressKey(instruction, QStringLiteral("Return"));

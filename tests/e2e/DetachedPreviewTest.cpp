@@ -26,9 +26,7 @@ TEST(DetachedPreviewE2E, TwoWindowsOfTheSameItemAreOpenAtOnceAndCloseWithTheProg
     ASSERT_FALSE(detach.isNull());
     const QString titlePattern = QStringLiteral("^Detach me please$");
     for (int expected = 1; expected <= 2; ++expected) {
-        program.run(QStringLiteral("xdotool"),
-                    {QStringLiteral("mousemove"), QStringLiteral("--window"), mainWindow, QString::number(detach.x()),
-                     QString::number(detach.y()), QStringLiteral("click"), QStringLiteral("1")});
+        program.click(mainWindow, detach);
         EXPECT_TRUE(RunningProgram::waitUntil([&] { return program.visibleWindows(titlePattern).size() == expected; }))
             << "windows after a click at " << detach.x() << "," << detach.y() << ": "
             << program.visibleWindows(titlePattern).size();

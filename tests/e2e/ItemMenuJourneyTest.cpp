@@ -30,8 +30,7 @@ TEST(ItemMenuJourney, ARightClickOnACardOpensTheItemMenuAndFavoriteMarksTheItem)
 
     // The newest card stands first, just below the top strip, right of the navigation pane.
     const QString xdotool = QStringLiteral("xdotool");
-    program.run(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("400"),
-                          QStringLiteral("90"), QStringLiteral("click"), QStringLiteral("3")});
+    program.click(window, QPoint(400, 90), 3);
     // From the bottom of the menu: "Unfavorite", then "Favorite".
     for (const char *key : {"Up", "Up", "Return"}) {
         QThread::msleep(300);

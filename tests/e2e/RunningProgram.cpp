@@ -121,6 +121,12 @@ void RunningProgram::pressKey(const QString &windowId, const QString &key) const
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
 }
 
+void RunningProgram::click(const QString &windowId, const QPoint &point, int button) const
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), windowId, QString::number(point.x()),
+                                    QString::number(point.y()), QStringLiteral("click"), QString::number(button)});
+}
+
 bool RunningProgram::waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

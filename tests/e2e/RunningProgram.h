@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -44,6 +45,8 @@ public:
     QString waitForWindow(const QString &titlePattern, int timeoutMs = 15000) const;
     // Focuses the window and types the key into it.
     void pressKey(const QString &windowId, const QString &key) const;
+    // Moves the pointer to a point inside the window and clicks the button there.
+    void click(const QString &windowId, const QPoint &point, int button = 1) const;
 
     // The items as tucklo-cli lists them.
     QJsonArray items() const;
