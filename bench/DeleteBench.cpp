@@ -5,16 +5,13 @@
 #include "history/ItemViews.h"
 #include "history/MainWindowFrame.h"
 #include "history/NavigationPane.h"
-#include "settings/SettingsFile.h"
-#include "settings/SettingsStore.h"
 #include "tests/app/FakeWindowServices.h"
+#include "tests/app/PortableInstall.h"
 #include "tests/support/ViewSelection.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 // "Delete Selected" in the main window with n items kept, of which the newest `selected`
 // are selected in the card view: from the command to the first remaining item shown.
@@ -23,18 +20,13 @@
 namespace {
 using namespace BenchItems;
 
-class DeleteBench : public FakeWindowServices
+class DeleteBench : public FakeWindowServices, public PortableInstall
 {
 public:
     DeleteBench()
     {
-        const QString data = dir.path() + QStringLiteral("/data/");
-        QDir().mkpath(data + QStringLiteral("QuillonSettings"));
-        SettingsStore store;
-        store.writeString(QStringLiteral("General"), QStringLiteral("FAQAdded"), QStringLiteral("1"));
-        store.writeString(QStringLiteral("General Settings"), QStringLiteral("ConfirmDelete"), QStringLiteral("0"));
-        WriteSettingsFile(store.dumpContents(), data + QStringLiteral("QuillonSettings/QuillonSettings.stm"));
-        window = std::make_unique<TfrmMain>(services(dir.path() + QLatin1Char('/')));
+        writeSettings({{QStringLiteral("ConfirmDelete"), QStringLiteral("0")}}, true);
+        window = std::make_unique<TfrmMain>(services(programFolder()));
         window->resize(1000, 800);
         window->show();
         QApplication::processEvents();
@@ -74,7 +66,6 @@ public:
         QApplication::processEvents();
     }
 
-    QTemporaryDir dir;
     std::unique_ptr<TfrmMain> window;
 };
 

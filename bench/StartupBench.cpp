@@ -4,11 +4,11 @@
 #include "history/ItemViews.h"
 #include "store/ContainerStore.h"
 #include "tests/app/FakeWindowServices.h"
+#include "tests/app/PortableInstall.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <optional>
 
@@ -18,23 +18,17 @@ namespace {
 using namespace BenchItems;
 
 // A portable installation whose data folder holds n kept items.
-class Installation : public FakeWindowServices
+class Installation : public FakeWindowServices, public PortableInstall
 {
 public:
     explicit Installation(int n)
     {
-        const QString settingsFolder = programFolder() + QStringLiteral("data/QuillonSettings/");
-        QDir().mkpath(settingsFolder);
+        QDir().mkpath(settingsFolder());
         ItemTable table;
-        ContainerStore store(table, settingsFolder);
+        ContainerStore store(table, settingsFolder());
         store.load();
         fillWithTextItems(table, n);
     }
-
-    QString programFolder() const { return m_dir.path() + QLatin1Char('/'); }
-
-private:
-    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/tucklo-bench-XXXXXX")};
 };
 
 bool showsRows(TfrmMain &window)

@@ -1,4 +1,5 @@
 #include "FakeWindowServices.h"
+#include "PortableInstall.h"
 
 #include "app/CliRequestHandler.h"
 #include "app/TfrmMain.h"
@@ -49,23 +50,13 @@ struct ItemSpec
 };
 
 // A portable installation in a temporary folder, its window built with fakes.
-class AddDeleteItemsTest : public ::testing::Test, public FakeWindowServices
+class AddDeleteItemsTest : public ::testing::Test, public FakeWindowServices, public PortableInstall
 {
 protected:
-    QString programFolder() const { return m_install.path() + QLatin1Char('/'); }
-    QString dataFolder() const { return programFolder() + QStringLiteral("data/"); }
-    QString settingsFolder() const { return dataFolder() + QStringLiteral("QuillonSettings/"); }
-
-    void SetUp() override { QDir().mkpath(dataFolder()); }
-
+    // Every test here starts with the help item added already: the history holds only its items.
     void writeSettings(const QList<std::pair<QString, QString>> &generalSettings)
     {
-        SettingsStore store;
-        store.writeString(QStringLiteral("General"), QStringLiteral("FAQAdded"), QStringLiteral("1"));
-        for (const auto &[key, value] : generalSettings)
-            store.writeString(QStringLiteral("General Settings"), key, value);
-        QDir().mkpath(settingsFolder());
-        WriteSettingsFile(store.dumpContents(), settingsFolder() + QStringLiteral("QuillonSettings.stm"));
+        PortableInstall::writeSettings(generalSettings, true);
     }
 
     void createWindow()
@@ -125,7 +116,6 @@ protected:
 
     bool stored(const QString &path) const { return QFileInfo::exists(dataFolder() + path); }
 
-    QTemporaryDir m_install;
     std::unique_ptr<TfrmMain> window;
 };
 

@@ -1,4 +1,5 @@
 #include "FakeWindowServices.h"
+#include "PortableInstall.h"
 
 #include "app/TfrmMain.h"
 
@@ -18,13 +19,12 @@
 namespace {
 
 // "Detach Preview" in the navigation pane of the real main window.
-class DetachPreviewEntryTest : public ::testing::Test, public FakeWindowServices
+class DetachPreviewEntryTest : public ::testing::Test, public FakeWindowServices, public PortableInstall
 {
 protected:
     void SetUp() override
     {
-        QDir().mkpath(m_install.path() + QStringLiteral("/data"));
-        m_window = std::make_unique<TfrmMain>(services(m_install.path() + QLatin1Char('/')));
+        m_window = std::make_unique<TfrmMain>(services(programFolder()));
         ASSERT_TRUE(m_window->createdSuccessfully());
     }
 
@@ -43,7 +43,6 @@ protected:
     }
     QAction *detachEntry() const { return m_window->frame().navigation()->entry(QStringLiteral("dxNavBar1Detach")); }
 
-    QTemporaryDir m_install;
     std::unique_ptr<TfrmMain> m_window;
     int m_added = 0;
 };

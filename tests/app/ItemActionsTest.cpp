@@ -1,4 +1,5 @@
 #include "FakeWindowServices.h"
+#include "PortableInstall.h"
 
 #include "app/TfrmMain.h"
 
@@ -37,14 +38,13 @@ public:
 
 // The main window on a portable installation, with every desktop part faked, driven
 // through its navigation entries as a user clicks them.
-class ItemActionsTest : public ::testing::Test, public FakeWindowServices
+class ItemActionsTest : public ::testing::Test, public FakeWindowServices, public PortableInstall
 {
 protected:
     void SetUp() override
     {
-        QDir().mkpath(m_install.path() + "/data");
         chooser.folder = m_saved.path();
-        MainWindowServices parts = services(m_install.path() + "/");
+        MainWindowServices parts = services(programFolder());
         parts.launcher = &launcher;
         parts.saveLocations = &chooser;
         window = std::make_unique<TfrmMain>(parts);
@@ -63,7 +63,7 @@ protected:
     QAction *entry(const char *name) { return window->frame().navigation()->entry(QLatin1String(name)); }
     QString status() { return window->frame().topStrip()->statusLabel()->text(); }
 
-    QTemporaryDir m_install, m_saved;
+    QTemporaryDir m_saved;
     FakeDesktopLauncher launcher;
     ChosenFile chooser;
     std::unique_ptr<TfrmMain> window;

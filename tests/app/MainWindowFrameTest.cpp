@@ -1,4 +1,5 @@
 #include "FakeWindowServices.h"
+#include "PortableInstall.h"
 
 #include "app/TfrmMain.h"
 
@@ -34,32 +35,15 @@
 namespace {
 
 // A portable installation in a temporary folder, with settings written before the start.
-class MainWindowFrameTest : public ::testing::Test, public FakeWindowServices
+class MainWindowFrameTest : public ::testing::Test, public FakeWindowServices, public PortableInstall
 {
 protected:
-    QString settingsFolder() const { return m_install.path() + QStringLiteral("/data/QuillonSettings/"); }
-
-    void SetUp() override { QDir().mkpath(m_install.path() + QStringLiteral("/data")); }
-
     std::unique_ptr<TfrmMain> startWith(const QList<std::pair<QString, QString>> &generalSettings)
     {
-        SettingsStore store;
-        for (const auto &[key, value] : generalSettings)
-            store.writeString(QStringLiteral("General Settings"), key, value);
-        QDir().mkpath(settingsFolder());
-        WriteSettingsFile(store.dumpContents(), settingsFolder() + QStringLiteral("QuillonSettings.stm"));
-        auto window = std::make_unique<TfrmMain>(services(m_install.path() + QLatin1Char('/')));
+        writeSettings(generalSettings);
+        auto window = std::make_unique<TfrmMain>(services(programFolder()));
         EXPECT_TRUE(window->createdSuccessfully());
         return window;
-    }
-
-    SettingsStore savedSettings() const
-    {
-        QStringList lines;
-        LoadSettingsFile(settingsFolder() + QStringLiteral("QuillonSettings.stm"), lines);
-        SettingsStore store;
-        store.replaceContents(lines);
-        return store;
     }
 
     static void waitMs(int ms)
@@ -81,7 +65,6 @@ protected:
         return window.itemTable().append(record);
     }
 
-    QTemporaryDir m_install;
 };
 
 void expectSwitchShows(TfrmMain &window, bool active)
@@ -132,10 +115,7 @@ TEST_F(MainWindowFrameTest, AnInactiveSwitchSurvivesARestart)
         auto window = startWith({});
         window->frame().topStrip()->activeBox()->click();
     }
-    QStringList lines;
-    LoadSettingsFile(settingsFolder() + QStringLiteral("QuillonSettings.stm"), lines);
-    auto window = std::make_unique<TfrmMain>(MainWindowServices{
-        m_install.path() + QLatin1Char('/'), &prompter, &protector, &icons, &clipboard, &sources});
+    auto window = std::make_unique<TfrmMain>(services(programFolder()));
     expectSwitchShows(*window, false);
 }
 

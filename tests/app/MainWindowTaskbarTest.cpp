@@ -1,4 +1,5 @@
 #include "FakeWindowServices.h"
+#include "PortableInstall.h"
 
 #include "app/TfrmMain.h"
 
@@ -17,12 +18,11 @@ namespace {
 // its taskbar button from its first show on, also when minimised: it is the only way back.
 TEST(MainWindowTaskbarTest, WithoutATrayTheWindowKeepsItsTaskbarButtonWhenMinimised)
 {
-    QTemporaryDir install;
-    QDir().mkpath(install.path() + QStringLiteral("/data"));
+    PortableInstall install;
     FakeWindowServices fakes;
     FakeWindowStacking stacking;
     FakeTaskbarEntry taskbar;
-    MainWindowServices services = fakes.services(install.path() + QLatin1Char('/'));
+    MainWindowServices services = fakes.services(install.programFolder());
     services.windowStacking = &stacking;
     services.taskbarEntry = &taskbar;
     TfrmMain window(services);

@@ -1,4 +1,5 @@
 #include "FakeWindowServices.h"
+#include "PortableInstall.h"
 
 #include "app/TfrmMain.h"
 #include "common/DateTimeNumber.h"
@@ -33,22 +34,14 @@ const char *const itemCommands[] = {"dxNavBar1Delete", "dxNavBar1CopyClipboard",
                                     "dxNavBar1SaveItem", "dxNavBar1Detach"};
 
 // The main window of a portable installation with the table view ("Research") chosen.
-class TableViewWindowTest : public ::testing::Test, public FakeWindowServices
+class TableViewWindowTest : public ::testing::Test, public FakeWindowServices, public PortableInstall
 {
 protected:
-    QString settingsFolder() const { return m_install.path() + QStringLiteral("/data/QuillonSettings/"); }
-
-    void SetUp() override
-    {
-        SettingsStore store;
-        store.writeString(QStringLiteral("General Settings"), QStringLiteral("ActiveLevel"), QStringLiteral("1"));
-        QDir().mkpath(settingsFolder());
-        WriteSettingsFile(store.dumpContents(), settingsFolder() + QStringLiteral("QuillonSettings.stm"));
-    }
+    void SetUp() override { writeSettings({{QStringLiteral("ActiveLevel"), QStringLiteral("1")}}); }
 
     std::unique_ptr<TfrmMain> start()
     {
-        auto window = std::make_unique<TfrmMain>(services(m_install.path() + QLatin1Char('/')));
+        auto window = std::make_unique<TfrmMain>(services(programFolder()));
         EXPECT_TRUE(window->createdSuccessfully());
         window->resize(1200, 800);
         window->show();
@@ -81,7 +74,6 @@ protected:
         }
     }
 
-    QTemporaryDir m_install;
 };
 
 TEST_F(TableViewWindowTest, AGroupRowDisablesTheItemCommandsUntilADataRowIsClicked)

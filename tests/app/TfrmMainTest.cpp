@@ -1,4 +1,5 @@
 #include "FakeWindowServices.h"
+#include "PortableInstall.h"
 
 #include "app/TfrmMain.h"
 
@@ -23,40 +24,14 @@
 
 namespace {
 
-// A portable installation in a temporary folder: program folder with a "data/" folder.
-class TfrmMainTest : public ::testing::Test, public FakeWindowServices
+// The main window of a portable installation.
+class TfrmMainTest : public ::testing::Test, public FakeWindowServices, public PortableInstall
 {
 protected:
-    QString programFolder() const { return m_install.path() + QLatin1Char('/'); }
-    QString dataFolder() const { return programFolder() + QStringLiteral("data/"); }
-    QString settingsFolder() const { return dataFolder() + QStringLiteral("QuillonSettings/"); }
-
-    void SetUp() override { QDir().mkpath(dataFolder()); }
-
     std::unique_ptr<TfrmMain> createWindow()
     {
         return std::make_unique<TfrmMain>(services(programFolder()));
     }
-
-    void writeSettings(const QString &folder, const QList<std::pair<QString, QString>> &generalSettings)
-    {
-        SettingsStore store;
-        for (const auto &[key, value] : generalSettings)
-            store.writeString(QStringLiteral("General Settings"), key, value);
-        QDir().mkpath(folder);
-        WriteSettingsFile(store.dumpContents(), folder + QStringLiteral("QuillonSettings.stm"));
-    }
-
-    SettingsStore savedSettings(const QString &folder)
-    {
-        QStringList lines;
-        LoadSettingsFile(folder + QStringLiteral("QuillonSettings.stm"), lines);
-        SettingsStore store;
-        store.replaceContents(lines);
-        return store;
-    }
-
-    QTemporaryDir m_install;
 };
 
 TEST_F(TfrmMainTest, FirstStartBuildsTheTreeWritesSevenIconsAndRemovesLeftovers)
@@ -112,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TfrmMainTest, ConfirmExitAsksExceptAtTheEndOfTheSession)
 {
-    writeSettings(settingsFolder(), {{QStringLiteral("ConfirmExit"), QStringLiteral("1")}});
+    writeSettings({{QStringLiteral("ConfirmExit"), QStringLiteral("1")}});
     auto window = createWindow();
     window->show();
 
@@ -125,7 +100,7 @@ TEST_F(TfrmMainTest, ConfirmExitAsksExceptAtTheEndOfTheSession)
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(prompter.questions.size(), 1);
 
-    const SettingsStore saved = savedSettings(settingsFolder());
+    const SettingsStore saved = savedSettings();
     EXPECT_EQ(saved.readString(QStringLiteral("Application Position"), QStringLiteral("Width"), QString()), QStringLiteral("1000"));
     EXPECT_EQ(saved.readString(QStringLiteral("Application Position"), QStringLiteral("Maximized"), QString()), QStringLiteral("0"));
     EXPECT_TRUE(saved.read(SettingKeys::ConfirmExit)); // what was loaded is saved again
@@ -135,14 +110,14 @@ TEST_F(TfrmMainTest, SwitchesToAWorkingFolderOnlyWhenItHasASettingsFolder)
 {
     QTemporaryDir working;
     const QString workingFolder = working.path() + QLatin1Char('/');
-    writeSettings(settingsFolder(), {{QStringLiteral("CurrentWorkingFolder"), workingFolder}});
+    writeSettings({{QStringLiteral("CurrentWorkingFolder"), workingFolder}});
 
     {
         auto window = createWindow();
         EXPECT_EQ(window->folders().dataFolder, dataFolder()) << "no settings folder there yet";
     }
 
-    writeSettings(workingFolder + QStringLiteral("QuillonSettings/"), {{QStringLiteral("UserName"), QStringLiteral("Ada")}});
+    writeSettingsInto(workingFolder + QStringLiteral("QuillonSettings/"), {{QStringLiteral("UserName"), QStringLiteral("Ada")}});
     {
         ItemTable table;
         ContainerStore store(table, workingFolder + QStringLiteral("QuillonSettings/"));
@@ -177,7 +152,7 @@ TEST_F(TfrmMainTest, ADamagedHistoryIsReportedWithWhereItNowLies)
 
 TEST_F(TfrmMainTest, FilesDroppedOnTheWindowBecomeItemsWhateverTheSwitchSays)
 {
-    writeSettings(settingsFolder(), {{QStringLiteral("QuillonActive"), QStringLiteral("0")}});
+    writeSettings({{QStringLiteral("QuillonActive"), QStringLiteral("0")}});
     QTemporaryDir source;
     TestEnvironment::writeFile(source.path() + QStringLiteral("/dropped.txt"), "dropped");
     auto window = createWindow();
