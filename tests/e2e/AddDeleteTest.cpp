@@ -4,7 +4,6 @@
 #include "store/ContainerStore.h"
 #include "store/ItemTable.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -35,8 +34,7 @@ class AddDeleteTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QDir().mkpath(program.settingsFolder());
-        program.setSetting(QStringLiteral("General"), QStringLiteral("FAQAdded"), QStringLiteral("1"));
+        program.withoutHelpItem();
     }
 
     void TearDown() override

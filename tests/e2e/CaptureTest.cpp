@@ -26,8 +26,7 @@ class CaptureTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QDir().mkpath(program.settingsFolder());
-        program.setSetting(QStringLiteral("General"), QStringLiteral("FAQAdded"), QStringLiteral("1"));
+        program.withoutHelpItem();
         program.start();
         ASSERT_FALSE(program.waitForWindow(mainWindowTitle).isEmpty());
     }

@@ -46,8 +46,7 @@ class CopyBackTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QDir().mkpath(program.settingsFolder());
-        program.setSetting(QStringLiteral("General"), QStringLiteral("FAQAdded"), QStringLiteral("1"));
+        program.withoutHelpItem();
         program.start();
         m_window = program.waitForWindow(mainWindowTitle);
         ASSERT_FALSE(m_window.isEmpty());

@@ -2,8 +2,6 @@
 
 #include "WindowLayout.h"
 
-#include <QDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,8 +10,7 @@ const QString mainWindowTitle = QStringLiteral("^Tucklo 2\\.4\\.0$");
 TEST(DetachedPreviewE2E, TwoWindowsOfTheSameItemAreOpenAtOnceAndCloseWithTheProgram)
 {
     RunningProgram program;
-    QDir().mkpath(program.settingsFolder()); // no help item: the copied text is the only one
-    program.setSetting(QStringLiteral("General"), QStringLiteral("FAQAdded"), QStringLiteral("1"));
+    program.withoutHelpItem(); // the copied text is the only item
     program.start();
     const QString mainWindow = program.waitForWindow(mainWindowTitle);
     ASSERT_FALSE(mainWindow.isEmpty());

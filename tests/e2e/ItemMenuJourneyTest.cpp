@@ -1,6 +1,5 @@
 #include "RunningProgram.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QThread>
@@ -18,8 +17,7 @@ bool isFavorite(const QJsonArray &items, const QString &caption)
 TEST(ItemMenuJourney, ARightClickOnACardOpensTheItemMenuAndFavoriteMarksTheItem)
 {
     RunningProgram program;
-    QDir().mkpath(program.settingsFolder());
-    program.setSetting(QStringLiteral("General"), QStringLiteral("FAQAdded"), QStringLiteral("1"));
+    program.withoutHelpItem();
     program.start();
     const QString window = program.waitForWindow(mainWindowTitle);
     ASSERT_FALSE(window.isEmpty());

@@ -173,6 +173,12 @@ void RunningProgram::setSetting(const QString &section, const QString &key, cons
     cli({QStringLiteral("set"), section, key, value});
 }
 
+void RunningProgram::withoutHelpItem() const
+{
+    QDir().mkpath(settingsFolder());
+    setSetting(QStringLiteral("General"), QStringLiteral("FAQAdded"), QStringLiteral("1"));
+}
+
 void RunningProgram::copyWithXclip(const QString &type, const QByteArray &data)
 {
     // In the foreground (-quiet) xclip stays the process that owns the clipboard, so the

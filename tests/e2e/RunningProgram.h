@@ -58,6 +58,9 @@ public:
     static QJsonObject itemWhere(const QJsonArray &items, const QString &field, const QJsonValue &value);
     // Changes a setting through tucklo-cli (in the running program or in the file).
     void setSetting(const QString &section, const QString &key, const QString &value) const;
+    // Before the start: the help item counts as added, so the history holds only what the
+    // test puts in.
+    void withoutHelpItem() const;
 
     // xclip, as another program, takes the clipboard with one type.
     void copyWithXclip(const QString &type, const QByteArray &data);
