@@ -1,15 +1,9 @@
 #include "capture/Recognition.h"
 
 #include "common/TuckloError.h"
+#include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-static void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "capture/RtfReader.h"
+#include "support/QtPrinting.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -7,13 +8,6 @@
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-static void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

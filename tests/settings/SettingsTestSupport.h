@@ -1,26 +1,11 @@
 #pragma once
 
+#include "support/QtPrinting.h"
+
 #include <QDir>
 #include <QString>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-// Readable failure output for Qt text.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
-inline void PrintTo(const QStringList &lines, std::ostream *out)
-{
-    *out << '{';
-    for (const QString &line : lines)
-        *out << " \"" << line.toStdString() << '"';
-    *out << " }";
-}
 
 // A private temporary folder per test; folder() ends with "/".
 class TemporaryFolderTest : public ::testing::Test
