@@ -1,6 +1,7 @@
 #include "ItemViews.h"
 
 #include "CardDelegate.h"
+#include "GroupCellDelegate.h"
 #include "ColumnFilterModel.h"
 #include "GroupByBar.h"
 #include "ItemGroupingModel.h"
@@ -144,6 +145,7 @@ void ItemViews::buildTable()
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    m_table->setItemDelegateForColumn(colGroup, new GroupCellDelegate(m_settings, m_saveSettings, m_table));
     m_table->setIconSize(QSize(24, 24));
     m_table->setTextElideMode(Qt::ElideRight);
     m_table->setWordWrap(false);

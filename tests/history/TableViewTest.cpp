@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QImage>
 #include <QMouseEvent>
@@ -383,6 +384,58 @@ TEST_F(TableViewTest, BytesThatAreNoLayoutChangeNothingAndNeverCrash)
     EXPECT_FALSE(views->grouping().isGrouped());
     EXPECT_EQ(views->columnFilters().filteredColumns(), QList<int>{colGroup});
     EXPECT_EQ(views->columnFilters().columnFilter(colGroup).size(), 1);
+}
+
+TEST_F(TableViewTest, TheGroupCellOffersTheRecentNamesAndANewNameHeadsTheList)
+{
+    settings.write(SettingKeys::Groups, QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")});
+    const qint64 id = add(QStringLiteral("one"));
+    views->ShowResearchView(false);
+    const QModelIndex cell = tableView()->model()->index(0, colGroup);
+
+    // Edits the cell through its drop-down; pick: choose that entry of the list, else type.
+    const auto edit = [&](const QString &text, int pick) {
+        tableView()->setCurrentIndex(cell);
+        tableView()->edit(cell);
+        auto *box = tableView()->viewport()->findChild<QComboBox *>();
+        EXPECT_NE(box, nullptr);
+        if (!box)
+            return QStringList();
+        QStringList offered;
+        for (int i = 0; i < box->count(); ++i)
+            offered << box->itemText(i);
+        if (pick >= 0) {
+            box->setCurrentIndex(pick);
+            emit box->activated(pick);
+        } else {
+            box->setEditText(text);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(box->lineEdit(), &enter);
+        }
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed editor
+        return offered;
+    };
+
+    EXPECT_EQ(edit(QStringLiteral("Gamma"), -1), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+    EXPECT_EQ(table.findById(id)->group, QStringLiteral("Gamma"));
+    EXPECT_EQ(settings.read(SettingKeys::Groups),
+              (QStringList{QStringLiteral("Gamma"), QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+
+    EXPECT_EQ(edit({}, 2), (QStringList{QStringLiteral("Gamma"), QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+    EXPECT_EQ(table.findById(id)->group, QStringLiteral("Beta"));
+    EXPECT_EQ(settings.read(SettingKeys::Groups),
+              (QStringList{QStringLiteral("Beta"), QStringLiteral("Gamma"), QStringLiteral("Alpha")}));
+
+    // A long name is cut to the column's 50 characters, in the item and in the list.
+    edit(QString(60, QLatin1Char('x')), -1);
+    EXPECT_EQ(table.findById(id)->group, QString(50, QLatin1Char('x')));
+    EXPECT_EQ(settings.read(SettingKeys::Groups).first(), QString(50, QLatin1Char('x')));
+
+    // Emptying the cell clears the item's group and leaves the list.
+    edit(QString(), -1);
+    EXPECT_TRUE(table.findById(id)->group.isEmpty());
+    EXPECT_EQ(settings.read(SettingKeys::Groups).size(), 4);
 }
 
 TEST(ReminderHintTest, DateAndMinutesOrNoReminder)
