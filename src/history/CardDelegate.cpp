@@ -55,15 +55,76 @@ bool isBlank(const QString &text)
 }
 } // namespace
 
-QList<QPair<QString, QString>> CardDelegate::cardRows(const QModelIndex &index)
+namespace {
+struct ShownRow
 {
-    QList<QPair<QString, QString>> rows;
+    QString caption;
+    QString text;
+    int column;
+};
+
+QList<ShownRow> shownRows(const QModelIndex &index)
+{
+    QList<ShownRow> rows;
     for (const CardRow &row : cardLayout) {
         const QString text = cell(index, row.column).simplified();
         if (!text.isEmpty())
-            rows.append({TranslateText(QLatin1String(row.caption)) + QLatin1Char(':'), text});
+            rows.append({TranslateText(QLatin1String(row.caption)) + QLatin1Char(':'), text, row.column});
     }
     return rows;
+}
+
+// The inner rectangle of a card and the top of its first row below the caption line.
+QRect innerRect(const QRect &cardRect)
+{
+    const QRect card = cardRect.adjusted(CardDelegate::Indent, CardDelegate::Indent, -CardDelegate::Indent, -CardDelegate::Indent);
+    return card.adjusted(CardDelegate::Border + Padding, CardDelegate::Border + Padding, -CardDelegate::Border - Padding,
+                         -CardDelegate::Border - Padding);
+}
+
+int firstRowTop(const QRect &inner, int line)
+{
+    return inner.top() + std::max(IconSize, line) + 4;
+}
+
+QRect rowTextRect(const QRect &inner, int top, int line)
+{
+    return {inner.left() + CaptionWidth + 6, top, inner.width() - CaptionWidth - 6, line};
+}
+} // namespace
+
+QList<QPair<QString, QString>> CardDelegate::cardRows(const QModelIndex &index)
+{
+    QList<QPair<QString, QString>> rows;
+    for (const ShownRow &row : shownRows(index))
+        rows.append({row.caption, row.text});
+    return rows;
+}
+
+int CardDelegate::columnAt(const QStyleOptionViewItem &option, const QModelIndex &index, const QPoint &pos)
+{
+    const QRect inner = innerRect(option.rect);
+    const int line = lineHeight(option.font);
+    int top = firstRowTop(inner, line);
+    for (const ShownRow &row : shownRows(index)) {
+        if (QRect(inner.left(), top, inner.width(), line).contains(pos))
+            return row.column;
+        top += line;
+    }
+    return -1;
+}
+
+QRect CardDelegate::textRect(const QStyleOptionViewItem &option, const QModelIndex &index, int column)
+{
+    const QRect inner = innerRect(option.rect);
+    const int line = lineHeight(option.font);
+    int top = firstRowTop(inner, line);
+    for (const ShownRow &row : shownRows(index)) {
+        if (row.column == column)
+            return rowTextRect(inner, top, line);
+        top += line;
+    }
+    return {};
 }
 
 int CardDelegate::cardRowCount(const QModelIndex &index)
@@ -93,7 +154,7 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     painter->setBrush(selected ? palette.color(QPalette::Highlight).lighter(185) : palette.color(QPalette::Base));
     painter->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 3, 3);
 
-    const QRect inner = card.adjusted(Border + Padding, Border + Padding, -Border - Padding, -Border - Padding);
+    const QRect inner = innerRect(option.rect);
     const int line = lineHeight(option.font);
     const int headHeight = std::max(IconSize, line);
 
@@ -118,17 +179,17 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     painter->drawText(captionRect, Qt::AlignVCenter | Qt::AlignLeft,
                       QFontMetrics(bold).elidedText(caption, Qt::ElideRight, captionRect.width()));
 
-    int top = inner.top() + headHeight + 4;
+    int top = firstRowTop(inner, line);
     painter->setPen(QPen(QColor(0xe3, 0xe8, 0xef), 1));
     painter->drawLine(inner.left(), top - 2, inner.right(), top - 2);
     const QFontMetrics plain(option.font);
-    for (const auto &[rowCaption, text] : cardRows(index)) {
+    for (const ShownRow &row : shownRows(index)) {
         painter->setFont(bold);
         painter->setPen(palette.color(QPalette::Text));
-        painter->drawText(QRect(inner.left() + 2, top, CaptionWidth, line), Qt::AlignVCenter | Qt::AlignLeft, rowCaption);
+        painter->drawText(QRect(inner.left() + 2, top, CaptionWidth, line), Qt::AlignVCenter | Qt::AlignLeft, row.caption);
         painter->setFont(option.font);
-        const QRect textRect(inner.left() + CaptionWidth + 6, top, inner.width() - CaptionWidth - 6, line);
-        painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, plain.elidedText(text, Qt::ElideRight, textRect.width()));
+        const QRect text = rowTextRect(inner, top, line);
+        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, plain.elidedText(row.text, Qt::ElideRight, text.width()));
         top += line;
     }
     painter->restore();

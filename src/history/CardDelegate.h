@@ -25,6 +25,12 @@ public:
     static QList<QPair<QString, QString>> cardRows(const QModelIndex &index);
     static int cardRowCount(const QModelIndex &index);
 
+    // The column of the card row under pos (colGroup, colNotes, ...), or -1; and where the
+    // text of a column's row stands, empty when the row is not shown. option.rect is the
+    // card's rectangle.
+    static int columnAt(const QStyleOptionViewItem &option, const QModelIndex &index, const QPoint &pos);
+    static QRect textRect(const QStyleOptionViewItem &option, const QModelIndex &index, int column);
+
 private:
     int m_cardWidth = 326;
 };

@@ -1,6 +1,7 @@
 #include "ItemViews.h"
 
 #include "CardDelegate.h"
+#include "CardListView.h"
 #include "GroupCellDelegate.h"
 #include "ColumnFilterModel.h"
 #include "GroupByBar.h"
@@ -27,24 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The card view tells its delegate how wide the cards may be.
-class CardListView : public QListView
-{
-public:
-    CardListView(CardDelegate *delegate, QWidget *parent) : QListView(parent), m_delegate(delegate) {}
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        m_delegate->setCardWidth(viewport()->width() - 2 * spacing());
-        QListView::resizeEvent(event);
-        scheduleDelayedItemsLayout();
-    }
-
-private:
-    CardDelegate *m_delegate;
-};
 
 // The card view's order: most recently used first; of two used at the same moment, the
 // one kept later.
@@ -205,7 +188,8 @@ void ItemViews::buildCards()
     m_cards->setModel(m_newestFirst);
     m_cards->setModelColumn(colCaption);
     m_cards->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_cards->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_cards->setEditTriggers(QAbstractItemView::NoEditTriggers); // CardListView edits Group and Notes itself
+    m_cards->setItemDelegateForColumn(colGroup, new GroupCellDelegate(m_settings, m_saveSettings, m_cards));
     m_cards->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_cards->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_cards->setResizeMode(QListView::Adjust);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QListView>
+#include <QTimer>
+
+class CardDelegate;
+
+// The list of cards. It tells its delegate how wide the cards may be, and edits the Group
+// and Notes rows of a card in place: a click on such a row of the card that is already
+// current opens the editor there, unless the click becomes a double click.
+class CardListView : public QListView
+{
+    Q_OBJECT
+
+public:
+    CardListView(CardDelegate *delegate, QWidget *parent);
+
+    // The card's own rectangle for the shown column; the text of the card row for an
+    // editable column, so that its editor stands where the value is drawn.
+    QRect visualRect(const QModelIndex &index) const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    QStyleOptionViewItem cardOption(const QModelIndex &index) const;
+
+    CardDelegate *m_delegate;
+    QPersistentModelIndex m_pressedCurrent; // the pressed card, when it was current already
+    QPersistentModelIndex m_toEdit;
+    QTimer m_editDelay;
+};
