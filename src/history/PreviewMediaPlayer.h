@@ -10,7 +10,8 @@ class QSlider;
 class QVideoFrame;
 
 // Plays a sound or video file in the pane, never on its own: the user starts it. Video
-// frames are drawn scaled to fit above the controls.
+// frames are drawn scaled to fit above the file's name and the controls; a sound shows
+// a note instead.
 class PreviewMediaPlayer : public QWidget
 {
     Q_OBJECT
@@ -28,10 +29,14 @@ private:
     void showFrame(const QVideoFrame &frame);
     void togglePlaying();
     void updateControls();
+    void updateTime();
+    void showSoundPicture();
 
     QMediaPlayer *m_player;
     QAudioOutput *m_audio;
     QLabel *m_picture;
+    QLabel *m_name;
+    QLabel *m_time;
     QPushButton *m_play;
     QPushButton *m_stop;
     QSlider *m_position;
