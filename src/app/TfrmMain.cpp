@@ -405,6 +405,13 @@ void TfrmMain::createItemMenu()
                                               }},
                               this);
     connect(m_views, &ItemViews::contextMenuRequested, m_itemMenu, &ItemMenu::popup);
+    connect(m_views, &ItemViews::flagCellClicked, this, [this](qint64 id, int column) {
+        const bool favorite = column == colFavorite;
+        if (ToggleFlag(m_table, id, favorite ? ItemFlag::Favorite : ItemFlag::Protected) && favorite) {
+            markHotKeyMenuStale();
+            refreshSidebarLists();
+        }
+    });
 }
 
 void TfrmMain::connectAddingAndDeleting()

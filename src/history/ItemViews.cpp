@@ -163,6 +163,12 @@ void ItemViews::buildTable()
     m_stack->addWidget(m_tablePage);
 
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, &ItemViews::onCurrentChanged);
+    connect(m_table, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        // Group rows carry no item (ID 0).
+        const qint64 id = index.data(ItemModel::IdRole).toLongLong();
+        if ((index.column() == colProtected || index.column() == colFavorite) && id != 0)
+            emit flagCellClicked(id, index.column());
+    });
     connect(m_groupBar, &GroupByBar::groupColumnChosen, this, &ItemViews::groupBy);
     connect(m_groupBar, &GroupByBar::expandAllRequested, m_table, &QTreeView::expandAll);
     connect(m_groupBar, &GroupByBar::collapseAllRequested, m_table, &QTreeView::collapseAll);

@@ -96,6 +96,9 @@ signals:
     // A group row of the table view was focused or pressed: the preview is empty and the
     // commands that act on one item have nothing to act on.
     void groupRowFocused();
+    // A left click on the Protected or Favorite cell of an item's row (column: colProtected
+    // or colFavorite): the item's flag is to be turned over.
+    void flagCellClicked(qint64 id, int column);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,32 +3,87 @@
 #include "RunningProgram.h"
 
 #include "history/CentrePane.h"
+#include "history/GroupByBar.h"
+#include "history/ItemModel.h"
+#include "history/ItemSearch.h"
+#include "history/ItemViews.h"
 #include "history/MainWindowFrame.h"
 #include "history/NavigationPane.h"
+#include "history/PreviewPane.h"
+#include "history/SearchBox.h"
+#include "history/TopStrip.h"
+#include "platform/linux/DesktopFileTypeIcons.h"
 #include "settings/SettingsStore.h"
+#include "store/ItemIcons.h"
+#include "store/ItemTable.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLayout>
+#include <QListView>
 #include <QMainWindow>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QToolButton>
-
-#include <functional>
+#include <QTreeView>
 
 namespace WindowLayout {
 namespace {
-QPoint inLaidOutFrame(const QSize &windowSize, const std::function<QPoint(QMainWindow &, MainWindowFrame &)> &find)
+// The main window as the program puts it together, unseen. The table view holds enough
+// stand-in rows that any shown row has its place.
+class LaidOutWindow
 {
-    SettingsStore settings;
-    QMainWindow window;
-    auto *frame = new MainWindowFrame(settings, [] { return true; });
-    window.setCentralWidget(frame);
-    window.setAttribute(Qt::WA_DontShowOnScreen);
-    window.resize(windowSize);
-    window.show();
-    QApplication::processEvents();
-    return find(window, *frame);
-}
+public:
+    static constexpr int TableRows = 40;
+
+    LaidOutWindow(const QSize &windowSize, ItemViews::View view, int groupColumn = -1)
+        : m_icons(m_folder.filePath(QStringLiteral("Icons.stm")), m_fileTypes), m_model(m_table, m_icons, m_settings)
+    {
+        for (int row = 0; row < TableRows; ++row) {
+            ItemRecord record;
+            record.caption = QStringLiteral("row %1").arg(row);
+            record.applicationName = QStringLiteral("application %1").arg(row % 2);
+            m_table.append(record);
+        }
+        m_filter.setSourceModel(&m_model);
+        m_frame = new MainWindowFrame(m_settings, [] { return true; });
+        m_window.setCentralWidget(m_frame);
+        m_views = new ItemViews(m_model, m_filter, m_settings, {}, m_frame->centre()->listPanel());
+        m_frame->centre()->listPanel()->layout()->addWidget(m_views);
+        m_frame->centre()->previewPane()->layout()->addWidget(new PreviewPane(m_frame->centre()->previewPane()));
+        if (view == ItemViews::View::Table)
+            m_views->ShowResearchView(false);
+        else
+            m_views->ShowDefaultView(false);
+        if (groupColumn >= 0)
+            m_views->groupBy(groupColumn);
+        m_window.setAttribute(Qt::WA_DontShowOnScreen);
+        m_window.resize(windowSize);
+        m_window.show();
+        QApplication::processEvents();
+        m_frame->centre()->ArrangePanes();
+        QApplication::processEvents();
+    }
+
+    MainWindowFrame &frame() const { return *m_frame; }
+    ItemViews &views() const { return *m_views; }
+
+    QPoint centreOf(const QWidget *widget) const { return widget->mapTo(&m_window, widget->rect().center()); }
+    QRect rectOf(const QWidget *widget) const { return {widget->mapTo(&m_window, QPoint(0, 0)), widget->size()}; }
+
+private:
+    QTemporaryDir m_folder;
+    DesktopFileTypeIcons m_fileTypes;
+    ItemIcons m_icons;
+    SettingsStore m_settings;
+    ItemTable m_table;
+    ItemModel m_model;
+    ItemFilterModel m_filter;
+    QMainWindow m_window;
+    MainWindowFrame *m_frame = nullptr;
+    ItemViews *m_views = nullptr;
+};
 } // namespace
 
 QSize windowSize(const RunningProgram &program, const QString &windowId)
@@ -43,22 +98,79 @@ QSize windowSize(const RunningProgram &program, const QString &windowId)
 
 QPoint entryCentre(const QString &entryName, const QSize &windowSize)
 {
-    return inLaidOutFrame(windowSize, [&entryName](QMainWindow &window, MainWindowFrame &frame) {
-        const QAction *entry = frame.navigation()->entry(entryName);
-        for (QObject *object : entry->associatedObjects()) {
-            if (auto *button = qobject_cast<QToolButton *>(object))
-                return button->mapTo(&window, button->rect().center());
-        }
-        return QPoint();
-    });
+    const LaidOutWindow laidOut(windowSize, ItemViews::View::Cards);
+    const QAction *entry = laidOut.frame().navigation()->entry(entryName);
+    for (QObject *object : entry->associatedObjects()) {
+        if (auto *button = qobject_cast<QToolButton *>(object))
+            return laidOut.centreOf(button);
+    }
+    return {};
 }
 
 QPoint listPanelPoint(const QSize &windowSize)
 {
-    return inLaidOutFrame(windowSize, [](QMainWindow &window, MainWindowFrame &frame) {
-        QWidget *panel = frame.centre()->listPanel();
-        return panel->mapTo(&window, QPoint(panel->width() / 2, panel->height() - 20));
-    });
+    const LaidOutWindow laidOut(windowSize, ItemViews::View::Cards);
+    const QRect panel = laidOut.rectOf(laidOut.frame().centre()->listPanel());
+    return {panel.center().x(), panel.bottom() - 20};
+}
+
+QPoint firstCardPoint(const QSize &windowSize)
+{
+    const LaidOutWindow laidOut(windowSize, ItemViews::View::Cards);
+    QListView *cards = laidOut.views().cardView();
+    const QRect card = cards->visualRect(cards->model()->index(0, cards->modelColumn()));
+    return cards->viewport()->mapTo(laidOut.frame().window(), QPoint(card.center().x(), card.top() + 12));
+}
+
+QRect previewRect(const QSize &windowSize)
+{
+    const LaidOutWindow laidOut(windowSize, ItemViews::View::Cards);
+    // Inside the pane's frame line.
+    return laidOut.rectOf(laidOut.frame().centre()->previewPane()).adjusted(2, 2, -2, -2);
+}
+
+QPoint searchBoxCentre(const QSize &windowSize)
+{
+    const LaidOutWindow laidOut(windowSize, ItemViews::View::Cards);
+    return laidOut.centreOf(laidOut.frame().navigation()->searchBox());
+}
+
+QPoint applicationButtonCentre(const QSize &windowSize)
+{
+    const LaidOutWindow laidOut(windowSize, ItemViews::View::Cards);
+    return laidOut.centreOf(laidOut.frame().topStrip()->applicationButton());
+}
+
+QPoint groupChoiceCentre(const QSize &windowSize)
+{
+    const LaidOutWindow laidOut(windowSize, ItemViews::View::Table);
+    return laidOut.centreOf(laidOut.views().groupByBar()->groupChoice());
+}
+
+QPoint expandAllCentre(const QSize &windowSize)
+{
+    const LaidOutWindow laidOut(windowSize, ItemViews::View::Table, colApplicationName);
+    for (auto *button : laidOut.views().groupByBar()->findChildren<QToolButton *>()) {
+        if (button->isVisible() && button->text() == QLatin1String("Expand All"))
+            return laidOut.centreOf(button);
+    }
+    return {};
+}
+
+QRect tableCellRect(int row, int column, const QSize &windowSize)
+{
+    const LaidOutWindow laidOut(windowSize, ItemViews::View::Table);
+    QTreeView *table = laidOut.views().tableView();
+    const QRect cell = table->visualRect(table->model()->index(row, column)) & table->viewport()->rect();
+    if (cell.isEmpty())
+        return {};
+    return {table->viewport()->mapTo(laidOut.frame().window(), cell.topLeft()), cell.size()};
+}
+
+QPoint tableCellCentre(int row, int column, const QSize &windowSize)
+{
+    const QRect cell = tableCellRect(row, column, windowSize);
+    return cell.isEmpty() ? QPoint() : cell.center();
 }
 
 } // namespace WindowLayout
