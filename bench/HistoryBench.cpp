@@ -2,6 +2,7 @@
 #include "ItemModelParts.h"
 
 #include "history/ColumnFilterModel.h"
+#include "history/ColumnFilterPopup.h"
 #include "history/ItemGroupingModel.h"
 #include "history/PreviewPane.h"
 #include "history/PreviewWebView.h"
@@ -183,5 +184,23 @@ void BM_GroupByCapture(benchmark::State &state)
 
 } // namespace
 
+// Opening the filter list of the Caption column, where every item has a caption of its
+// own: the distinct values are gathered and (second argument 1) the pop-up's list is filled.
+void BM_CaptionFilterList(benchmark::State &state)
+{
+    GroupingBench bench(int(state.range(0)));
+    for (auto _ : state) {
+        QList<FilterEntry> entries = bench.filters.filterList(colCaption);
+        if (state.range(1) == 0) {
+            benchmark::DoNotOptimize(entries.size());
+            continue;
+        }
+        ColumnFilterPopup popup(QStringLiteral("Caption"), std::move(entries), {});
+        benchmark::DoNotOptimize(popup.entries().size());
+    }
+    reportMemory(state);
+}
+
 BENCHMARK(BM_GroupBy)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptionFilterList)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupByCapture)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);

@@ -6,7 +6,6 @@
 #include "store/ItemRecord.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -25,8 +24,8 @@ bool yesNoValue(const QVariant &raw, int column)
 
 QString firstLine(const QString &text)
 {
-    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
-    return end < 0 ? text : text.left(end);
+    const auto end = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+    return end == text.cend() ? text : text.left(end - text.cbegin());
 }
 
 int monthNumber(QDate date)

@@ -1,5 +1,6 @@
 #include "ColumnFilterPopup.h"
 
+#include "FilterEntryListModel.h"
 #include "common/Translate.h"
 
 #include <QGuiApplication>
@@ -10,12 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSortFilterProxyModel>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
-
-namespace {
-constexpr int EntryRole = Qt::UserRole + 1; // position in the entries
-}
 
 ColumnFilterPopup::ColumnFilterPopup(const QString &columnCaption, QList<FilterEntry> offered,
                                      const QList<FilterEntry> &chosen, QWidget *parent)
@@ -43,23 +39,9 @@ ColumnFilterPopup::ColumnFilterPopup(const QString &columnCaption, QList<FilterE
     m_find->setPlaceholderText(TranslateText(QStringLiteral("Find in list")));
     m_find->setClearButtonEnabled(true);
 
-    m_items = new QStandardItemModel(this);
     QFont special = font();
     special.setItalic(true);
-    const int rowHeight = fontMetrics().height() + 8;
-    for (int i = 0; i < m_entries.size(); ++i) {
-        const FilterEntry &entry = m_entries[i];
-        auto *item = new QStandardItem(entry.text);
-        item->setCheckable(true);
-        item->setEditable(false);
-        item->setCheckState(chosen.contains(entry) ? Qt::Checked : Qt::Unchecked);
-        item->setData(i, EntryRole);
-        item->setToolTip(entry.text);
-        item->setSizeHint(QSize(-1, rowHeight));
-        if (entry.kind != FilterEntry::Kind::Value && entry.kind != FilterEntry::Kind::Day)
-            item->setFont(special);
-        m_items->appendRow(item);
-    }
+    m_items = new FilterEntryListModel(m_entries, chosen, special, fontMetrics().height() + 8, this);
     m_shown = new QSortFilterProxyModel(this);
     m_shown->setSourceModel(m_items);
     m_shown->setFilterCaseSensitivity(Qt::CaseInsensitive);
@@ -121,9 +103,9 @@ void ColumnFilterPopup::popUpBelow(const QRect &section)
 QList<FilterEntry> ColumnFilterPopup::checkedEntries() const
 {
     QList<FilterEntry> checked;
-    for (int row = 0; row < m_items->rowCount(); ++row) {
-        if (m_items->item(row)->checkState() == Qt::Checked)
-            checked << m_entries[m_items->item(row)->data(EntryRole).toInt()];
+    for (int row = 0; row < m_entries.size(); ++row) {
+        if (m_items->isChecked(row))
+            checked << m_entries[row];
     }
     return checked;
 }
@@ -132,7 +114,7 @@ void ColumnFilterPopup::setChecked(const FilterEntry &entry, bool checked)
 {
     const qsizetype at = m_entries.indexOf(entry);
     if (at >= 0)
-        m_items->item(int(at))->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+        m_items->setChecked(int(at), checked);
 }
 
 void ColumnFilterPopup::apply()
@@ -143,7 +125,7 @@ void ColumnFilterPopup::apply()
 
 void ColumnFilterPopup::applyOnly(const QModelIndex &shownIndex)
 {
-    const int at = shownIndex.data(EntryRole).toInt();
+    const int at = m_shown->mapToSource(shownIndex).row();
     if (at < 0 || at >= m_entries.size())
         return;
     emit applied({m_entries[at]});

@@ -4,10 +4,11 @@
 
 #include <QFrame>
 
+class FilterEntryListModel;
+
 class QLineEdit;
 class QListView;
 class QSortFilterProxyModel;
-class QStandardItemModel;
 
 // The drop-down filter list of a column header: the column's values and special entries
 // with check boxes, a box that narrows the list while typing, and "Clear Filter", "OK"
@@ -41,7 +42,7 @@ private:
     void applyOnly(const QModelIndex &shownIndex);
 
     QList<FilterEntry> m_entries;
-    QStandardItemModel *m_items;
+    FilterEntryListModel *m_items;
     QSortFilterProxyModel *m_shown;
     QLineEdit *m_find;
     QListView *m_list;
