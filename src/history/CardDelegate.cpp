@@ -1,4 +1,5 @@
 #include "CardDelegate.h"
+#include "common/FirstLine.h"
 
 #include "common/Translate.h"
 #include "store/ItemRecord.h"
@@ -6,7 +7,6 @@
 #include <QApplication>
 #include <algorithm>
 #include <QPainter>
-#include <QRegularExpression>
 
 namespace {
 constexpr int IconSize = 24;
@@ -175,7 +175,7 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     painter->setFont(bold);
     painter->setPen(palette.color(QPalette::Text));
     const QRect captionRect(inner.left() + IconSize + 8, inner.top(), flagsLeft - inner.left() - IconSize - 12, headHeight);
-    const QString caption = cell(index, colCaption).section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0).simplified();
+    const QString caption = FirstLine(cell(index, colCaption)).simplified();
     painter->drawText(captionRect, Qt::AlignVCenter | Qt::AlignLeft,
                       QFontMetrics(bold).elidedText(caption, Qt::ElideRight, captionRect.width()));
 

@@ -1,4 +1,5 @@
 #include "ColumnFilterModel.h"
+#include "common/FirstLine.h"
 
 #include "ItemModel.h"
 #include "common/Translate.h"
@@ -20,12 +21,6 @@ QString yesNoKey(bool yes)
 bool yesNoValue(const QVariant &raw, int column)
 {
     return column == colWithReminder ? raw.toInt() == ReminderIsSet : raw.toBool();
-}
-
-QString firstLine(const QString &text)
-{
-    const auto end = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
-    return end == text.cend() ? text : text.left(end - text.cbegin());
 }
 
 int monthNumber(QDate date)
@@ -258,7 +253,7 @@ QList<FilterEntry> ColumnFilterModel::filterList(int column) const
         } else if (const QString text = raw.toString(); text.isEmpty()) {
             blanks = true;
         } else if (const QString key = text.toCaseFolded(); !texts.contains(key)) {
-            texts.insert(key, firstLine(text));
+            texts.insert(key, FirstLine(text));
         }
     }
 

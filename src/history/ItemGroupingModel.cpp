@@ -1,4 +1,5 @@
 #include "ItemGroupingModel.h"
+#include "common/FirstLine.h"
 
 #include "ItemCountText.h"
 #include "ItemModel.h"
@@ -8,7 +9,6 @@
 #include "store/ItemRecord.h"
 
 #include <QFont>
-#include <QRegularExpression>
 #include <algorithm>
 #include <optional>
 
@@ -36,12 +36,6 @@ QString contentTypeName(qint64 code)
     case ctRichText: return QStringLiteral("Rich Text");
     default: return QStringLiteral("File");
     }
-}
-
-QString firstLine(const QString &text)
-{
-    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
-    return end < 0 ? text : text.left(end);
 }
 
 } // namespace
@@ -416,7 +410,7 @@ QString ItemGroupingModel::groupText(const Group &group) const
     // Values that differ only in case share a group; it shows the first one's spelling.
     QString value;
     if (!group.rows.isEmpty())
-        value = firstLine(m_source->index(group.rows.first(), m_groupColumn).data(ItemModel::RawValueRole).toString());
+        value = FirstLine(m_source->index(group.rows.first(), m_groupColumn).data(ItemModel::RawValueRole).toString());
     if (value.isEmpty())
         value = TranslateText(QStringLiteral("(Blanks)"));
     return m_source->headerData(m_groupColumn, Qt::Horizontal).toString() + QStringLiteral(": ") + value;

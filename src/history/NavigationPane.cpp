@@ -1,4 +1,5 @@
 #include "NavigationPane.h"
+#include "common/FirstLine.h"
 
 #include "SearchBox.h"
 #include "common/Translate.h"
@@ -8,17 +9,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-QString firstLine(const QString &text)
-{
-    return text.left(text.indexOf(QRegularExpression(QStringLiteral("[\r\n]"))));
-}
 
 QIcon standardIcon(QStyle::StandardPixmap pixmap)
 {
@@ -180,7 +176,7 @@ void NavigationPane::showLastCopied(const QString &caption, const QIcon &icon)
     m_lastCopied->clear();
     if (caption.isEmpty())
         return;
-    auto *entry = new QListWidgetItem(icon, firstLine(caption), m_lastCopied);
+    auto *entry = new QListWidgetItem(icon, FirstLine(caption), m_lastCopied);
     entry->setToolTip(caption);
 }
 
