@@ -348,7 +348,7 @@ protected:
     QPoint windowOrigin() const
     {
         const QString geometry = QString::fromUtf8(
-            program.run(xdotool, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), m_window}));
+            program.run(xdotool, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), mainWindow()}));
         QPoint origin;
         for (const QString &line : geometry.split(QLatin1Char('\n'))) {
             if (line.startsWith(QLatin1String("X=")))
@@ -385,18 +385,21 @@ protected:
         }
     }
 
+    // The main window's X window now: the first web preview makes the program create the
+    // window anew, under a new id.
+    QString mainWindow() const { return program.waitForWindow(mainWindowTitle, 5000); }
+
     void click(const QPoint &inWindow, int button = 1) const
     {
-        program.run(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"), m_window, QString::number(inWindow.x()),
+        program.run(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"), mainWindow(), QString::number(inWindow.x()),
                               QString::number(inWindow.y()), QStringLiteral("click"), QString::number(button)});
     }
 
-    // Without a window manager nothing moves the X input focus on a click, and the unseen
-    // layouts of WindowLayout may have taken it: the keys go to the main window by name.
-    // (windowfocus --sync could wait for a focus change that never comes.)
+    // The keys go to the main window as it is now (see mainWindow).
     void key(const QString &keys) const
     {
-        program.run(xdotool, {QStringLiteral("key"), QStringLiteral("--window"), m_window, keys});
+        program.run(xdotool, {QStringLiteral("windowfocus"), mainWindow()});
+        program.run(xdotool, {QStringLiteral("key"), keys});
     }
 
     void type(const QString &text) const
@@ -427,9 +430,7 @@ protected:
     QPoint m_windowOrigin;
 };
 
-// Off for now: after this history is made, the running program leaves clicks and keys
-// unanswered for longer than the steps wait (they are all handled once the test ends).
-TEST_F(ViewJourney, DISABLED_TheCardViewPreviewsEveryKindOfItem)
+TEST_F(ViewJourney, TheCardViewPreviewsEveryKindOfItem)
 {
     seedMixedHistory();
     const QRect preview = WindowLayout::previewRect(m_size);
@@ -455,43 +456,50 @@ TEST_F(ViewJourney, DISABLED_TheCardViewPreviewsEveryKindOfItem)
     }
 }
 
+// The rows of the table view as a screenshot shows them, read in the caption column.
 class TableRows
 {
 public:
     TableRows(const QSize &windowSize, int count)
     {
         for (int row = 0; row < count; ++row)
-            m_cells.push_back(WindowLayout::tableCellRect(row, colLastUsed, windowSize));
+            m_cells.push_back(WindowLayout::tableCellRect(row, colCaption, windowSize));
     }
 
-    // Rows whose last-used cell shows text: the item rows.
-    int itemRows(const QImage &shot, const QPoint &origin) const
+    // Rows with text that are not drawn in the group band: the item rows, and the focused
+    // group row, drawn selected.
+    int textRows(const QImage &shot, const QPoint &origin) const
     {
         int rows = 0;
-        for (const QRect &cell : m_cells)
-            rows += inkPixels(shot.copy(cell.translated(origin))) >= 6 ? 1 : 0;
+        for (int row = 0; row < int(m_cells.size()); ++row) {
+            const QImage cell = shot.copy(m_cells[row].translated(origin));
+            rows += inkPixels(cell) >= 6 && !isBand(cell) ? 1 : 0;
+        }
         return rows;
     }
 
     // Rows drawn in the band colour of a group row, in the order shown.
     std::vector<int> groupRows(const QImage &shot, const QPoint &origin) const
     {
-        static const QRgb band = qRgb(0xe3, 0xe9, 0xf2);
         std::vector<int> rows;
         for (int row = 0; row < int(m_cells.size()); ++row) {
-            const QImage cell = shot.copy(m_cells[row].translated(origin));
-            if (countPixels(cell, [](QRgb p) { return p == band; }) > cell.width() * cell.height() / 2)
+            if (isBand(shot.copy(m_cells[row].translated(origin))))
                 rows.push_back(row);
         }
         return rows;
     }
 
 private:
+    static bool isBand(const QImage &cell)
+    {
+        static const QRgb band = qRgb(0xe3, 0xe9, 0xf2);
+        return countPixels(cell, [](QRgb p) { return p == band; }) > cell.width() * cell.height() / 2;
+    }
+
     std::vector<QRect> m_cells;
 };
 
-// Off for now, as the card journey: the same history leaves the first click unanswered.
-TEST_F(ViewJourney, DISABLED_TheResearchViewSearchesAndGroupsByApplication)
+TEST_F(ViewJourney, TheResearchViewSearchesAndGroupsByApplication)
 {
     seedMixedHistory();
     const int itemCount = int(mixedHistory().size());
@@ -499,19 +507,19 @@ TEST_F(ViewJourney, DISABLED_TheResearchViewSearchesAndGroupsByApplication)
 
     clickEntry("dxNavBar1Research");
     EXPECT_TRUE(waitForShot(QStringLiteral("research-table"),
-                            [&](const QImage &shot) { return rows.itemRows(shot, m_windowOrigin) == itemCount; }))
+                            [&](const QImage &shot) { return rows.textRows(shot, m_windowOrigin) == itemCount; }))
         << "the table does not show one row per item";
 
     // A search narrows the rows once the typing pauses; clearing it brings them back.
     click(WindowLayout::searchBoxCentre(m_size));
     type(QStringLiteral("report"));
     EXPECT_TRUE(waitForShot(QStringLiteral("research-search"),
-                            [&](const QImage &shot) { return rows.itemRows(shot, m_windowOrigin) == 1; }))
+                            [&](const QImage &shot) { return rows.textRows(shot, m_windowOrigin) == 1; }))
         << "searching for \"report\" should leave the HTML item alone";
     key(QStringLiteral("ctrl+a"));
     key(QStringLiteral("BackSpace"));
     EXPECT_TRUE(waitForShot(QStringLiteral("research-search-cleared"),
-                            [&](const QImage &shot) { return rows.itemRows(shot, m_windowOrigin) == itemCount; }));
+                            [&](const QImage &shot) { return rows.textRows(shot, m_windowOrigin) == itemCount; }));
 
     // "Group by:" Application Name: one collapsed group row per application.
     const std::set<QString> applications = [&] {
@@ -530,14 +538,14 @@ TEST_F(ViewJourney, DISABLED_TheResearchViewSearchesAndGroupsByApplication)
     // The first group row is focused and drawn selected; the others show the band.
     EXPECT_TRUE(waitForShot(QStringLiteral("research-grouped"), [&](const QImage &shot) {
         const std::vector<int> groups = rows.groupRows(shot, m_windowOrigin);
-        return rows.itemRows(shot, m_windowOrigin) == 0 && int(groups.size()) == int(applications.size()) - 1
+        return rows.textRows(shot, m_windowOrigin) == 1 && int(groups.size()) == int(applications.size()) - 1
                && groups.front() == 1;
     })) << "expected " << applications.size() << " collapsed group rows";
 
     click(WindowLayout::expandAllCentre(m_size));
     EXPECT_TRUE(waitForShot(QStringLiteral("research-expanded"), [&](const QImage &shot) {
         const std::vector<int> groups = rows.groupRows(shot, m_windowOrigin);
-        return rows.itemRows(shot, m_windowOrigin) == itemCount && int(groups.size()) == int(applications.size()) - 1
+        return rows.textRows(shot, m_windowOrigin) == itemCount + 1 && int(groups.size()) == int(applications.size()) - 1
                && groups.front() > 1;
     })) << "after Expand All every item stands under its group";
 }
@@ -550,7 +558,7 @@ TEST_F(ViewJourney, FlagsAreSetFromTheItemMenuAndByClicksOnTheirCellsInTheTable)
     ASSERT_EQ(program.waitForItems([](const QJsonArray &list) { return list.size() == 3; }).size(), 3);
     clickEntry("dxNavBar1Research");
     ASSERT_TRUE(waitForShot(QStringLiteral("flags-table"), [&](const QImage &shot) {
-        return TableRows(m_size, 3).itemRows(shot, m_windowOrigin) == 3;
+        return TableRows(m_size, 3).textRows(shot, m_windowOrigin) == 3;
     }));
 
     // Rows stand in the order the items were kept.
