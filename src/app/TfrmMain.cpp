@@ -621,6 +621,15 @@ void TfrmMain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
 }
 
+bool TfrmMain::event(QEvent *event)
+{
+    // Qt gives the window a new native window when it first holds a web view; what the
+    // window manager was told about the old one is told again.
+    if (event->type() == QEvent::WinIdChange && m_residence)
+        applyTaskbarEntry();
+    return QMainWindow::event(event);
+}
+
 void TfrmMain::onFirstActivation()
 {
     applyPlacement();

@@ -112,6 +112,7 @@ public:
     DetachedPreviews &detachedPreviews() { return *m_detached; }
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;

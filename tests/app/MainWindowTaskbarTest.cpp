@@ -7,6 +7,7 @@
 #include "platform/fake/FakeTaskbarEntry.h"
 #include "platform/fake/FakeWindowStacking.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -38,6 +39,27 @@ TEST(MainWindowTaskbarTest, WithoutATrayTheWindowKeepsItsTaskbarButtonWhenMinimi
 
     window.bringToFront();
     EXPECT_FALSE(window.isMinimized());
+    EXPECT_EQ(taskbar.shown, std::optional<bool>(true));
+}
+
+// The first web preview makes Qt replace the main window's native window; the new one must
+// get the taskbar state too.
+TEST(MainWindowTaskbarTest, ANewNativeWindowIsToldTheTaskbarStateAgain)
+{
+    PortableInstall install;
+    FakeWindowServices fakes;
+    FakeTaskbarEntry taskbar;
+    MainWindowServices services = fakes.services(install.programFolder());
+    services.taskbarEntry = &taskbar;
+    TfrmMain window(services);
+    ASSERT_TRUE(window.createdSuccessfully());
+    window.show();
+    const int calls = taskbar.calls;
+    taskbar.shown.reset();
+
+    QEvent newNativeWindow(QEvent::WinIdChange);
+    QApplication::sendEvent(&window, &newNativeWindow);
+    EXPECT_EQ(taskbar.calls, calls + 1);
     EXPECT_EQ(taskbar.shown, std::optional<bool>(true));
 }
 
