@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -37,6 +38,15 @@ private:
     {
         const QByteArray request = socket->readAll();
         const QByteArray path = request.split(' ').value(1);
+        if (path == "/slow") { // the page, a moment later
+            QTimer::singleShot(1500, socket, [this, socket] { send(socket, "/"); });
+            return;
+        }
+        send(socket, path);
+    }
+
+    void send(QTcpSocket *socket, const QByteArray &path)
+    {
         QByteArray head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
         QByteArray body;
         if (path == "/tool.zip") {
@@ -78,15 +88,20 @@ protected:
     LoopbackSite m_site;
 };
 
-TEST_F(WebPreviewTest, LinkItemShowsTheSiteWithItsScriptsAndTheLoadingNotice)
+TEST_F(WebPreviewTest, LinkItemShowsTheSiteWithItsScriptsAndTheLoadingNoticeUntilItHasLoaded)
 {
     RecordingNotice notice;
     m_context.progress = &notice;
     m_context.showProgress = true;
     PreviewPane pane;
-    showAndWait(pane, item(m_site.url(QStringLiteral("/")).toString(), ctLink));
+    pane.BuildPreview(item(m_site.url(QStringLiteral("/slow")).toString(), ctLink), m_context);
+    ASSERT_EQ(pane.visibleViewer(), PreviewPane::Viewer::Web);
+    QSignalSpy loaded(webView(pane), &PreviewWebView::loadFinished);
+    QTest::qWait(700);
+    EXPECT_EQ(notice.open, 1); // the site answers after 1.5 s
+    ASSERT_TRUE(loaded.wait(30000));
 
-    EXPECT_EQ(engineView(pane)->page()->url(), m_site.url(QStringLiteral("/")));
+    EXPECT_EQ(engineView(pane)->page()->url(), m_site.url(QStringLiteral("/slow")));
     EXPECT_EQ(engineView(pane)->page()->title(), QStringLiteral("scripts ran"));
     EXPECT_EQ(notice.shown, QStringList{QStringLiteral("Loading site...")});
     EXPECT_EQ(notice.open, 0);
