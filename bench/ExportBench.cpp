@@ -2,7 +2,7 @@
 #include "ItemModelParts.h"
 
 #include "export/SheetFile.h"
-#include "history/GridExport.h"
+#include "actions/GridExport.h"
 #include "history/ItemViews.h"
 
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 #include "history/ColumnFilterModel.h"
 #include "history/ColumnFilterPopup.h"
 #include "history/ItemGroupingModel.h"
-#include "history/PreviewPane.h"
-#include "history/PreviewWebView.h"
+#include "preview/PreviewPane.h"
+#include "preview/PreviewWebView.h"
 
 #include <QApplication>
 #include <QDir>

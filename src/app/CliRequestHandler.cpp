@@ -3,8 +3,8 @@
 #include "TfrmMain.h"
 
 #include "capture/CaptureDispatcher.h"
-#include "history/ItemDeletion.h"
-#include "history/ItemActions.h"
+#include "actions/ItemDeletion.h"
+#include "actions/ItemActions.h"
 #include "common/TuckloError.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"

@@ -3,11 +3,11 @@
 
 #include "app/TfrmMain.h"
 
-#include "history/DetachedPreviews.h"
-#include "history/MainWindowFrame.h"
-#include "history/NavigationPane.h"
-#include "history/PreviewPane.h"
-#include "history/TfrmPreview.h"
+#include "preview/DetachedPreviews.h"
+#include "window/MainWindowFrame.h"
+#include "window/NavigationPane.h"
+#include "preview/PreviewPane.h"
+#include "preview/TfrmPreview.h"
 
 #include <QAction>
 #include <QDir>

@@ -3,7 +3,7 @@
 
 #include "app/TfrmMain.h"
 
-#include "history/TrayIcon.h"
+#include "quick/TrayIcon.h"
 #include "platform/fake/FakeTaskbarEntry.h"
 #include "platform/fake/FakeWindowStacking.h"
 

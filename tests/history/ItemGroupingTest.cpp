@@ -1,4 +1,4 @@
-#include "TableFixture.h"
+#include "support/TableFixture.h"
 
 #include "history/ItemCountText.h"
 #include "history/RelativeDays.h"

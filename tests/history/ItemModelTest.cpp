@@ -1,4 +1,4 @@
-#include "TableFixture.h"
+#include "support/TableFixture.h"
 
 #include "history/ItemModel.h"
 #include "common/DateTimeNumber.h"

@@ -1,4 +1,4 @@
-#include "TableFixture.h"
+#include "support/TableFixture.h"
 
 #include "history/ColumnFilterPopup.h"
 #include "history/GroupByBar.h"

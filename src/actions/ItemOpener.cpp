@@ -1,0 +1,65 @@
+#include "ItemOpener.h"
+
+#include "preview/PreviewFileKinds.h"
+#include "StoredCopy.h"
+
+#include "capture/Recognition.h"
+#include "platform/DesktopLauncher.h"
+#include "store/DataFolders.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+QString extensionOf(const QString &name)
+{
+    const QString suffix = QFileInfo(name).suffix();
+    return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix.toLower();
+}
+
+} // namespace
+
+QString ItemOpener::openedFolder(const DataFolders &folders)
+{
+    return folders.settingsFolder + QStringLiteral("Opened/");
+}
+
+OpenResult ItemOpener::OpenContent(const ItemRecord &item, bool zipFolder)
+{
+    if (item.contentType == ctText || item.contentType == ctRichText)
+        return {OpenResult::Outcome::EditInPlace, {}};
+    if (item.contentType == ctHTML)
+        return {OpenResult::Outcome::NothingToOpen, {}}; // its page lives in the preview only
+
+    QString path;
+    if (const StoredCopy copy = StoredCopy::find(m_folders.dataFolder, item.caption, zipFolder); copy.exists()) {
+        // Not into the temporary folder: the preview empties that whenever it changes, on a
+        // thread of its own, and the opened copy must outlive the next preview.
+        path = copy.packed() ? copy.unpackedInto(openedFolder(m_folders), item.caption, true) : copy.plainPath;
+    }
+
+    OpenResult result{OpenResult::Outcome::Opened, {}};
+    bool started = false;
+    if (!path.isEmpty() && QFileInfo(path).isFile() && LooksLikeTextFile(path)
+        && !m_launcher.hasOpenCommand(extensionOf(item.caption))) {
+        result.target = path;
+        started = m_launcher.openInTextEditor(path);
+    } else if (IsLink(item.caption.toLower())) {
+        const QUrl url = QUrl::fromUserInput(item.caption.trimmed());
+        result.target = url.toString();
+        started = m_launcher.open(url);
+    } else if (IsEmailAddress(item.caption)) {
+        const QUrl url(QStringLiteral("mailto:") + item.caption.trimmed());
+        result.target = url.toString();
+        started = m_launcher.open(url);
+    } else if (!path.isEmpty()) {
+        result.target = path;
+        started = m_launcher.open(QUrl::fromLocalFile(path));
+    } else {
+        return {OpenResult::Outcome::NothingToOpen, {}};
+    }
+    if (!started)
+        result.outcome = OpenResult::Outcome::NotStarted;
+    return result;
+}

@@ -1,0 +1,68 @@
+#include "TableLayoutCommands.h"
+
+#include "window/NavigationPane.h"
+#include "window/TopStrip.h"
+#include "common/Translate.h"
+#include "common/TuckloError.h"
+#include "platform/Prompter.h"
+#include "store/GridLayoutFile.h"
+
+#include <QAction>
+
+namespace {
+const QString saveEntry = QStringLiteral("dxNavBar1SaveLayout");
+const QString defaultEntry = QStringLiteral("dxNavBar1DefaultLayout");
+} // namespace
+
+TableLayoutCommands::TableLayoutCommands(Parts parts, QObject *parent)
+    : QObject(parent), m_parts(std::move(parts))
+{
+    NavigationPane &navigation = m_parts.navigation;
+    navigation.markWorking(saveEntry);
+    navigation.markWorking(defaultEntry);
+    connect(navigation.entry(saveEntry), &QAction::triggered, this, &TableLayoutCommands::SaveLayout);
+    connect(navigation.entry(defaultEntry), &QAction::triggered, this, &TableLayoutCommands::DefaultLayout);
+    connect(&m_parts.views, &ItemViews::viewShown, this, &TableLayoutCommands::enableFor);
+}
+
+void TableLayoutCommands::enableFor(ItemViews::View view)
+{
+    for (const QString &name : {saveEntry, defaultEntry})
+        m_parts.navigation.entry(name)->setEnabled(view == ItemViews::View::Table);
+}
+
+void TableLayoutCommands::disable()
+{
+    for (const QString &name : {saveEntry, defaultEntry})
+        m_parts.navigation.entry(name)->setEnabled(false);
+}
+
+void TableLayoutCommands::SaveLayout()
+{
+    if (m_parts.views.shownView() != ItemViews::View::Table)
+        return;
+    if (store(m_parts.views.tableLayout()))
+        m_parts.topStrip.setStatus(TranslateText(QStringLiteral("Data layout was saved")));
+}
+
+void TableLayoutCommands::DefaultLayout()
+{
+    if (m_parts.views.shownView() != ItemViews::View::Table)
+        return;
+    m_parts.views.applyTableLayout(m_parts.designedLayout);
+    store(m_parts.designedLayout);
+}
+
+bool TableLayoutCommands::store(const QByteArray &layout)
+{
+    // The layout is only a view preference: a file that cannot be written is reported and
+    // the table stays as it is.
+    try {
+        SaveGridLayout(m_parts.settingsFolder(), layout);
+        return true;
+    } catch (const TuckloError &error) {
+        m_parts.prompter.inform(TranslateText(QStringLiteral("The data layout could not be saved.")) + QStringLiteral("\r\n")
+                                + error.message());
+        return false;
+    }
+}

@@ -1,6 +1,0 @@
-#include "history/PreviewWebView.h"
-
-PreviewWebView *PreviewWebView::create(ContextMenu, QWidget *)
-{
-    return nullptr;
-}

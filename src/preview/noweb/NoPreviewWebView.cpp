@@ -1,0 +1,6 @@
+#include "preview/PreviewWebView.h"
+
+PreviewWebView *PreviewWebView::create(ContextMenu, QWidget *)
+{
+    return nullptr;
+}

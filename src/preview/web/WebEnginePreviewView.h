@@ -1,0 +1,31 @@
+#pragma once
+
+#include "preview/PreviewWebView.h"
+
+class QWebEnginePage;
+class QWebEngineProfile;
+class QWebEngineView;
+
+// The preview's web viewer on the web engine. Each viewer has its own profile kept in
+// memory only, so nothing a previewed site sets (cookies, cache) reaches the disk, and
+// pages never open further windows.
+class WebEnginePreviewView : public PreviewWebView
+{
+    Q_OBJECT
+
+public:
+    WebEnginePreviewView(ContextMenu contextMenu, QWidget *parent);
+    ~WebEnginePreviewView() override;
+
+    void open(const QUrl &url, Scripts scripts) override;
+    void clear() override;
+    QUrl openedUrl() const override { return m_opened; }
+    Scripts scripts() const override { return m_scripts; }
+
+private:
+    QWebEngineProfile *m_profile;
+    QWebEnginePage *m_page;
+    QWebEngineView *m_view;
+    QUrl m_opened;
+    Scripts m_scripts = Scripts::Off;
+};

@@ -1,0 +1,170 @@
+#include "../PreviewFixture.h"
+
+#include "preview/PreviewPane.h"
+#include "preview/PreviewWebView.h"
+
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+// A web server on the loopback interface with a page that runs a script and links on,
+// and a file that a browser would download.
+class LoopbackSite : public QObject
+{
+public:
+    LoopbackSite()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+        });
+    }
+    QUrl url(const QString &path) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
+    }
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        const QByteArray request = socket->readAll();
+        const QByteArray path = request.split(' ').value(1);
+        if (path == "/slow") { // the page, a moment later
+            QTimer::singleShot(1500, socket, [this, socket] { send(socket, "/"); });
+            return;
+        }
+        send(socket, path);
+    }
+
+    void send(QTcpSocket *socket, const QByteArray &path)
+    {
+        QByteArray head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+        QByteArray body;
+        if (path == "/tool.zip") {
+            head += "Content-Type: application/zip\r\nContent-Disposition: attachment; filename=\"tool.zip\"\r\n";
+            body = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+        } else {
+            head += "Content-Type: text/html; charset=utf-8\r\n";
+            body = "<html><head><title>the site</title><script>document.title = 'scripts ran';</script></head>"
+                   "<body><p>Site text</p><a id=\"next\" href=\"/next\">next</a></body></html>";
+        }
+        socket->write(head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+};
+
+class WebPreviewTest : public PreviewDataTest
+{
+protected:
+    void SetUp() override
+    {
+        PreviewDataTest::SetUp();
+        m_context.webEngine = true;
+    }
+
+    static QWebEngineView *engineView(PreviewPane &pane) { return pane.findChild<QWebEngineView *>(); }
+    static PreviewWebView *webView(PreviewPane &pane) { return pane.findChild<PreviewWebView *>(); }
+
+    // Builds the preview and waits until its page has loaded.
+    void showAndWait(PreviewPane &pane, const ItemRecord &record)
+    {
+        pane.BuildPreview(record, m_context);
+        ASSERT_EQ(pane.visibleViewer(), PreviewPane::Viewer::Web);
+        QSignalSpy loaded(webView(pane), &PreviewWebView::loadFinished);
+        ASSERT_TRUE(loaded.wait(30000));
+    }
+
+    LoopbackSite m_site;
+};
+
+TEST_F(WebPreviewTest, LinkItemShowsTheSiteWithItsScriptsAndTheLoadingNoticeUntilItHasLoaded)
+{
+    RecordingNotice notice;
+    m_context.progress = &notice;
+    m_context.showProgress = true;
+    PreviewPane pane;
+    pane.BuildPreview(item(m_site.url(QStringLiteral("/slow")).toString(), ctLink), m_context);
+    ASSERT_EQ(pane.visibleViewer(), PreviewPane::Viewer::Web);
+    QSignalSpy loaded(webView(pane), &PreviewWebView::loadFinished);
+    QTest::qWait(700);
+    EXPECT_EQ(notice.open, 1); // the site answers after 1.5 s
+    ASSERT_TRUE(loaded.wait(30000));
+
+    EXPECT_EQ(engineView(pane)->page()->url(), m_site.url(QStringLiteral("/slow")));
+    EXPECT_EQ(engineView(pane)->page()->title(), QStringLiteral("scripts ran"));
+    EXPECT_EQ(notice.shown, QStringList{QStringLiteral("Loading site...")});
+    EXPECT_EQ(notice.open, 0);
+}
+
+TEST_F(WebPreviewTest, HtmlItemIsShownFromItsItemPageWithoutScripts)
+{
+    const QString html = QStringLiteral(
+        "<html><head><title>kept page</title><script>document.title = 'scripts ran';</script></head>"
+        "<body><p>Kept text</p></body></html>");
+    PreviewPane pane;
+    showAndWait(pane, item(QStringLiteral("Kept text"), ctHTML, html));
+
+    const QString itemPage = m_context.folders.settingsFolder + QStringLiteral("hItem.html");
+    EXPECT_EQ(engineView(pane)->page()->url(), QUrl::fromLocalFile(itemPage));
+    EXPECT_TRUE(TestEnvironment::readFile(itemPage).contains("<p>Kept text</p>"));
+    EXPECT_EQ(engineView(pane)->page()->title(), QStringLiteral("kept page"));
+}
+
+TEST_F(WebPreviewTest, DownloadIsRefusedInTheMainPaneAndHandedToTheBrowserWhenDetached)
+{
+    const QUrl download = m_site.url(QStringLiteral("/tool.zip"));
+    for (const PreviewPane::Role role : {PreviewPane::Role::Main, PreviewPane::Role::Detached}) {
+        PreviewPane pane(role);
+        QSignalSpy opened(&pane, &PreviewPane::linkActivated);
+        pane.BuildPreview(item(download.toString(), ctLink), m_context);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pane.visibleViewer() == PreviewPane::Viewer::Text || !opened.isEmpty(); }, 30000));
+        if (role == PreviewPane::Role::Main) {
+            EXPECT_TRUE(opened.isEmpty());
+            EXPECT_EQ(pane.shownText(), QStringLiteral("This is a link to a file, cannot preview"));
+        } else {
+            ASSERT_EQ(opened.size(), 1);
+            EXPECT_EQ(opened.at(0).at(0).toUrl(), download);
+        }
+    }
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    EXPECT_FALSE(QFile::exists(downloads + QStringLiteral("/tool.zip")));
+}
+
+TEST_F(WebPreviewTest, ClickedLinkGoesToTheDesktopAndThePageStays)
+{
+    PreviewPane pane;
+    QSignalSpy opened(&pane, &PreviewPane::linkActivated);
+    showAndWait(pane, item(m_site.url(QStringLiteral("/")).toString(), ctLink));
+
+    engineView(pane)->page()->runJavaScript(QStringLiteral("document.getElementById('next').click();"));
+    ASSERT_TRUE(opened.wait(30000));
+    EXPECT_EQ(opened.at(0).at(0).toUrl(), m_site.url(QStringLiteral("/next")));
+    EXPECT_EQ(engineView(pane)->page()->url(), m_site.url(QStringLiteral("/")));
+    EXPECT_EQ(pane.visibleViewer(), PreviewPane::Viewer::Web);
+}
+
+TEST_F(WebPreviewTest, DetachedCopyOpensTheSameSite)
+{
+    PreviewPane main;
+    showAndWait(main, item(m_site.url(QStringLiteral("/")).toString(), ctLink));
+
+    PreviewPane detached(PreviewPane::Role::Detached);
+    detached.ShowCopyOf(main);
+    ASSERT_EQ(detached.visibleViewer(), PreviewPane::Viewer::Web);
+    QSignalSpy loaded(webView(detached), &PreviewWebView::loadFinished);
+    ASSERT_TRUE(loaded.wait(30000));
+    EXPECT_EQ(engineView(detached)->page()->title(), QStringLiteral("scripts ran"));
+}
+
+} // namespace
