@@ -17,10 +17,6 @@
 #include <QAction>
 
 namespace {
-const QString copyEntry = QStringLiteral("dxNavBar1CopyClipboard");
-const QString openEntry = QStringLiteral("dxNavBar1OpenEdit");
-const QString saveEntry = QStringLiteral("dxNavBar1SaveItem");
-
 QString missingCopyText()
 {
     return TranslateText(QStringLiteral("The item's stored copy is missing"));
@@ -37,12 +33,10 @@ ItemActions::ItemActions(const Parts &parts, QObject *parent)
     }
     m_saveAs = std::make_unique<ItemSaveAs>(m_parts.copyBack.folders, *saveLocations, m_parts.copyBack.prompter);
 
-    NavigationPane &navigation = m_parts.navigation;
-    for (const QString &name : {copyEntry, openEntry, saveEntry})
-        navigation.markWorking(name);
-    connect(navigation.entry(copyEntry), &QAction::triggered, this, &ItemActions::CopyFocusedToClipboard);
-    connect(navigation.entry(openEntry), &QAction::triggered, this, &ItemActions::OpenFocused);
-    connect(navigation.entry(saveEntry), &QAction::triggered, this, &ItemActions::SaveFocusedAs);
+    const NavigationActions &navigation = m_parts.navigation.actions();
+    connect(navigation.copyToClipboard, &QAction::triggered, this, &ItemActions::CopyFocusedToClipboard);
+    connect(navigation.openEdit, &QAction::triggered, this, &ItemActions::OpenFocused);
+    connect(navigation.saveItem, &QAction::triggered, this, &ItemActions::SaveFocusedAs);
     connect(&m_parts.views, &ItemViews::itemDoubleClicked, this, &ItemActions::ItemDoubleClicked);
     connect(&m_parts.views, &ItemViews::previewRequested, this, &ItemActions::followPreview);
     connect(&m_parts.preview, &PreviewPane::editedTextSaved, this, &ItemActions::saveEditedText);
@@ -159,13 +153,17 @@ void ItemActions::saveEditedText(qint64 id, const QString &text)
     }
 }
 
-// "Open/Edit" follows the shown item: HTML lives in the preview only, and rich text is
-// not edited in place.
-void ItemActions::followPreview(qint64 id)
+// HTML lives in the preview only, and rich text is not edited in place.
+bool ItemActions::canOpen(qint64 id) const
 {
     const ItemRecord *item = id != 0 ? m_parts.copyBack.table.findById(id) : nullptr;
-    const bool openable = item && item->contentType != ctHTML && item->contentType != ctRichText;
-    m_parts.navigation.entry(openEntry)->setEnabled(m_parts.navigation.actionsMarker() && openable);
+    return item && item->contentType != ctHTML && item->contentType != ctRichText;
+}
+
+// "Open/Edit" follows the shown item.
+void ItemActions::followPreview(qint64 id)
+{
+    m_parts.navigation.actions().openEdit->setEnabled(m_parts.navigation.actionsMarker() && canOpen(id));
 }
 
 void ItemActions::setStatus(const QString &text)

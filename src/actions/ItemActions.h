@@ -50,6 +50,8 @@ public:
     void SaveFocusedAs();
     // DoubleClickOption: 0 copies, 1 opens, anything else does nothing.
     void ItemDoubleClicked(qint64 id);
+    // Whether "Open/Edit" can act on the item.
+    bool canOpen(qint64 id) const;
 
     ItemCopyBack &copyBack() { return m_copyBack; }
 

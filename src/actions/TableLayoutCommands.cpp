@@ -9,32 +9,27 @@
 
 #include <QAction>
 
-namespace {
-const QString saveEntry = QStringLiteral("dxNavBar1SaveLayout");
-const QString defaultEntry = QStringLiteral("dxNavBar1DefaultLayout");
-} // namespace
-
 TableLayoutCommands::TableLayoutCommands(Parts parts, QObject *parent)
     : QObject(parent), m_parts(std::move(parts))
 {
-    NavigationPane &navigation = m_parts.navigation;
-    navigation.markWorking(saveEntry);
-    navigation.markWorking(defaultEntry);
-    connect(navigation.entry(saveEntry), &QAction::triggered, this, &TableLayoutCommands::SaveLayout);
-    connect(navigation.entry(defaultEntry), &QAction::triggered, this, &TableLayoutCommands::DefaultLayout);
+    const NavigationActions &navigation = m_parts.navigation.actions();
+    connect(navigation.saveLayout, &QAction::triggered, this, &TableLayoutCommands::SaveLayout);
+    connect(navigation.defaultLayout, &QAction::triggered, this, &TableLayoutCommands::DefaultLayout);
     connect(&m_parts.views, &ItemViews::viewShown, this, &TableLayoutCommands::enableFor);
 }
 
 void TableLayoutCommands::enableFor(ItemViews::View view)
 {
-    for (const QString &name : {saveEntry, defaultEntry})
-        m_parts.navigation.entry(name)->setEnabled(view == ItemViews::View::Table);
+    const NavigationActions &navigation = m_parts.navigation.actions();
+    for (QAction *action : {navigation.saveLayout, navigation.defaultLayout})
+        action->setEnabled(view == ItemViews::View::Table);
 }
 
 void TableLayoutCommands::disable()
 {
-    for (const QString &name : {saveEntry, defaultEntry})
-        m_parts.navigation.entry(name)->setEnabled(false);
+    const NavigationActions &navigation = m_parts.navigation.actions();
+    for (QAction *action : {navigation.saveLayout, navigation.defaultLayout})
+        action->setEnabled(false);
 }
 
 void TableLayoutCommands::SaveLayout()

@@ -1,7 +1,8 @@
 #include "NavigationPane.h"
-#include "common/FirstLine.h"
 
+#include "NavigationController.h"
 #include "SearchBox.h"
+#include "common/FirstLine.h"
 #include "common/Translate.h"
 
 #include <QAction>
@@ -71,46 +72,47 @@ NavigationPane::NavigationPane(QWidget *parent)
     searchLayout->addWidget(m_search);
     search->addWidget(searchHolder);
 
+    using Entry = NavigationEntry;
     QVBoxLayout *actions = addGroup(QStringLiteral("Actions"));
-    m_actionEntries = {
-        addEntry(actions, "dxNavBar1CopyClipboard", QStringLiteral("Copy To Clipboard"),
-                 QStringLiteral("Copy the selected item back to the clipboard"), standardIcon(QStyle::SP_DialogApplyButton)),
-        addEntry(actions, "dxNavBar1Delete", QStringLiteral("Delete Selected"), QStringLiteral("Delete the selected items"),
-                 standardIcon(QStyle::SP_TrashIcon)),
-        addEntry(actions, "dxNavBar1OpenEdit", QStringLiteral("Open/Edit"), QStringLiteral("Open the item with its program"),
-                 standardIcon(QStyle::SP_DirOpenIcon)),
-    };
+    m_actions.copyToClipboard = addEntry(actions, Entry::CopyToClipboard, QStringLiteral("Copy To Clipboard"),
+                                         QStringLiteral("Copy the selected item back to the clipboard"),
+                                         standardIcon(QStyle::SP_DialogApplyButton));
+    m_actions.deleteSelected = addEntry(actions, Entry::DeleteSelected, QStringLiteral("Delete Selected"),
+                                        QStringLiteral("Delete the selected items"), standardIcon(QStyle::SP_TrashIcon));
+    m_actions.openEdit = addEntry(actions, Entry::OpenEdit, QStringLiteral("Open/Edit"),
+                                  QStringLiteral("Open the item with its program"), standardIcon(QStyle::SP_DirOpenIcon));
     addSeparator(actions);
-    m_actionEntries << addEntry(actions, "dxNavBar1AddText", QStringLiteral("Add Text Item"),
-                                QStringLiteral("Write a new text item"), standardIcon(QStyle::SP_FileIcon))
-                    << addEntry(actions, "dxNavBar1AddImage", QStringLiteral("Add Image Item"),
-                                QStringLiteral("Take a picture of the screen as a new item"),
-                                standardIcon(QStyle::SP_DesktopIcon))
-                    << addEntry(actions, "dxNavBar1SaveItem", QStringLiteral("Save Item As..."),
-                                QStringLiteral("Save the item to a file"), standardIcon(QStyle::SP_DialogSaveButton))
-                    << addEntry(actions, "dxNavBar1Detach", QStringLiteral("Detach Preview"),
+    m_actions.addText = addEntry(actions, Entry::AddText, QStringLiteral("Add Text Item"),
+                                 QStringLiteral("Write a new text item"), standardIcon(QStyle::SP_FileIcon));
+    m_actions.addImage = addEntry(actions, Entry::AddImage, QStringLiteral("Add Image Item"),
+                                  QStringLiteral("Take a picture of the screen as a new item"),
+                                  standardIcon(QStyle::SP_DesktopIcon));
+    m_actions.saveItem = addEntry(actions, Entry::SaveItem, QStringLiteral("Save Item As..."),
+                                  QStringLiteral("Save the item to a file"), standardIcon(QStyle::SP_DialogSaveButton));
+    m_actions.detach = addEntry(actions, Entry::Detach, QStringLiteral("Detach Preview"),
                                 QStringLiteral("Show the preview in a window of its own"),
                                 standardIcon(QStyle::SP_TitleBarNormalButton));
 
     QVBoxLayout *views = addGroup(QStringLiteral("Views"));
-    addEntry(views, "dxNavBar1Default", QStringLiteral("Default"), QStringLiteral("Items as cards"),
-             standardIcon(QStyle::SP_FileDialogListView));
-    addEntry(views, "dxNavBar1Logbook", QStringLiteral("Logbook"), QStringLiteral("Items in a calendar"),
-             standardIcon(QStyle::SP_FileDialogInfoView));
-    addEntry(views, "dxNavBar1Wizard", QStringLiteral("Wizard"), QStringLiteral("Find an item step by step"),
-             standardIcon(QStyle::SP_FileDialogStart));
-    addEntry(views, "dxNavBar1Research", QStringLiteral("Research"), QStringLiteral("Items as a table"),
-             standardIcon(QStyle::SP_FileDialogDetailedView));
-    addEntry(views, "dxNavBar1Images", QStringLiteral("Images"), QStringLiteral("Picture items one by one"),
-             standardIcon(QStyle::SP_DesktopIcon));
+    m_actions.defaultView = addEntry(views, Entry::DefaultView, QStringLiteral("Default"), QStringLiteral("Items as cards"),
+                                     standardIcon(QStyle::SP_FileDialogListView));
+    m_actions.logbook = addEntry(views, Entry::Logbook, QStringLiteral("Logbook"), QStringLiteral("Items in a calendar"),
+                                 standardIcon(QStyle::SP_FileDialogInfoView));
+    m_actions.wizard = addEntry(views, Entry::Wizard, QStringLiteral("Wizard"), QStringLiteral("Find an item step by step"),
+                                standardIcon(QStyle::SP_FileDialogStart));
+    m_actions.researchView = addEntry(views, Entry::ResearchView, QStringLiteral("Research"),
+                                      QStringLiteral("Items as a table"), standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_actions.images = addEntry(views, Entry::Images, QStringLiteral("Images"), QStringLiteral("Picture items one by one"),
+                                standardIcon(QStyle::SP_DesktopIcon));
     addSeparator(views);
-    addEntry(views, "dxNavBar1SaveLayout", QStringLiteral("Save Layout"), QStringLiteral("Keep the table's columns"),
-             standardIcon(QStyle::SP_DialogSaveButton));
-    addEntry(views, "dxNavBar1DefaultLayout", QStringLiteral("Default Layout"),
-             QStringLiteral("Bring back the table's designed columns"), standardIcon(QStyle::SP_DialogResetButton));
-    addEntry(views, "dxNavBar1ExporToExcel", QStringLiteral("Export to Excel"),
-             QStringLiteral("Write the shown items to a spreadsheet or text file"),
-             standardIcon(QStyle::SP_ArrowRight));
+    m_actions.saveLayout = addEntry(views, Entry::SaveLayout, QStringLiteral("Save Layout"),
+                                    QStringLiteral("Keep the table's columns"), standardIcon(QStyle::SP_DialogSaveButton));
+    m_actions.defaultLayout = addEntry(views, Entry::DefaultLayout, QStringLiteral("Default Layout"),
+                                       QStringLiteral("Bring back the table's designed columns"),
+                                       standardIcon(QStyle::SP_DialogResetButton));
+    m_actions.exportToExcel = addEntry(views, Entry::ExportToExcel, QStringLiteral("Export to Excel"),
+                                       QStringLiteral("Write the shown items to a spreadsheet or text file"),
+                                       standardIcon(QStyle::SP_ArrowRight));
     m_groups->addStretch(1);
 
     auto *scroll = new QScrollArea(this);
@@ -120,6 +122,8 @@ NavigationPane::NavigationPane(QWidget *parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAccessibleName(TranslateText(QStringLiteral("Navigation bar")));
     outer->addWidget(scroll, 1);
+
+    m_controller = new NavigationController(m_actions, this);
 }
 
 QVBoxLayout *NavigationPane::addGroup(const QString &caption)
@@ -137,15 +141,16 @@ QVBoxLayout *NavigationPane::addGroup(const QString &caption)
     return group;
 }
 
-QAction *NavigationPane::addEntry(QVBoxLayout *group, const char *name, const QString &caption, const QString &hint,
-                                  const QIcon &icon)
+QAction *NavigationPane::addEntry(QVBoxLayout *group, NavigationEntry entry, const QString &caption,
+                                  const QString &hint, const QIcon &icon)
 {
     auto *action = new QAction(icon, TranslateText(caption), this);
     action->setIconText(action->text()); // keeps "..." on the button
-    action->setObjectName(QLatin1String(name));
+    action->setObjectName(QLatin1String(ComponentName(entry)));
     action->setToolTip(TranslateText(hint));
     action->setStatusTip(action->toolTip());
-    action->setEnabled(false); // until the entry's work is connected
+    if (WorkIsBuilt(entry))
+        action->setProperty("working", true);
     auto *button = new QToolButton;
     button->setDefaultAction(action);
     button->setProperty("navEntry", true);
@@ -158,7 +163,6 @@ QAction *NavigationPane::addEntry(QVBoxLayout *group, const char *name, const QS
     font.setPointSize(10);
     button->setFont(font);
     group->addWidget(button);
-    m_entries.insert(action->objectName(), action);
     return action;
 }
 
@@ -180,6 +184,15 @@ void NavigationPane::showLastCopied(const QString &caption, const QIcon &icon)
     entry->setToolTip(caption);
 }
 
+QAction *NavigationPane::entry(const QString &name) const
+{
+    for (const NavigationEntry entry : AllNavigationEntries) {
+        if (name == QLatin1String(ComponentName(entry)))
+            return m_actions.action(entry);
+    }
+    return nullptr;
+}
+
 void NavigationPane::markWorking(const QString &name)
 {
     if (QAction *action = entry(name))
@@ -188,7 +201,8 @@ void NavigationPane::markWorking(const QString &name)
 
 void NavigationPane::EnableActions(bool on)
 {
-    for (QAction *action : std::as_const(m_actionEntries))
+    for (QAction *action : {m_actions.copyToClipboard, m_actions.deleteSelected, m_actions.openEdit, m_actions.addText,
+                            m_actions.addImage, m_actions.saveItem, m_actions.detach})
         action->setEnabled(on && action->property("working").toBool());
     m_actionsMarker = on;
 }

@@ -1,17 +1,18 @@
 #pragma once
 
-#include <QFrame>
-#include <QHash>
+#include "NavigationActions.h"
 
-class QAction;
-class QGroupBox;
+#include <QFrame>
+
+class NavigationController;
 class QListWidget;
 class QVBoxLayout;
 class SearchBox;
 
 // The navigation pane on the left of the main window: "Last copied:" with the item last
 // put on the clipboard, then the groups "Search", "Actions" and "Views". Each entry is an
-// action named as its component; entries whose work is not built yet stay disabled.
+// action named as its component; its controller enables the entries from what the views
+// show, and entries whose work is not built yet stay disabled.
 class NavigationPane : public QFrame
 {
     Q_OBJECT
@@ -23,28 +24,31 @@ public:
 
     QListWidget *lastCopiedList() const { return m_lastCopied; }
     SearchBox *searchBox() const { return m_search; }
+    const NavigationActions &actions() const { return m_actions; }
+    NavigationController *controller() const { return m_controller; }
     // The entry with the component name ("dxNavBar1Default"); null for an unknown name.
-    QAction *entry(const QString &name) const { return m_entries.value(name); }
+    QAction *entry(const QString &name) const;
 
     // Shows one entry under "Last copied:", or none when the caption is empty.
     void showLastCopied(const QString &caption, const QIcon &icon);
 
-    // Marks an entry as backed by working code, so that EnableActions may switch it on.
+    // Marks an entry as backed by working code (its "working" property), so that EnableActions
+    // may switch it on. Entries whose work is built are marked from the start.
     void markWorking(const QString &name);
-    // Enables or disables every working entry of "Actions"; disabled entries stay off.
+    // Enables or disables every working entry of "Actions", without the controller.
     void EnableActions(bool on);
     bool actionsMarker() const { return m_actionsMarker; }
 
 private:
     QVBoxLayout *addGroup(const QString &caption);
-    QAction *addEntry(QVBoxLayout *group, const char *name, const QString &caption, const QString &hint,
+    QAction *addEntry(QVBoxLayout *group, NavigationEntry entry, const QString &caption, const QString &hint,
                       const QIcon &icon);
     void addSeparator(QVBoxLayout *group);
 
     QListWidget *m_lastCopied;
     SearchBox *m_search;
     QVBoxLayout *m_groups;
-    QHash<QString, QAction *> m_entries;
-    QList<QAction *> m_actionEntries;
+    NavigationActions m_actions;
+    NavigationController *m_controller;
     bool m_actionsMarker = false;
 };
