@@ -52,7 +52,8 @@ public:
 
     // Shows the item. Under zipped storage its archive is unpacked into the temporary
     // folder, which the main preview empties first. Failures show a message in the text
-    // view.
+    // view. What needs a long step is shown when the step ends (see isBuilding); the
+    // shown item is known at once.
     void BuildPreview(const ItemRecord &item, const PreviewContext &context);
     // Hides every viewer and forgets the shown item; the text view keeps its text.
     void ClearPreview();
