@@ -42,17 +42,11 @@ TfrmPreview *DetachedPreviews::OpenPreview(qint64 id)
         throw TuckloError(TranslateText(QStringLiteral("An e-mail address has no preview of its own.")));
     if (m_closed)
         return nullptr;
-    // The build may wait for long steps, during which the table can change: it works on a copy.
-    const ItemRecord item = *record;
-    return adopt(TfrmPreview::CreatePreview(item, m_context()));
+    return adopt(TfrmPreview::CreatePreview(*record, m_context()));
 }
 
 TfrmPreview *DetachedPreviews::adopt(TfrmPreview *window)
 {
-    if (m_closed) { // the program ended while the window was being built
-        delete window;
-        return nullptr;
-    }
     m_windows.removeAll(nullptr);
     m_windows.append(window);
     connect(&window->pane(), &PreviewPane::linkActivated, this, &DetachedPreviews::linkActivated);

@@ -36,7 +36,8 @@ public:
     bool canDetach() const;
 
     QList<TfrmPreview *> openWindows() const;
-    // Closes every open window; windows still being built when this runs never show.
+    // Closes every open window, including those still reading what they show; no window
+    // opens after this.
     void closeAll();
 
 signals:

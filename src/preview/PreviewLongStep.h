@@ -8,9 +8,9 @@
 
 class ProgressNotice;
 
-// Long steps of a preview (unpacking, scanning a folder, reading a file) run on a worker
-// thread while the user-interface thread waits with its events processed, so the windows
-// keep drawing and answering. Work on the worker touches no widget.
+// Long steps run on a worker thread, so the windows keep drawing and answering. Work on
+// the worker touches no widget. A preview hands the results on when its steps end
+// (LongSteps); a step that must be complete before its caller goes on waits here instead.
 namespace PreviewLongStep {
 
 // Starts the work on the global thread pool; the future finishes when it has returned.

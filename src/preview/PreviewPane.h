@@ -1,35 +1,36 @@
 #pragma once
 
+#include "LongSteps.h"
 #include "PreviewContext.h"
 #include "store/ItemRecord.h"
 
 #include <QFuture>
 #include <QWidget>
 
-#include <atomic>
-#include <functional>
 #include <memory>
-#include <optional>
 
-class PreviewBrowser;
-class PreviewMediaPlayer;
-class PreviewPicture;
-class PreviewWebView;
-class QListWidget;
-class QListWidgetItem;
-class QPlainTextEdit;
+class FileViewer;
+class FolderTreeViewer;
+class MediaViewer;
+class OfficeTextViewer;
+class PageViewer;
+class PictureViewer;
 class QPushButton;
 class QStackedWidget;
-class QTreeWidget;
-class QGroupBox;
+class RichTextViewer;
+class TextViewer;
+class VersionsList;
+class WebPageViewer;
+class ZipListingViewer;
+enum class FilePreviewKind;
 
 // The preview of one item: one viewer at a time (text, page, picture, folder tree or
 // player). Beside the item views it also offers the versions list of a stored file and
 // the in-place editing of text; in a detached window it shows the content alone.
 //
-// Long steps (unpacking, folder scans, reading files) run on a worker thread while events
-// are processed, so a preview may be replaced, cleared or even deleted while it waits; a
-// step that was overtaken changes nothing.
+// Long steps (unpacking, folder scans, reading files) run on a worker thread and the
+// preview is completed when they end, so a preview may be replaced, cleared or even
+// deleted while it waits; a step that was overtaken changes nothing.
 class PreviewPane : public QWidget
 {
     Q_OBJECT
@@ -51,7 +52,8 @@ public:
 
     // Shows the item. Under zipped storage its archive is unpacked into the temporary
     // folder, which the main preview empties first. Failures show a message in the text
-    // view.
+    // view. What needs a long step is shown when the step ends (see isBuilding); the
+    // shown item is known at once.
     void BuildPreview(const ItemRecord &item, const PreviewContext &context);
     // Hides every viewer and forgets the shown item; the text view keeps its text.
     void ClearPreview();
@@ -63,6 +65,7 @@ public:
 
     // Makes the text view editable for the shown text item. Rich text is not edited in
     // place (false): saving it would need an RTF writer. A detached preview never edits.
+    // While the item's preview is still being built, editing starts once it is shown.
     bool StartEditing();
     // Empties the text view for a new text item and makes it editable.
     void StartAdding();
@@ -71,6 +74,9 @@ public:
     EditMode editMode() const { return m_editMode; }
 
     qint64 shownItemId() const { return m_itemId; }
+    // A long step of the shown preview is still running; what it reads is shown when it
+    // ends.
+    bool isBuilding() const { return m_steps.busy(); }
     Viewer visibleViewer() const;
     // The text of the text view or of the simple page view; a web page's text is not
     // read back (empty).
@@ -92,34 +98,19 @@ signals:
     void openFileRequested(const QString &path);
 
 private:
-    // Each returns false when the preview was overtaken while a long step ran; the pane
-    // may then be gone, so the caller returns at once.
-    bool showItem(const ItemRecord &item, const QString &baseFolder);
-    bool previewFile(const QString &path);
-    bool showFolderTree(const QString &rootText, const QString &folder);
-    bool showWebFile(const QString &path);
-    bool showPicture(const QString &path);
-    bool showZipListing(const QString &path);
-    bool showTextFile(const QString &path, bool richText);
-    bool showOfficeText(const QString &path);
-
-    template<typename T>
-    std::optional<T> runLongStep(const QString &progressText, std::function<T(const std::atomic_bool &)> work);
-    void overtakeRunningStep();
-
-    void showText(const QString &text);
-    void showMessage(const QString &text);
-    void showPage(const QString &html, bool fromRichText = false);
+    void showItem(const ItemRecord &item, const QString &baseFolder);
     void showItemText(const ItemRecord &item);
-    // The web viewer, made at its first use; nullptr when the program has no web engine.
-    PreviewWebView *webView();
-    void showWeb(const QUrl &url, bool scripts, bool site);
-    void closeSiteNotice();
-    void webDownloadRefused(const QUrl &url);
-    void fillVersions(const ItemRecord &item, const QString &storedPath);
+    void showLinkItem(const ItemRecord &item, bool emailAddress);
+    void showHtmlItem(const ItemRecord &item);
+    void previewFile(const QString &path);
+    FileViewer *fileViewer(FilePreviewKind kind) const;
+    // The pop-up where long steps and loading sites show that they are under way: the
+    // main preview's only when the user wants it, a detached window's always.
+    ProgressNotice *noticeShown() const;
     void pageLinkClicked(const QUrl &url);
-    void versionClicked(QListWidgetItem *entry);
-    void versionDoubleClicked(QListWidgetItem *entry);
+    void refuseFileLink();
+    void webDownloadRefused(const QUrl &url);
+    void startPendingEdit();
     void saveChanges();
     void setEditable(bool editable);
 
@@ -127,25 +118,22 @@ private:
     PreviewContext m_context;
     qint64 m_itemId = -1;
     qint32 m_contentType = ctText;
-    QString m_currentStoredPath;
     EditMode m_editMode = EditMode::None;
-    QString m_pageHtml;         // what the page view was given
-    bool m_pageFromRtf = false; // the page shows rich text, which a copy takes as plain text
+    bool m_editWhenShown = false; // StartEditing came while the preview was being built
+    QFuture<void> m_unpacking;    // the last unpacking into the temporary folder
 
-    quint64 m_generation = 0;   // raised whenever what the pane shows is replaced
-    std::shared_ptr<std::atomic_bool> m_cancel;
-    QFuture<void> m_running;    // the last long step started
-
+    LongSteps m_steps;
     QStackedWidget *m_stack;
-    QPlainTextEdit *m_text;      // mClipboardItemContent
-    PreviewBrowser *m_page;      // wbClipboardItem without a web engine, and rich text
-    PreviewWebView *m_web = nullptr; // wbClipboardItem: web sites and HTML items
-    bool m_webTried = false;
-    bool m_siteNoticeShown = false;
-    PreviewPicture *m_picture;   // imgClipboardItem
-    QTreeWidget *m_tree;         // tvItem
-    PreviewMediaPlayer *m_media;
-    QGroupBox *m_versionsBox;
-    QListWidget *m_versions;     // lvVersions
-    QPushButton *m_saveChanges;  // btnSaveChanges
+    QWidget *m_empty;
+    std::unique_ptr<TextViewer> m_text;
+    std::unique_ptr<PageViewer> m_page;
+    std::unique_ptr<RichTextViewer> m_richText;
+    std::unique_ptr<WebPageViewer> m_web;
+    std::unique_ptr<PictureViewer> m_picture;
+    std::unique_ptr<FolderTreeViewer> m_folderTree;
+    std::unique_ptr<ZipListingViewer> m_zipListing;
+    std::unique_ptr<OfficeTextViewer> m_officeText;
+    std::unique_ptr<MediaViewer> m_media;
+    VersionsList *m_versions;
+    QPushButton *m_saveChanges; // btnSaveChanges
 };

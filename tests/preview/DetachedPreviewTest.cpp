@@ -35,7 +35,11 @@ protected:
     {
         return m_table.append(item(caption, type, content)); // the table gives the ID
     }
-    void showInMain(qint64 id) { m_main.BuildPreview(*m_table.findById(id), m_context); }
+    void showInMain(qint64 id)
+    {
+        m_main.BuildPreview(*m_table.findById(id), m_context);
+        ASSERT_TRUE(waitUntilBuilt(m_main));
+    }
 
     static QString textOf(const TfrmPreview *window)
     {
@@ -182,6 +186,7 @@ TEST_F(DetachedPreviewTest, DeletingTheItemLeavesItsWindowAsItIs)
     const qint64 file = add(QStringLiteral("notes.txt"), ctFile);
     const qint64 text = add(QStringLiteral("note"), ctText, QStringLiteral("note\r\nbody\r\n"));
     QPointer<TfrmPreview> fileWindow = m_detached.OpenPreview(file);
+    ASSERT_TRUE(fileWindow && waitUntilBuilt(fileWindow->pane()));
     showInMain(text);
     QPointer<TfrmPreview> textWindow = m_detached.DetachPreview();
     ASSERT_TRUE(fileWindow && textWindow);
@@ -226,6 +231,7 @@ TEST_F(DetachedPreviewTest, ZippedFolderItemIsUnpackedWithoutEmptyingTheTemporar
 
     TfrmPreview *window = m_detached.OpenPreview(add(QStringLiteral("Album"), ctFolder));
     ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitUntilBuilt(window->pane()));
     EXPECT_EQ(treeOf(window), (QStringList{"Album", "sub", "two.jpg", "one.jpg"}));
     EXPECT_TRUE(QFileInfo::exists(m_context.folders.tempFolder + QStringLiteral("other.txt")));
     EXPECT_EQ(QDir(data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), dataBefore);

@@ -1,16 +1,20 @@
 #pragma once
 
 #include "preview/PreviewContext.h"
+#include "preview/PreviewPane.h"
 #include "store/ItemRecord.h"
 #include "support/TestEnvironment.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -30,6 +34,20 @@ inline void writeZip(const QString &path, const QList<QPair<QByteArray, QByteArr
         zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
     }
     ASSERT_EQ(zip_close(archive), 0) << zip_strerror(archive);
+}
+
+// Waits until the pane shows what its long steps read; false when that took too long.
+inline bool waitUntilBuilt(const PreviewPane &pane)
+{
+    return QTest::qWaitFor([&pane] { return !pane.isBuilding(); }, 30000);
+}
+
+// Waits until every long step has ended and its end was handled, overtaken steps too.
+inline bool waitUntilEveryStepEnded()
+{
+    const bool ended = QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 30000);
+    QCoreApplication::processEvents();
+    return ended;
 }
 
 // A temporary folder for one test.

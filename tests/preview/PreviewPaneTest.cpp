@@ -102,11 +102,13 @@ TEST_F(PreviewPaneTest, StoredFilesShowByKind)
     };
     for (const Case &c : cases) {
         m_pane.BuildPreview(item(QString::fromUtf8(c.caption), c.type), m_context);
+        ASSERT_TRUE(waitUntilBuilt(m_pane)) << c.caption;
         EXPECT_EQ(m_pane.visibleViewer(), PreviewPane::Viewer::Text) << c.caption;
         EXPECT_EQ(text(), c.shown) << c.caption;
     }
 
     m_pane.BuildPreview(item(QStringLiteral("damaged.docx"), ctFile), m_context);
+    ASSERT_TRUE(waitUntilBuilt(m_pane));
     EXPECT_TRUE(text().startsWith(QStringLiteral("Cannot preview this file\n"))) << text().toStdString();
     EXPECT_TRUE(QFileInfo::exists(data() + QStringLiteral("damaged.docx")));
 }
@@ -122,6 +124,7 @@ TEST_F(PreviewPaneTest, ZippedPictureIsUnpackedIntoTheTemporaryFolder)
     m_context.zipFolder = true;
 
     m_pane.BuildPreview(item(QStringLiteral("shot.png"), ctPicture), m_context);
+    ASSERT_TRUE(waitUntilBuilt(m_pane));
     EXPECT_EQ(m_pane.visibleViewer(), PreviewPane::Viewer::Picture);
     EXPECT_TRUE(QFileInfo::exists(m_context.folders.tempFolder + QStringLiteral("shot.png")));
     EXPECT_FALSE(QFileInfo::exists(m_context.folders.tempFolder + QStringLiteral("leftover.txt")));
@@ -132,6 +135,7 @@ TEST_F(PreviewPaneTest, DamagedArchiveOfZippedItemGivesAMessage)
     write(QStringLiteral("data/") + zippedFileName(QStringLiteral("a.txt")), "PK\x05\x06 broken");
     m_context.zipFolder = true;
     m_pane.BuildPreview(item(QStringLiteral("a.txt"), ctFile), m_context);
+    ASSERT_TRUE(waitUntilBuilt(m_pane));
     EXPECT_TRUE(text().startsWith(QStringLiteral("Cannot preview this file"))) << text().toStdString();
 }
 
@@ -140,6 +144,7 @@ TEST_F(PreviewPaneTest, FolderItemShowsItsTree)
     write(QStringLiteral("data/Project/src/main.cpp"), "x");
     write(QStringLiteral("data/Project/README"), "x");
     m_pane.BuildPreview(item(QStringLiteral("Project"), ctFolder), m_context);
+    ASSERT_TRUE(waitUntilBuilt(m_pane));
 
     ASSERT_EQ(m_pane.visibleViewer(), PreviewPane::Viewer::FolderTree);
     auto *tree = m_pane.findChild<QTreeWidget *>(QStringLiteral("tvItem"));
@@ -156,6 +161,7 @@ TEST_F(PreviewPaneTest, VersionsListShowsAndPreviewsEarlierContents)
     write(QStringLiteral("data/QuillonSettings/Versions/0;plan.txt"), "older");
     write(QStringLiteral("data/QuillonSettings/Versions/0;other.txt"), "unrelated");
     m_pane.BuildPreview(item(QStringLiteral("plan.txt"), ctFile), m_context);
+    ASSERT_TRUE(waitUntilBuilt(m_pane));
 
     auto *versions = m_pane.findChild<QListWidget *>(QStringLiteral("lvVersions"));
     ASSERT_EQ(versions->count(), 2);
@@ -163,8 +169,10 @@ TEST_F(PreviewPaneTest, VersionsListShowsAndPreviewsEarlierContents)
     EXPECT_FALSE(versions->parentWidget()->isHidden());
 
     emit versions->itemClicked(versions->item(1));
+    ASSERT_TRUE(waitUntilBuilt(m_pane));
     EXPECT_EQ(text(), QStringLiteral("File Content:\nolder"));
     emit versions->itemClicked(versions->item(0));
+    ASSERT_TRUE(waitUntilBuilt(m_pane));
     EXPECT_EQ(text(), QStringLiteral("File Content:\ncurrent"));
 
     SignalLog<QString> opens(&m_pane, &PreviewPane::openFileRequested);

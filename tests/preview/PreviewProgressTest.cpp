@@ -9,10 +9,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -36,7 +39,8 @@ TEST_P(LongStepWaitTest, NoticeOnlyPastTheDelayAndEventsMeanwhile)
     RecordingNotice notice;
     std::atomic_bool cancel = false;
     bool timerRan = false;
-    QTimer::singleShot(10, [&] { timerRan = true; });
+    QObject timerOwner; // a timer that has not fired when the test ends goes with it
+    QTimer::singleShot(10, &timerOwner, [&] { timerRan = true; });
     const int workMs = c.workMs;
     const QFuture<void> step = PreviewLongStep::start([workMs] { QThread::msleep(workMs); });
 
@@ -117,7 +121,9 @@ TEST_P(ProgressSettingTest, LongStepsShowTheirNotice)
     PreviewPane pane(c.role);
 
     pane.BuildPreview(item(QStringLiteral("Project"), ctFolder), m_context);
+    ASSERT_TRUE(waitUntilBuilt(pane));
     pane.BuildPreview(item(QStringLiteral("notes.txt"), ctFile), m_context);
+    ASSERT_TRUE(waitUntilBuilt(pane));
     pane.BuildPreview(item(QStringLiteral("typed"), ctText, QStringLiteral("typed")), m_context); // no long step
 
     const QStringList expected = {QStringLiteral("Scanning folder..."), QStringLiteral("Loading file's content...")};
@@ -143,6 +149,7 @@ TEST_F(PreviewProgressTest, PreviewAskedForDuringALongStepWins)
     QTimer::singleShot(0, &pane, [&] { pane.BuildPreview(next, m_context); });
 
     pane.BuildPreview(item(QStringLiteral("big.txt"), ctFile), m_context);
+    ASSERT_TRUE(waitUntilEveryStepEnded());
 
     EXPECT_EQ(pane.shownItemId(), next.id);
     EXPECT_EQ(pane.shownText(), QStringLiteral("the next item"));
@@ -158,9 +165,84 @@ TEST_F(PreviewProgressTest, PaneDeletedDuringALongStep)
     QTimer::singleShot(0, [&] { delete pane.data(); });
 
     pane->BuildPreview(item(QStringLiteral("big.txt"), ctFile), m_context);
+    (void)QTest::qWaitFor([&] { return pane.isNull(); });
 
     EXPECT_TRUE(pane.isNull());
     EXPECT_EQ(m_notice.open, 0);
+}
+
+// Whatever replaces a preview while its long step runs stays: the step's result, handed
+// over later, changes nothing.
+TEST_F(PreviewProgressTest, ResultOfAnOvertakenStepIsNeverShown)
+{
+    write(QStringLiteral("data/Project/readme.txt"), "x");
+    writeZip(data() + QStringLiteral("bundle.zip"), {{"one.txt", "1"}});
+    m_context.showProgress = true;
+    const ItemRecord next = item(QStringLiteral("next"), ctText, QStringLiteral("the next item"));
+    struct Case
+    {
+        const char *name;
+        std::function<void(PreviewPane &)> replace;
+        PreviewPane::Viewer viewer;
+        QString text;
+    };
+    const Case cases[] = {
+        {"another item", [&](PreviewPane &pane) { pane.BuildPreview(next, m_context); }, PreviewPane::Viewer::Text,
+         QStringLiteral("the next item")},
+        {"cleared", [](PreviewPane &pane) { pane.ClearPreview(); }, PreviewPane::Viewer::None, {}},
+        {"adding", [](PreviewPane &pane) { pane.StartAdding(); }, PreviewPane::Viewer::Text, {}},
+    };
+    const ItemRecord slowItems[] = {item(QStringLiteral("Project"), ctFolder), item(QStringLiteral("bundle.zip"), ctFile)};
+    for (const ItemRecord &slow : slowItems) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(slow.caption.toStdString() + ", then " + c.name);
+            PreviewPane pane;
+            pane.BuildPreview(slow, m_context);
+            ASSERT_TRUE(pane.isBuilding());
+
+            c.replace(pane);
+            ASSERT_TRUE(waitUntilEveryStepEnded());
+
+            EXPECT_EQ(pane.visibleViewer(), c.viewer);
+            if (c.viewer == PreviewPane::Viewer::Text) {
+                EXPECT_EQ(pane.shownText(), c.text);
+            }
+            EXPECT_EQ(m_notice.open, 0);
+        }
+    }
+}
+
+// A pane deleted right after its long step started: the step ends quietly and the pane's
+// notice is closed.
+TEST_F(PreviewProgressTest, PaneDeletedWhileItsStepRunsIsLeftAlone)
+{
+    write(QStringLiteral("data/Project/readme.txt"), "x");
+    for (const PreviewPane::Role role : {PreviewPane::Role::Main, PreviewPane::Role::Detached}) {
+        auto *pane = new PreviewPane(role);
+        pane->BuildPreview(item(QStringLiteral("Project"), ctFolder), m_context);
+        ASSERT_TRUE(pane->isBuilding());
+        delete pane;
+        ASSERT_TRUE(waitUntilEveryStepEnded());
+        EXPECT_EQ(m_notice.open, 0);
+    }
+    EXPECT_EQ(m_notice.shown, QStringList{QStringLiteral("Scanning folder...")}); // the detached pane's
+}
+
+// Editing asked for while a zipped text item is still being unpacked starts once the text
+// is shown.
+TEST_F(PreviewProgressTest, EditingAskedForWhileTheItemIsUnpackedStartsOnceItIsShown)
+{
+    m_context.zipFolder = true;
+    PreviewPane pane;
+    pane.BuildPreview(item(QStringLiteral("note"), ctText, QStringLiteral("the note")), m_context);
+    ASSERT_TRUE(pane.isBuilding());
+
+    EXPECT_TRUE(pane.StartEditing());
+    ASSERT_TRUE(waitUntilBuilt(pane));
+
+    EXPECT_EQ(pane.editMode(), PreviewPane::EditMode::Editing);
+    EXPECT_EQ(pane.shownText(), QStringLiteral("the note"));
+    EXPECT_FALSE(pane.findChild<QPlainTextEdit *>(QStringLiteral("mClipboardItemContent"))->isReadOnly());
 }
 
 } // namespace
