@@ -61,7 +61,7 @@ void HistorySession::createCapture()
 {
     m_icons = std::make_unique<ItemIcons>(m_folders.iconsFile(), m_services.fileTypeIcons);
     m_captureContext.reset(new CaptureContext{m_table, *m_settings, m_folders, *m_icons, m_services.clock,
-                                              m_services.prompter, m_services.sources, m_views});
+                                              m_services.prompter, m_services.sources, m_captureViews});
     m_captureContext->saveSettings = [this] { return saveSettings(); };
     m_recorder = std::make_unique<ItemRecorder>(*m_captureContext);
     m_pictures = std::make_unique<PictureCapture>(*m_captureContext, *m_recorder);
@@ -75,8 +75,8 @@ void HistorySession::createCapture()
     m_deleter = std::make_unique<ItemDeleter>(*m_captureContext);
     // Whatever lists items for quick use shows the deleted ones no more.
     connect(m_deleter.get(), &ItemDeleter::itemsDeleted, this, [this] {
-        m_views.markHotKeyMenuStale();
-        m_views.refreshSidebarLists();
+        m_captureViews.markHotKeyMenuStale();
+        m_captureViews.refreshSidebarLists();
     });
 }
 

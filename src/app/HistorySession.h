@@ -26,7 +26,7 @@ struct CaptureContext;
 // fills it and the deleter that empties it. It prepares the folders, loads (following the
 // working folder), purges old items, saves the settings and folds the journal in at the end.
 // Whatever shows items (the main window, the command line, later the hot-key menu, side bar
-// and logbook) works through it; views attach to views() to hear from the capture.
+// and logbook) works through it; views attach to captureViews() to hear from the capture.
 class HistorySession : public QObject
 {
     Q_OBJECT
@@ -61,7 +61,7 @@ public:
     SettingsStore &settings() { return *m_settings; }
     ItemTable &itemTable() { return m_table; }
     ItemIcons &itemIcons() { return *m_icons; }
-    CaptureViewsRelay &views() { return m_views; }
+    CaptureViewsRelay &captureViews() { return m_captureViews; }
 
     // The capture chain and the deleter exist once open() succeeded.
     CaptureDispatcher &dispatcher() { return *m_dispatcher; }
@@ -90,7 +90,7 @@ private:
     std::unique_ptr<ContainerStore> m_container;
     std::unique_ptr<ItemIcons> m_icons;
 
-    CaptureViewsRelay m_views;
+    CaptureViewsRelay m_captureViews;
     std::unique_ptr<CaptureContext> m_captureContext;
     std::unique_ptr<ItemRecorder> m_recorder;
     std::unique_ptr<PictureCapture> m_pictures;

@@ -80,7 +80,7 @@ TfrmMain::TfrmMain(HistorySession &session, const DesktopServices &services, QWi
     resize(871, 762 + 30);
 
     m_services.dialogParent.setParentWindow(this);
-    m_session.views().attach(*this);
+    m_session.captureViews().attach(*this);
     m_notice = new NoticePopup(this);
     m_busy = std::make_unique<BusyNotice>(m_notice);
 
@@ -90,7 +90,7 @@ TfrmMain::TfrmMain(HistorySession &session, const DesktopServices &services, QWi
 TfrmMain::~TfrmMain()
 {
     shutDown();
-    m_session.views().detach(*this);
+    m_session.captureViews().detach(*this);
     m_services.dialogParent.setParentWindow(nullptr);
     // The views go before the models they show.
     delete m_frame;
@@ -270,8 +270,8 @@ void TfrmMain::createItemMenu()
     connect(m_views, &ItemViews::flagCellClicked, this, [this](qint64 id, int column) {
         const bool favorite = column == colFavorite;
         if (ToggleFlag(m_session.itemTable(), id, favorite ? ItemFlag::Favorite : ItemFlag::Protected) && favorite) {
-            m_session.views().markHotKeyMenuStale();
-            m_session.views().refreshSidebarLists();
+            m_session.captureViews().markHotKeyMenuStale();
+            m_session.captureViews().refreshSidebarLists();
         }
     });
 }

@@ -67,12 +67,12 @@ TEST_F(HistorySessionTest, AViewHearsTheCaptureUntilItDetaches)
 {
     auto session = start();
     LastCopiedViews views;
-    session->views().attach(views);
+    session->captureViews().attach(views);
     clipboard.setText(QStringLiteral("first"));
     ASSERT_EQ(views.shown.size(), 1);
     EXPECT_EQ(session->itemTable().findById(views.shown.first())->caption, QStringLiteral("first"));
 
-    session->views().detach(views);
+    session->captureViews().detach(views);
     clipboard.setText(QStringLiteral("second"));
     EXPECT_EQ(session->itemTable().count(), 2);
     EXPECT_EQ(views.shown.size(), 1);
