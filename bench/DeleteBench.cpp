@@ -7,6 +7,7 @@
 #include "window/NavigationPane.h"
 #include "tests/app/FakeWindowServices.h"
 #include "tests/app/PortableInstall.h"
+#include "tests/app/WindowUnderTest.h"
 #include "tests/support/ViewSelection.h"
 
 #include <QAction>
@@ -26,7 +27,7 @@ public:
     DeleteBench()
     {
         writeSettings({{QStringLiteral("ConfirmDelete"), QStringLiteral("0")}}, true);
-        window = std::make_unique<TfrmMain>(services(programFolder()));
+        window = WindowUnderTest(programFolder(), services());
         window->resize(1000, 800);
         window->show();
         QApplication::processEvents();
@@ -43,12 +44,12 @@ public:
             if (files && i >= n - selected) {
                 rows.back().caption = QStringLiteral("file%1.txt").arg(i);
                 rows.back().contentType = ctFile;
-                QFile stored(window->folders().dataFolder + rows.back().caption);
+                QFile stored(window->session().folders().dataFolder + rows.back().caption);
                 stored.open(QIODevice::WriteOnly);
                 stored.write("stored copy");
             }
         }
-        window->itemTable().adopt(std::move(rows), n + 1);
+        window->session().itemTable().adopt(std::move(rows), n + 1);
         QApplication::processEvents();
     }
 
@@ -66,7 +67,7 @@ public:
         QApplication::processEvents();
     }
 
-    std::unique_ptr<TfrmMain> window;
+    WindowUnderTest window;
 };
 
 void BM_DeleteSelected(benchmark::State &state)
@@ -82,7 +83,7 @@ void BM_DeleteSelected(benchmark::State &state)
         bench.selectNewest(selected, scattered);
         state.ResumeTiming();
         bench.deleteSelected();
-        if (bench.window->itemTable().count() != n - selected)
+        if (bench.window->session().itemTable().count() != n - selected)
             state.SkipWithError("the selected items were not deleted");
     }
     reportMemory(state);

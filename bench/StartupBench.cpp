@@ -5,12 +5,11 @@
 #include "store/ContainerStore.h"
 #include "tests/app/FakeWindowServices.h"
 #include "tests/app/PortableInstall.h"
+#include "tests/app/WindowUnderTest.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDir>
-
-#include <optional>
 
 // From an existing history of n items to the main window showing its first rows: the
 // program's whole start-up (settings, container, icons, views) on the offscreen platform.
@@ -41,8 +40,7 @@ void BM_StartupToFirstRows(benchmark::State &state)
 {
     Installation installation(int(state.range(0)));
     for (auto _ : state) {
-        std::optional<TfrmMain> window;
-        window.emplace(installation.services(installation.programFolder()));
+        WindowUnderTest window(installation.programFolder(), installation.services());
         window->show();
         while (!showsRows(*window))
             QCoreApplication::processEvents();

@@ -1,10 +1,10 @@
 #include "CliRequestHandler.h"
 
-#include "TfrmMain.h"
+#include "HistorySession.h"
 
-#include "capture/CaptureDispatcher.h"
+#include "actions/ItemCopyBack.h"
 #include "actions/ItemDeletion.h"
-#include "actions/ItemActions.h"
+#include "capture/CaptureDispatcher.h"
 #include "common/TuckloError.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
@@ -63,7 +63,7 @@ QJsonObject CliRequestHandler::add(const QJsonObject &request)
     ClipboardSnapshot snapshot;
     snapshot.hasText = true;
     snapshot.text = withCrLf(request.value(QStringLiteral("text")).toString());
-    return outcome(m_window.dispatcher().HandleSnapshot(snapshot));
+    return outcome(m_session.dispatcher().HandleSnapshot(snapshot));
 }
 
 QJsonObject CliRequestHandler::addFile(const QJsonObject &request)
@@ -77,7 +77,7 @@ QJsonObject CliRequestHandler::addFile(const QJsonObject &request)
     ClipboardSnapshot snapshot;
     snapshot.hasFileList = true;
     snapshot.filePaths = {QDir::cleanPath(info.absoluteFilePath())};
-    return outcome(m_window.dispatcher().HandleSnapshot(snapshot));
+    return outcome(m_session.dispatcher().HandleSnapshot(snapshot));
 }
 
 QJsonObject CliRequestHandler::set(const QJsonObject &request)
@@ -89,12 +89,12 @@ QJsonObject CliRequestHandler::set(const QJsonObject &request)
         || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
         return failure(QStringLiteral("a section, a key without \"=\" and a one-line value are needed"));
 
-    SettingsStore &settings = m_window.settings();
+    SettingsStore &settings = m_session.settings();
     settings.writeString(section, key, value);
     if (section.compare(SettingKeys::QuillonActive.section, Qt::CaseInsensitive) == 0
         && key.compare(SettingKeys::QuillonActive.key, Qt::CaseInsensitive) == 0)
-        m_window.dispatcher().setActive(settings.read(SettingKeys::QuillonActive));
-    if (!m_window.saveSettings())
+        m_session.dispatcher().setActive(settings.read(SettingKeys::QuillonActive));
+    if (!m_session.saveSettings())
         return failure(QStringLiteral("the settings could not be saved"));
     return {{QStringLiteral("ok"), true}};
 }
@@ -103,7 +103,7 @@ QJsonObject CliRequestHandler::copy(const QJsonObject &request)
 {
     const qint64 id = request.value(QStringLiteral("id")).toInteger();
     // As the hot-key menu copies: a picture goes as a picture unless a file manager is in front.
-    const CopyBackResult result = m_window.itemActions().copyToClipboard(id, true);
+    const CopyBackResult result = m_session.copyBack().CopyItemToClipboard(id, true);
     switch (result.outcome) {
     case CopyBackResult::Outcome::Copied:
         return {{QStringLiteral("ok"), true},
@@ -134,7 +134,7 @@ QJsonObject CliRequestHandler::deleteItems(const QJsonObject &request)
         return failure(QStringLiteral("no item IDs given"));
 
     // The rules of "Delete Selected", without its question.
-    const DeletionResult result = m_window.itemDeleter().deleteItems(ids);
+    const DeletionResult result = m_session.itemDeleter().deleteItems(ids);
     const auto idArray = [](const QList<qint64> &list) {
         QJsonArray array;
         for (qint64 id : list)

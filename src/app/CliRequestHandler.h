@@ -2,14 +2,14 @@
 
 #include <QJsonObject>
 
-class TfrmMain;
+class HistorySession;
 
 // Carries out what tucklo-cli asks of the running program, the way the program's own
 // capture and settings would, and answers with what happened.
 class CliRequestHandler
 {
 public:
-    explicit CliRequestHandler(TfrmMain &window) : m_window(window) {}
+    explicit CliRequestHandler(HistorySession &session) : m_session(session) {}
 
     QJsonObject handle(const QJsonObject &request);
 
@@ -20,5 +20,5 @@ private:
     QJsonObject deleteItems(const QJsonObject &request);
     QJsonObject copy(const QJsonObject &request);
 
-    TfrmMain &m_window;
+    HistorySession &m_session;
 };

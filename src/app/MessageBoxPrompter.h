@@ -10,6 +10,8 @@ class MessageBoxPrompter final : public Prompter
 public:
     explicit MessageBoxPrompter(QWidget *owner = nullptr) : m_owner(owner) {}
 
+    void setOwner(QWidget *owner) { m_owner = owner; }
+
     Button ask(const QString &text, const QList<Button> &buttons) override;
     void inform(const QString &text) override;
 

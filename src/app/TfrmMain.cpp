@@ -1,81 +1,65 @@
 #include "TfrmMain.h"
 
-#include "MessageBoxPrompter.h"
-#include "StartupFolders.h"
+#include "DialogParent.h"
+#include "HistorySession.h"
 #include "WindowPlacement.h"
 
-#include "capture/CaptureContext.h"
-#include "capture/CaptureDispatcher.h"
-#include "capture/CaptureSound.h"
-#include "capture/FileCapture.h"
-#include "capture/ItemRecorder.h"
-#include "capture/PictureCapture.h"
-#include "common/Translate.h"
-#include "window/ActiveSwitch.h"
-#include "common/AppIcon.h"
-#include "window/BusyNotice.h"
-#include "window/CentrePane.h"
-#include "preview/DetachedPreviews.h"
-#include "actions/ExportToExcel.h"
-#include "history/FlagIcons.h"
-#include "actions/ItemMenu.h"
-#include "actions/ItemActions.h"
+#include "BuildConfig.h"
 #include "actions/DeleteSelected.h"
+#include "actions/ExportToExcel.h"
 #include "actions/ImageItemAdding.h"
+#include "actions/ItemActions.h"
 #include "actions/ItemDeletion.h"
+#include "actions/ItemMenu.h"
+#include "actions/TableLayoutCommands.h"
 #include "actions/TextItemAdding.h"
+#include "capture/CaptureDispatcher.h"
+#include "common/AppIcon.h"
+#include "common/Translate.h"
+#include "common/TuckloError.h"
+#include "history/FlagIcons.h"
+#include "history/ItemGroups.h"
 #include "history/ItemModel.h"
 #include "history/ItemSearch.h"
 #include "history/ItemViews.h"
-#include "actions/TableLayoutCommands.h"
+#include "online/VendorLinks.h"
+#include "platform/Clock.h"
+#include "platform/DesktopLauncher.h"
+#include "platform/Prompter.h"
+#include "preview/DetachedPreviews.h"
+#include "preview/PreviewPane.h"
 #include "quick/MainMenu.h"
+#include "quick/TrayIcon.h"
+#include "quick/TrayResidence.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+#include "store/GridLayoutFile.h"
+#include "store/ItemTable.h"
+#include "window/ActiveSwitch.h"
+#include "window/BusyNotice.h"
+#include "window/CentrePane.h"
 #include "window/MainWindowFrame.h"
 #include "window/NavigationPane.h"
 #include "window/NoticePopup.h"
-#include "preview/PreviewPane.h"
 #include "window/SearchBox.h"
 #include "window/TopStrip.h"
-#include "quick/TrayIcon.h"
-#include "quick/TrayResidence.h"
-#include "online/VendorLinks.h"
-#include "common/TuckloError.h"
-#include "platform/linux/DesktopFileTypeIcons.h"
-#include "platform/linux/KeyFileDataProtector.h"
-#include "platform/Clipboard.h"
-#include "platform/linux/X11Clipboard.h"
-#include "platform/linux/X11SourceApplications.h"
-#include "platform/linux/XdgDesktopLauncher.h"
-#include "platform/linux/X11TaskbarEntry.h"
-#include "platform/linux/X11WindowStacking.h"
-#include "settings/SettingsFile.h"
-#include "settings/SettingsKeys.h"
-#include "settings/SettingsStore.h"
-#include "settings/WorkingFolders.h"
-#include "store/ContainerStore.h"
-#include "store/GridLayoutFile.h"
-#include "store/ItemFiles.h"
-#include "store/ItemIcons.h"
-#include "store/RetentionLimits.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QScreen>
-#include <QTimer>
-#include <QAction>
 #include <QLayout>
 #include <QMenu>
+#include <QMimeData>
+#include <QScreen>
+#include <QTimer>
 
 namespace {
-const char *const windowCaption = "Tucklo 2.4.0";
-
 // Shows the wait cursor for as long as it lives, also when a step throws.
 class WaitCursor
 {
@@ -87,48 +71,16 @@ public:
 };
 } // namespace
 
-TfrmMain::TfrmMain(const MainWindowServices &services, QWidget *parent)
-    : QMainWindow(parent), m_services(services)
+TfrmMain::TfrmMain(HistorySession &session, const DesktopServices &services, QWidget *parent)
+    : QMainWindow(parent), m_session(session), m_services(services)
 {
-    setWindowTitle(QString::fromLatin1(windowCaption));
+    setWindowTitle(QStringLiteral("%1 %2").arg(QLatin1String(BuildConfig::ProgramName), QLatin1String(BuildConfig::Version)));
     setAccessibleName(windowTitle());
     setWindowIcon(AppIcon::icon());
     resize(871, 762 + 30);
 
-    if (!m_services.prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        m_services.prompter = m_ownPrompter.get();
-    }
-    if (!m_services.dataProtector) {
-        m_ownDataProtector = std::make_unique<KeyFileDataProtector>();
-        m_services.dataProtector = m_ownDataProtector.get();
-    }
-    if (!m_services.fileTypeIcons) {
-        m_ownFileTypeIcons = std::make_unique<DesktopFileTypeIcons>();
-        m_services.fileTypeIcons = m_ownFileTypeIcons.get();
-    }
-    if (!m_services.clock)
-        m_services.clock = &m_clock;
-    if (!m_services.clipboard) {
-        m_ownClipboard = std::make_unique<X11Clipboard>();
-        m_services.clipboard = m_ownClipboard.get();
-    }
-    if (!m_services.sources) {
-        m_ownSources = std::make_unique<X11SourceApplications>();
-        m_services.sources = m_ownSources.get();
-    }
-    if (!m_services.launcher) {
-        m_ownLauncher = std::make_unique<XdgDesktopLauncher>();
-        m_services.launcher = m_ownLauncher.get();
-    }
-    if (!m_services.windowStacking) {
-        m_ownWindowStacking = std::make_unique<X11WindowStacking>();
-        m_services.windowStacking = m_ownWindowStacking.get();
-    }
-    if (!m_services.taskbarEntry) {
-        m_ownTaskbarEntry = std::make_unique<X11TaskbarEntry>();
-        m_services.taskbarEntry = m_ownTaskbarEntry.get();
-    }
+    m_services.dialogParent.setParentWindow(this);
+    m_session.captureViews().attach(*this);
     m_notice = new NoticePopup(this);
     m_busy = std::make_unique<BusyNotice>(m_notice);
 
@@ -138,183 +90,94 @@ TfrmMain::TfrmMain(const MainWindowServices &services, QWidget *parent)
 TfrmMain::~TfrmMain()
 {
     shutDown();
+    m_session.captureViews().detach(*this);
+    m_services.dialogParent.setParentWindow(nullptr);
     // The views go before the models they show.
     delete m_frame;
     delete m_filter;
 }
 
+// The start-up order. Steps of features still to come take their places here:
+//   frame, day timer, drops; the session's folders and capture chain (the program ends
+//   when the folders cannot be made); views and item commands; the designed table layout;
+//   settings and items (the group choices, the saved table layout and the side bar follow
+//   each load); the active view; the temporary folder emptied; old items purged; panes
+//   arranged; the active switch; the tray icon; the clipboard joined; the window
+//   translated and the hot key registered; groups collapsed and the first row focused;
+//   the shell change monitor (when the shell is a source), date formats, the download
+//   handler and the wizard (when wanted).
+// The first activation restores the placement, runs the version check and sets the
+// taskbar entry; the shutdown undoes the start-up in reverse (see shutDown).
 void TfrmMain::createWindow()
 {
-    firstTimeActivate = true;
-    registerClipboardFormats();
-
-    m_settings = std::make_unique<SettingsStore>();
     buildFrame();
 
-    fCurrentDay = m_services.clock->now().date().day();
+    m_currentDay = m_services.clock.now().date().day();
     // The last-used groups of the table view follow the day.
     auto *dayTimer = new QTimer(this);
     dayTimer->setObjectName(QStringLiteral("tmrDayChange"));
     dayTimer->setInterval(3600000);
     connect(dayTimer, &QTimer::timeout, this, &TfrmMain::onDayTimer);
     dayTimer->start();
-    fCurrentSelectedRow = -1;
-    fCloseForUpdate = false;
 
     setAcceptDrops(true);
 
-    m_folders = DataFolders::local(m_services.programFolder);
-
-    if (!prepareFolders())
+    if (!m_session.open())
         return;
-
-    VersionChecked = false;
-    removeUpdateLeftovers(m_folders);
-    createCapture();
     createViews();
-
-    keepDesignedGridLayout();
-    LoadData(true);
+    m_designedLayout = m_views->tableLayout();
+    connect(&m_session, &HistorySession::itemsLoaded, this, &TfrmMain::applySavedGridLayout);
+    {
+        WaitCursor waitCursor;
+        m_session.LoadData(true);
+    }
     showActiveView();
-    EmptyFolder(m_folders.tempFolder, false);
-    purgeOldItems();
-    applyLookAndSplitter();
-    applyActiveSwitchAndTextSize();
-    addTrayIcon();
-    joinClipboardViewerChain();
-    translateWindow();
-    registerHotKey();
+    m_session.emptyTempFolder();
+    m_session.purgeOldItems();
+    m_frame->centre()->ArrangePanes();
+    m_activeSwitch->loadFromSettings();
+    m_tray->add(m_activeSwitch->isActive());
+    m_session.joinClipboardViewerChain();
     collapseGroupsAndFocusFirstRow();
-    if (m_settings->read(SettingKeys::ShellAsSource))
-        startShellChangeMonitor();
-    applyDateTimeFormats();
-    installDownloadHandlerAndDock();
-    if (m_settings->read(SettingKeys::StartWizard))
-        openWizardIfWanted();
 
     m_created = true;
 }
 
-bool TfrmMain::prepareFolders()
-{
-    switch (prepareLocalFolders(m_folders)) {
-    case FolderSetup::Ready:
-        return true;
-    case FolderSetup::CannotCreateFolders:
-        m_services.prompter->inform(TranslateText(QStringLiteral("Error creating data folders, please run Tucklo \"as administrator\"")));
-        return false;
-    case FolderSetup::CannotDeleteLeftovers:
-        m_services.prompter->inform(TranslateText(QStringLiteral("Please run Tucklo \"as administrator\"")));
-        return false;
-    }
-    return false;
-}
-
 bool TfrmMain::startsMinimized() const
 {
-    return m_created && m_settings->read(SettingKeys::StartMinimize);
-}
-
-void TfrmMain::LoadData(bool reload)
-{
-    WaitCursor waitCursor;
-
-    loadSettingsInto(*m_settings, m_folders.settingsFile(), *m_services.dataProtector);
-
-    const QString workingFolder = GetCurrentWorkingFolder(m_folders.localDataFolder);
-    if (workingFolder != m_folders.dataFolder && QFileInfo(workingFolder).isDir()
-        && QFileInfo(workingFolder + DataFolders::settingsSubfolder()).isDir()) {
-        m_folders = m_folders.switchedTo(workingFolder);
-        loadSettingsInto(*m_settings, m_folders.settingsFile(), *m_services.dataProtector);
-        reload = true;
-    }
-
-    if (reload)
-        loadItems();
-}
-
-void TfrmMain::createCapture()
-{
-    m_icons = std::make_unique<ItemIcons>(m_folders.iconsFile(), *m_services.fileTypeIcons);
-    m_captureContext.reset(new CaptureContext{m_table, *m_settings, m_folders, *m_icons, *m_services.clock,
-                                              *m_services.prompter, *m_services.sources, *this});
-    m_captureContext->saveSettings = [this] { return saveSettings(); };
-    m_recorder = std::make_unique<ItemRecorder>(*m_captureContext);
-    m_pictures = std::make_unique<PictureCapture>(*m_captureContext, *m_recorder);
-    m_files = std::make_unique<FileCapture>(*m_captureContext, *m_recorder);
-    m_sound = std::make_unique<MediaCaptureSound>();
-    m_dispatcher = std::make_unique<CaptureDispatcher>(
-        *m_captureContext,
-        CaptureDispatcher::Parts{*m_services.clipboard, *m_recorder, *m_pictures, *m_files, *m_sound});
-    m_files->setCopyFromWithin([this] { return m_dispatcher->CopyFromWithin; });
-}
-
-bool TfrmMain::saveSettings()
-{
-    return SaveSettings(m_folders.settingsFolder, *m_settings, *m_services.dataProtector, *m_services.prompter);
-}
-
-void TfrmMain::loadItems()
-{
-    m_captureContext->containerStore = nullptr;
-    m_container.reset(); // the old folder's store lets go of the table first
-    m_table.clear();
-    m_container = std::make_unique<ContainerStore>(m_table, m_folders.settingsFolder);
-    m_captureContext->containerStore = m_container.get();
-    const ContainerLoadResult result = m_container->load();
-    if (result.outcome == ContainerLoadResult::Outcome::Damaged)
-        reportDamagedFile(QStringLiteral("Tucklo could not read its history and starts with an empty one."),
-                          result.movedAsidePath);
-
-    m_icons->setIconsFilePath(m_folders.iconsFile());
-    if (const auto damage = m_icons->LoadItemIcons())
-        reportDamagedFile(QStringLiteral("Tucklo could not read its icon list and starts with the built-in icons."),
-                          damage->movedAsideTo);
-
-    setGroupChoices();
-    try {
-        if (const auto layout = LoadGridLayout(m_folders.settingsFolder))
-            applyGridLayout(*layout);
-    } catch (const TuckloError &) {
-        applyGridLayout({}); // an unreadable layout file counts as a damaged one
-    }
-    showSidebarIfWanted();
-}
-
-void TfrmMain::purgeOldItems()
-{
-    PurgeOldItems(m_table, m_container.get(), StoredCopies{m_folders.dataFolder, m_settings->read(SettingKeys::ZipFolder)},
-                  m_settings->read(SettingKeys::OlderThanDays), m_services.clock->now());
+    return m_created && m_session.settings().read(SettingKeys::StartMinimize);
 }
 
 void TfrmMain::buildFrame()
 {
-    m_frame = new MainWindowFrame(*m_settings, [this] { return saveSettings(); }, this);
+    SettingsStore &settings = m_session.settings();
+    const auto saveSettings = [this] { return m_session.saveSettings(); };
+    m_frame = new MainWindowFrame(settings, saveSettings, this);
     setCentralWidget(m_frame);
     MainMenu *menu = m_frame->mainMenu();
-    m_activeSwitch = new ActiveSwitch(m_frame->topStrip()->activeBox(), menu->active(), *m_settings,
-                                      [this] { return saveSettings(); }, this);
+    m_activeSwitch = new ActiveSwitch(m_frame->topStrip()->activeBox(), menu->active(), settings, saveSettings, this);
     connect(m_activeSwitch, &ActiveSwitch::changed, this, &TfrmMain::onActiveChanged);
     m_tray = new TrayIcon(menu->menu(), this);
-    connect(m_tray, &TrayIcon::leftClicked, this, &TfrmMain::showOrMinimizeFromTray);
-    m_residence = new TrayResidence(*this, *m_services.windowStacking, *m_services.taskbarEntry, *m_settings,
+    m_residence = new TrayResidence(*this, m_services.windowStacking, m_services.taskbarEntry, settings,
                                     [this] { return m_tray->isShown(); }, this);
+    connect(m_tray, &TrayIcon::leftClicked, m_residence, &TrayResidence::toggleFromTray);
     connectMainMenu();
 }
 
 void TfrmMain::createViews()
 {
-    m_model = std::make_unique<ItemModel>(m_table, *m_icons, *m_settings);
+    SettingsStore &settings = m_session.settings();
+    m_model = std::make_unique<ItemModel>(m_session.itemTable(), m_session.itemIcons(), settings);
     m_model->setFlagIcons(FlagIcons::protectedIcon(), FlagIcons::favoriteIcon(), FlagIcons::reminderIcon());
     m_filter = new ItemFilterModel(this);
     m_filter->setSourceModel(m_model.get());
-    m_views = new ItemViews(*m_model, *m_filter, *m_settings, [this] { return saveSettings(); },
+    m_views = new ItemViews(*m_model, *m_filter, settings, [this] { return m_session.saveSettings(); },
                             m_frame->centre()->listPanel());
     m_frame->centre()->listPanel()->layout()->addWidget(m_views);
     m_preview = new PreviewPane(m_frame->centre()->previewPane());
     m_frame->centre()->previewPane()->layout()->addWidget(m_preview);
-    m_model->setClock(*m_services.clock);
-    m_views->setClock(*m_services.clock);
+    m_model->setClock(m_services.clock);
+    m_views->setClock(m_services.clock);
     // A data row previewed after a group row brings the item commands back; the preview
     // then narrows them down to what its item allows.
     connect(m_views, &ItemViews::previewRequested, m_frame->navigation(), [navigation = m_frame->navigation()](qint64 id) {
@@ -322,17 +185,15 @@ void TfrmMain::createViews()
             navigation->EnableActions(true);
     });
     connect(m_views, &ItemViews::previewRequested, this, &TfrmMain::showPreview);
-    m_detached = std::make_unique<DetachedPreviews>(m_table, *m_preview, [this] { return previewContext(); });
+    m_detached = std::make_unique<DetachedPreviews>(m_session.itemTable(), *m_preview, [this] { return previewContext(); });
     connect(m_preview, &PreviewPane::linkActivated, this, &TfrmMain::openPreviewLink);
     connect(m_detached.get(), &DetachedPreviews::linkActivated, this, &TfrmMain::openPreviewLink);
     connect(m_views, &ItemViews::pressed, this, [this] { m_frame->topStrip()->setStatus(QString()); });
     connectNavigation();
-    m_itemActions = new ItemActions(
-        ItemActions::Parts{ItemCopyBack::Context{m_table, *m_settings, m_folders, *m_services.clipboard, *m_dispatcher,
-                                                 *m_services.prompter, *m_services.sources},
-                           *m_frame->navigation(), *m_views, *m_preview, *m_frame->topStrip(), *m_services.launcher,
-                           m_services.saveLocations},
-        this);
+    m_itemActions = new ItemActions(ItemActions::Parts{m_session.copyBackContext(), *m_frame->navigation(), *m_views,
+                                                       *m_preview, *m_frame->topStrip(), m_services.launcher,
+                                                       &m_services.saveLocations},
+                                    this);
     createItemMenu();
     connectAddingAndDeleting();
 }
@@ -341,13 +202,13 @@ void TfrmMain::connectMainMenu()
 {
     MainMenu *menu = m_frame->mainMenu();
     connect(menu->showWindow(), &QAction::triggered, this, &TfrmMain::bringToFront);
-    connect(menu->site(), &QAction::triggered, this, [this] { VendorLinks::openSite(*m_services.launcher); });
-    connect(menu->faq(), &QAction::triggered, this, [this] { VendorLinks::openFaq(*m_services.launcher); });
+    connect(menu->site(), &QAction::triggered, this, [this] { VendorLinks::openSite(m_services.launcher); });
+    connect(menu->faq(), &QAction::triggered, this, [this] { VendorLinks::openFaq(m_services.launcher); });
     connect(menu->comments(), &QAction::triggered, this,
-            [this] { VendorLinks::writeComments(*m_services.launcher, *m_services.prompter, *m_services.clipboard); });
+            [this] { VendorLinks::writeComments(m_services.launcher, m_services.prompter, m_services.clipboard); });
     connect(menu->exit(), &QAction::triggered, this, &QWidget::close);
     connect(menu->menu(), &QMenu::aboutToShow, this,
-            [this, menu] { menu->showSidebar()->setChecked(m_settings->read(SettingKeys::ShowSidebar)); });
+            [this, menu] { menu->showSidebar()->setChecked(m_session.settings().read(SettingKeys::ShowSidebar)); });
 }
 
 void TfrmMain::connectNavigation()
@@ -366,9 +227,9 @@ void TfrmMain::connectNavigation()
                                  "dxNavBar1Detach"})
             navigation->entry(QLatin1String(name))->setEnabled(false);
     });
-    m_layoutCommands = new TableLayoutCommands(
-        TableLayoutCommands::Parts{*navigation, *m_views, *m_frame->topStrip(), *m_services.prompter,
-                                   [this] { return m_folders.settingsFolder; }, OriginalLayout},
+    new TableLayoutCommands(
+        TableLayoutCommands::Parts{*navigation, *m_views, *m_frame->topStrip(), m_services.prompter,
+                                   [this] { return m_session.folders().settingsFolder; }, m_designedLayout},
         this);
     navigation->markWorking(QStringLiteral("dxNavBar1Detach"));
     connect(navigation->entry(QStringLiteral("dxNavBar1Detach")), &QAction::triggered, this,
@@ -377,7 +238,7 @@ void TfrmMain::connectNavigation()
     // Either grid view can be exported; a view that covers the grid switches the entry off.
     QAction *exportEntry = navigation->entry(QStringLiteral("dxNavBar1ExporToExcel"));
     navigation->markWorking(exportEntry->objectName());
-    connect(exportEntry, &QAction::triggered, new ExportToExcel(*m_views, *m_services.prompter, this, m_busy.get()), &ExportToExcel::run);
+    connect(exportEntry, &QAction::triggered, new ExportToExcel(*m_views, m_services.prompter, this, m_busy.get()), &ExportToExcel::run);
     connect(m_views, &ItemViews::viewShown, exportEntry, [exportEntry] { exportEntry->setEnabled(true); });
 
     SearchBox *search = navigation->searchBox();
@@ -396,20 +257,21 @@ void TfrmMain::connectNavigation()
 void TfrmMain::createItemMenu()
 {
     NavigationPane *navigation = m_frame->navigation();
-    m_itemMenu = new ItemMenu(ItemMenu::Parts{*m_views, m_table, *m_settings, [this] { return saveSettings(); }, m_folders,
+    m_itemMenu = new ItemMenu(ItemMenu::Parts{*m_views, m_session.itemTable(), m_session.settings(),
+                                              [this] { return m_session.saveSettings(); }, m_session.folders(),
                                               navigation->entry(QStringLiteral("dxNavBar1CopyClipboard")),
                                               navigation->entry(QStringLiteral("dxNavBar1OpenEdit")),
                                               navigation->entry(QStringLiteral("dxNavBar1Delete")), {},
                                               [this](const QString &path) {
-                                                  m_services.launcher->open(QUrl::fromLocalFile(path));
+                                                  m_services.launcher.open(QUrl::fromLocalFile(path));
                                               }},
                               this);
     connect(m_views, &ItemViews::contextMenuRequested, m_itemMenu, &ItemMenu::popup);
     connect(m_views, &ItemViews::flagCellClicked, this, [this](qint64 id, int column) {
         const bool favorite = column == colFavorite;
-        if (ToggleFlag(m_table, id, favorite ? ItemFlag::Favorite : ItemFlag::Protected) && favorite) {
-            markHotKeyMenuStale();
-            refreshSidebarLists();
+        if (ToggleFlag(m_session.itemTable(), id, favorite ? ItemFlag::Favorite : ItemFlag::Protected) && favorite) {
+            m_session.captureViews().markHotKeyMenuStale();
+            m_session.captureViews().refreshSidebarLists();
         }
     });
 }
@@ -417,12 +279,12 @@ void TfrmMain::createItemMenu()
 void TfrmMain::connectAddingAndDeleting()
 {
     NavigationPane *navigation = m_frame->navigation();
-    m_deleter = new ItemDeleter(*m_captureContext, this);
-    connect(m_deleter, &ItemDeleter::itemsDeleted, this, &TfrmMain::afterItemsDeleted);
-    m_deleteSelected = new DeleteSelected(*m_views, *m_deleter, *m_settings, *m_services.prompter, this);
-    m_textAdding = new TextItemAdding(*m_preview, *m_views, *m_services.clipboard, this);
+    connect(&m_session.itemDeleter(), &ItemDeleter::itemsDeleted, this, &TfrmMain::afterItemsDeleted);
+    m_deleteSelected = new DeleteSelected(*m_views, m_session.itemDeleter(), m_session.settings(), m_services.prompter, this);
+    m_textAdding = new TextItemAdding(*m_preview, *m_views, m_services.clipboard, this);
     m_imageAdding = new ImageItemAdding(
-        *this, *m_pictures, *m_services.prompter, [this](qint64 id) { m_itemActions->copyToClipboard(id, false); }, this);
+        *this, m_session.pictureCapture(), m_services.prompter,
+        [this](qint64 id) { m_itemActions->copyToClipboard(id, false); }, this);
     connect(m_imageAdding, &ImageItemAdding::pictureAdded, m_views, &ItemViews::RefreshPreview);
     // The key works while a group row is focused, which switches the entry off.
     connect(m_views, &ItemViews::deleteRequested, m_deleteSelected, &DeleteSelected::run);
@@ -440,78 +302,49 @@ void TfrmMain::connectAddingAndDeleting()
 
 void TfrmMain::afterItemsDeleted()
 {
-    if (m_table.count() > 0) {
+    if (m_session.itemTable().count() > 0) {
         focusFirstRecord();
     } else {
         m_views->forgetPreviewedRow();
         m_preview->ClearPreview();
     }
-    markHotKeyMenuStale();
-    refreshSidebarLists();
 }
 
 void TfrmMain::showActiveView()
 {
-    if (m_settings->read(SettingKeys::ActiveLevel) == 1)
+    if (m_session.settings().read(SettingKeys::ActiveLevel) == 1)
         m_views->ShowResearchView(false);
     else
         m_views->ShowDefaultView(false);
 }
 
-void TfrmMain::applyLookAndSplitter()
-{
-    m_frame->centre()->ArrangePanes();
-}
-
-void TfrmMain::applyActiveSwitchAndTextSize()
-{
-    m_activeSwitch->loadFromSettings();
-}
-
 void TfrmMain::onActiveChanged(bool active)
 {
-    m_dispatcher->setActive(active);
+    m_session.dispatcher().setActive(active);
     m_tray->setActive(active);
 }
 
-void TfrmMain::addTrayIcon()
-{
-    m_tray->add(m_activeSwitch->isActive());
-}
-
-void TfrmMain::removeTrayIcon()
-{
-    m_tray->remove();
-}
-
-void TfrmMain::showOrMinimizeFromTray()
-{
-    m_residence->toggleFromTray();
-}
-
-void TfrmMain::applyTaskbarEntry()
-{
-    m_residence->applyTaskbarEntry();
-}
-
-void TfrmMain::keepDesignedGridLayout()
-{
-    OriginalLayout = m_views->tableLayout();
-}
-
-void TfrmMain::applyGridLayout(const QByteArray &layout)
+void TfrmMain::applySavedGridLayout()
 {
     // The layout is only a view preference: a damaged one gives way to the designed one.
-    if (!m_views->applyTableLayout(layout))
-        m_views->applyTableLayout(OriginalLayout);
+    const auto apply = [this](const QByteArray &layout) {
+        if (!m_views->applyTableLayout(layout))
+            m_views->applyTableLayout(m_designedLayout);
+    };
+    try {
+        if (const auto layout = LoadGridLayout(m_session.folders().settingsFolder))
+            apply(*layout);
+    } catch (const TuckloError &) {
+        apply({}); // an unreadable layout file counts as a damaged one
+    }
 }
 
 void TfrmMain::onDayTimer()
 {
-    const int day = m_services.clock->now().date().day();
-    if (day == fCurrentDay)
+    const int day = m_services.clock.now().date().day();
+    if (day == m_currentDay)
         return;
-    fCurrentDay = day;
+    m_currentDay = day;
     m_views->dayChanged();
 }
 
@@ -523,7 +356,7 @@ void TfrmMain::collapseGroupsAndFocusFirstRow()
 
 void TfrmMain::showPreview(qint64 id)
 {
-    const ItemRecord *record = id != 0 ? m_table.findById(id) : nullptr;
+    const ItemRecord *record = id != 0 ? m_session.itemTable().findById(id) : nullptr;
     if (record)
         m_preview->BuildPreview(ItemRecord(*record), previewContext());
     else
@@ -534,7 +367,7 @@ void TfrmMain::showPreview(qint64 id)
 
 PreviewContext TfrmMain::previewContext() const
 {
-    return MakePreviewContext(*m_settings, m_folders, m_busy.get());
+    return MakePreviewContext(m_session.settings(), m_session.folders(), m_busy.get());
 }
 
 void TfrmMain::openPreviewLink(const QUrl &url)
@@ -544,7 +377,7 @@ void TfrmMain::openPreviewLink(const QUrl &url)
 
 void TfrmMain::showLastCopied(qint64 id)
 {
-    const ItemRecord *record = id != 0 ? m_table.findById(id) : nullptr;
+    const ItemRecord *record = id != 0 ? m_session.itemTable().findById(id) : nullptr;
     if (!record) {
         m_frame->navigation()->showLastCopied(QString(), QIcon());
         return;
@@ -558,17 +391,6 @@ void TfrmMain::focusFirstRecord()
 {
     m_views->forgetPreviewedRow();
     m_views->FocusFirstRecord();
-}
-
-void TfrmMain::joinClipboardViewerChain()
-{
-    connect(m_services.clipboard, &Clipboard::changed, m_dispatcher.get(), &CaptureDispatcher::HandleClipboardChange,
-            Qt::UniqueConnection);
-}
-
-void TfrmMain::leaveClipboardViewerChain()
-{
-    disconnect(m_services.clipboard, &Clipboard::changed, m_dispatcher.get(), &CaptureDispatcher::HandleClipboardChange);
 }
 
 void TfrmMain::showNotice(const QString &text, int displayMs)
@@ -597,25 +419,18 @@ void TfrmMain::dropEvent(QDropEvent *event)
     }
     event->acceptProposedAction();
     try {
-        m_dispatcher->HandleDroppedFiles(paths);
+        m_session.dispatcher().HandleDroppedFiles(paths);
     } catch (const TuckloError &error) {
-        m_services.prompter->inform(error.message());
+        m_services.prompter.inform(error.message());
     }
-}
-
-void TfrmMain::reportDamagedFile(const QString &explanation, const QString &movedAsidePath)
-{
-    m_services.prompter->inform(TranslateText(explanation) + QStringLiteral("\r\n")
-                                + TranslateText(QStringLiteral("The damaged file was kept unchanged and now lies here:"))
-                                + QStringLiteral("\r\n") + movedAsidePath);
 }
 
 void TfrmMain::showEvent(QShowEvent *event)
 {
     // The first show stands for the first activation: it runs before the window is
     // mapped, so the restored placement is applied without a visible jump.
-    if (firstTimeActivate && m_created) {
-        firstTimeActivate = false;
+    if (m_firstActivation && m_created) {
+        m_firstActivation = false;
         onFirstActivation();
     }
     QMainWindow::showEvent(event);
@@ -626,25 +441,21 @@ bool TfrmMain::event(QEvent *event)
     // Qt gives the window a new native window when it first holds a web view; what the
     // window manager was told about the old one is told again.
     if (event->type() == QEvent::WinIdChange && m_residence)
-        applyTaskbarEntry();
+        m_residence->applyTaskbarEntry();
     return QMainWindow::event(event);
 }
 
 void TfrmMain::onFirstActivation()
 {
     applyPlacement();
-    if (!VersionChecked) {
-        runStartupVersionCheck();
-        VersionChecked = true;
-        applyTaskbarEntry();
-    }
+    m_residence->applyTaskbarEntry();
 }
 
 void TfrmMain::applyPlacement()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QSize screenSize = screen ? screen->geometry().size() : QSize(1920, 1080);
-    const WindowPlacement placement = RestoreWindowPlacement(*m_settings, screenSize);
+    const WindowPlacement placement = RestoreWindowPlacement(m_session.settings(), screenSize);
     if (placement.maximized) {
         setWindowState(windowState() | Qt::WindowMaximized);
         return;
@@ -655,7 +466,7 @@ void TfrmMain::applyPlacement()
 
 void TfrmMain::closeForSessionEnd()
 {
-    fCloseForUpdate = true;
+    m_closeWithoutAsking = true;
     close();
 }
 
@@ -668,7 +479,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 {
     // The window manager's close button arrives as a spontaneous event; "Exit" and the
     // end of the session close the window from inside the program.
-    if (event->spontaneous() && !fCloseForUpdate && m_created && m_settings->read(SettingKeys::MinimizeX)) {
+    if (event->spontaneous() && !m_closeWithoutAsking && m_created && m_session.settings().read(SettingKeys::MinimizeX)) {
         event->ignore();
         showMinimized();
         return;
@@ -684,34 +495,29 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 
 bool TfrmMain::closeQuery()
 {
-    if (fCloseForUpdate || !m_created)
+    if (m_closeWithoutAsking || !m_created)
         return true;
-    if (!m_settings->read(SettingKeys::ConfirmExit))
+    if (!m_session.settings().read(SettingKeys::ConfirmExit))
         return true;
     const QString question = TranslateText(QStringLiteral("Are you sure you want to exit")) + QLatin1Char('?');
-    return m_services.prompter->ask(question, {Prompter::Button::Yes, Prompter::Button::No}) == Prompter::Button::Yes;
+    return m_services.prompter.ask(question, {Prompter::Button::Yes, Prompter::Button::No}) == Prompter::Button::Yes;
 }
 
+// The start-up in reverse; the grid edit, the shell change monitor, the side bar and the
+// hot key take their places here as they arrive.
 void TfrmMain::shutDown()
 {
     if (m_shutDown || !m_created)
         return;
     m_shutDown = true;
 
-    postOpenGridEdit();
-    leaveClipboardViewerChain();
-    removeTrayIcon();
+    m_session.leaveClipboardViewerChain();
+    m_tray->remove();
 
-    SaveWindowPlacement(*m_settings, QRect(pos(), size()), isMaximized());
-    saveSettings();
+    SaveWindowPlacement(m_session.settings(), QRect(pos(), size()), isMaximized());
+    m_session.saveSettings();
 
-    stopShellChangeMonitor();
-    freeSidebar();
     m_detached->closeAll();
-    if (m_container) {
-        m_container->saveContainer(); // fold the journal in, so the next start reads one file
-        m_container.reset();
-    }
-    unregisterHotKey();
+    m_session.close();
     setAcceptDrops(false);
 }

@@ -1,9 +1,12 @@
 #include "CliRequestHandler.h"
+#include "HistorySession.h"
+#include "LinuxDesktopServices.h"
 #include "MessageBoxPrompter.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 #include "TfrmMain.h"
 
+#include "BuildConfig.h"
 #include "common/EmbeddedBrowserSetup.h"
 #include "common/Translate.h"
 #include "common/TuckloError.h"
@@ -35,8 +38,8 @@ int main(int argc, char **argv)
 
     PrepareEmbeddedBrowser();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tucklo"));
-    QApplication::setApplicationVersion(QStringLiteral("2.4.0"));
+    QApplication::setApplicationName(QLatin1String(BuildConfig::ProgramName));
+    QApplication::setApplicationVersion(QLatin1String(BuildConfig::Version));
     QApplication::setQuitOnLastWindowClosed(false);
 
     const QString programFolder = QApplication::applicationDirPath();
@@ -48,12 +51,15 @@ int main(int argc, char **argv)
     }
 
     try {
-        TfrmMain window(MainWindowServices{programFolder});
+        const std::unique_ptr<LinuxDesktopServices> desktop = makeLinuxDesktopServices();
+        const DesktopServices services = desktop->services();
+        HistorySession session(programFolder, services);
+        TfrmMain window(session, services);
         if (!window.createdSuccessfully())
             return 1;
 
         QObject::connect(&instance, &SingleInstance::showRequested, &window, &TfrmMain::bringToFront);
-        CliRequestHandler cliRequests(window);
+        CliRequestHandler cliRequests(session);
         instance.setRequestHandler([&cliRequests](const QJsonObject &request) { return cliRequests.handle(request); });
         TerminationSignals terminationSignals;
         QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &window, &TfrmMain::closeForSessionEnd);

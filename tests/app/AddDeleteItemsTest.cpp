@@ -1,5 +1,6 @@
 #include "FakeWindowServices.h"
 #include "PortableInstall.h"
+#include "WindowUnderTest.h"
 
 #include "app/CliRequestHandler.h"
 #include "app/TfrmMain.h"
@@ -61,7 +62,7 @@ protected:
 
     void createWindow()
     {
-        window = std::make_unique<TfrmMain>(services(programFolder()));
+        window = WindowUnderTest(programFolder(), services());
         ASSERT_TRUE(window->createdSuccessfully());
         window->show();
         QApplication::processEvents();
@@ -76,7 +77,7 @@ protected:
             record.theContent = record.caption;
             record.contentType = spec.contentType;
             record.isProtected = spec.isProtected;
-            ids << window->itemTable().append(record);
+            ids << window->session().itemTable().append(record);
             const QString stored = QString::fromUtf8(spec.storedCopy);
             if (stored.endsWith(QLatin1Char('/')))
                 TestEnvironment::writeFile(dataFolder() + stored + QStringLiteral("inner/file.txt"), "inside");
@@ -101,7 +102,7 @@ protected:
     QStringList captions() const
     {
         QStringList result;
-        for (const ItemRecord &row : window->itemTable().rows())
+        for (const ItemRecord &row : window->session().itemTable().rows())
             result << row.caption;
         return result;
     }
@@ -116,7 +117,7 @@ protected:
 
     bool stored(const QString &path) const { return QFileInfo::exists(dataFolder() + path); }
 
-    std::unique_ptr<TfrmMain> window;
+    WindowUnderTest window;
 };
 
 // ---- Delete Selected --------------------------------------------------------------
@@ -248,9 +249,9 @@ TEST_F(AddDeleteItemsTest, GroupRowsAreOnlyDeselected)
     ASSERT_EQ(window->views().shownView(), ItemViews::View::Table);
     QList<qint64> ids = addItems({{"work one"}, {"work two", ctText, true}, {"home one"}});
     for (int i : {0, 1}) {
-        ItemRecord row = *window->itemTable().findById(ids[i]);
+        ItemRecord row = *window->session().itemTable().findById(ids[i]);
         row.group = QStringLiteral("work");
-        window->itemTable().post(row);
+        window->session().itemTable().post(row);
     }
     window->views().groupBy(colGroup);
     QApplication::processEvents();
@@ -275,7 +276,7 @@ TEST_F(AddDeleteItemsTest, DeletingTheLastItemEmptiesThePreview)
 
     entry("dxNavBar1Delete")->trigger();
 
-    EXPECT_EQ(window->itemTable().count(), 0);
+    EXPECT_EQ(window->session().itemTable().count(), 0);
     EXPECT_EQ(window->preview().shownItemId(), -1);
     EXPECT_EQ(window->preview().visibleViewer(), PreviewPane::Viewer::None);
 }
@@ -385,7 +386,7 @@ TEST_F(AddDeleteItemsTest, CliDeleteFollowsTheRulesWithoutAsking)
     createWindow();
     const QList<qint64> ids =
         addItems({{"a.txt", ctFile, false, "a.txt"}, {"kept", ctText, true}, {"b"}});
-    CliRequestHandler handler(*window);
+    CliRequestHandler handler(window->session());
 
     const QJsonObject reply = handler.handle(
         {{QStringLiteral("command"), QStringLiteral("delete")}, {QStringLiteral("ids"), QJsonArray{ids[0], ids[1], 999, ids[0]}}});
@@ -404,7 +405,7 @@ TEST_F(AddDeleteItemsTest, CliDeleteRefusesWhatIsNoItemId)
     writeSettings({});
     createWindow();
     addItems({{"stays"}});
-    CliRequestHandler handler(*window);
+    CliRequestHandler handler(window->session());
     for (const QJsonValue &ids : {QJsonValue(QJsonArray{}), QJsonValue(QJsonArray{QStringLiteral("1")}),
                                   QJsonValue(QJsonArray{0}), QJsonValue(QJsonArray{1.5}), QJsonValue(QStringLiteral("1"))}) {
         const QJsonObject reply =
@@ -464,14 +465,14 @@ TEST_P(AddTextItemKinds, SaveChangesKeepsTheTextThroughTheClipboard)
     EXPECT_FALSE(saveChanges()->isVisible());
     if (c.keptAs < 0) {
         EXPECT_EQ(clipboard.writes, 0);
-        EXPECT_EQ(window->itemTable().count(), 1);
+        EXPECT_EQ(window->session().itemTable().count(), 1);
         return;
     }
     EXPECT_EQ(clipboard.writes, 1);
     EXPECT_EQ(QString::fromUtf8(clipboard.written.value(QStringLiteral("text/plain"))),
               QString::fromUtf8(c.typed).trimmed());
-    ASSERT_EQ(window->itemTable().count(), 2);
-    const ItemRecord &kept = window->itemTable().at(1);
+    ASSERT_EQ(window->session().itemTable().count(), 2);
+    const ItemRecord &kept = window->session().itemTable().at(1);
     EXPECT_EQ(kept.contentType, c.keptAs);
     EXPECT_EQ(kept.theContent, QString::fromUtf8(c.keptContent));
     EXPECT_EQ(kept.timesUsed, 1); // the capture marked it as used
@@ -492,12 +493,12 @@ TEST_F(AddTextItemTest, TextAlreadyKeptIsOnlyMarkedAsUsed)
     writeSettings({});
     createWindow();
     clipboard.setText(QStringLiteral("known text"));
-    ASSERT_EQ(window->itemTable().count(), 1);
+    ASSERT_EQ(window->session().itemTable().count(), 1);
 
     typeAndSave(QStringLiteral("known text"));
 
-    EXPECT_EQ(window->itemTable().count(), 1);
-    EXPECT_EQ(window->itemTable().at(0).timesUsed, 2);
+    EXPECT_EQ(window->session().itemTable().count(), 1);
+    EXPECT_EQ(window->session().itemTable().at(0).timesUsed, 2);
 }
 
 TEST_F(AddTextItemTest, WhileAnEditIsOnAddTextItemDoesNothing)
@@ -527,7 +528,7 @@ TEST_F(AddTextItemTest, APressInTheItemsAbandonsTheTextUnsaved)
     EXPECT_TRUE(textView()->isReadOnly());
     EXPECT_FALSE(saveChanges()->isVisible());
     EXPECT_EQ(clipboard.writes, 0);
-    EXPECT_EQ(window->itemTable().count(), 1);
+    EXPECT_EQ(window->session().itemTable().count(), 1);
 }
 
 // ---- Add Image Item ---------------------------------------------------------------
@@ -581,8 +582,8 @@ TEST_F(AddImageItemTest, TheDraggedRegionBecomesAPictureItemAndGoesToTheClipboar
     EXPECT_EQ(prompter.messages, QStringList{ImageItemAdding::startText()});
     EXPECT_EQ(shownPicture, screenPicture());
     EXPECT_TRUE(window->isVisible());
-    ASSERT_EQ(window->itemTable().count(), 1);
-    const ItemRecord &item = window->itemTable().at(0);
+    ASSERT_EQ(window->session().itemTable().count(), 1);
+    const ItemRecord &item = window->session().itemTable().at(0);
     EXPECT_EQ(item.caption, QStringLiteral("image1.png"));
     const QImage stored(dataFolder() + QStringLiteral("image1.png"));
     EXPECT_EQ(stored.size(), region.size());
@@ -598,12 +599,12 @@ TEST_F(AddImageItemTest, TheSameRegionAgainFindsItsTwin)
     createWindow();
     answerWith(true, QRect(0, 0, 10, 10));
     entry("dxNavBar1AddImage")->trigger();
-    const qint64 usedOnce = window->itemTable().at(0).timesUsed;
+    const qint64 usedOnce = window->session().itemTable().at(0).timesUsed;
 
     entry("dxNavBar1AddImage")->trigger();
 
-    EXPECT_EQ(window->itemTable().count(), 1);
-    EXPECT_GT(window->itemTable().at(0).timesUsed, usedOnce);
+    EXPECT_EQ(window->session().itemTable().count(), 1);
+    EXPECT_GT(window->session().itemTable().at(0).timesUsed, usedOnce);
 }
 
 struct NothingAddedCase
@@ -623,7 +624,7 @@ TEST_P(AddImageItemAddsNothing, AndLeavesTheClipboardAlone)
 
     entry("dxNavBar1AddImage")->trigger();
 
-    EXPECT_EQ(window->itemTable().count(), 0);
+    EXPECT_EQ(window->session().itemTable().count(), 0);
     EXPECT_EQ(clipboard.writes, 0);
     EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("image1.png")));
     EXPECT_TRUE(window->isVisible());

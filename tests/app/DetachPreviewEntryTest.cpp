@@ -1,5 +1,6 @@
 #include "FakeWindowServices.h"
 #include "PortableInstall.h"
+#include "WindowUnderTest.h"
 
 #include "app/TfrmMain.h"
 
@@ -24,7 +25,7 @@ class DetachPreviewEntryTest : public ::testing::Test, public FakeWindowServices
 protected:
     void SetUp() override
     {
-        m_window = std::make_unique<TfrmMain>(services(programFolder()));
+        m_window = WindowUnderTest(programFolder(), services());
         ASSERT_TRUE(m_window->createdSuccessfully());
     }
 
@@ -36,14 +37,14 @@ protected:
         record.caption = caption;
         record.theContent = caption;
         record.contentType = type;
-        const qint64 id = m_window->itemTable().append(record);
+        const qint64 id = m_window->session().itemTable().append(record);
         m_window->focusFirstRecord();
         EXPECT_EQ(m_window->preview().shownItemId(), id);
         return id;
     }
     QAction *detachEntry() const { return m_window->frame().navigation()->entry(QStringLiteral("dxNavBar1Detach")); }
 
-    std::unique_ptr<TfrmMain> m_window;
+    WindowUnderTest m_window;
     int m_added = 0;
 };
 

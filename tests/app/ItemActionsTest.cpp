@@ -1,5 +1,6 @@
 #include "FakeWindowServices.h"
 #include "PortableInstall.h"
+#include "WindowUnderTest.h"
 
 #include "app/TfrmMain.h"
 
@@ -9,9 +10,7 @@
 #include "window/NavigationPane.h"
 #include "window/MainWindowFrame.h"
 #include "preview/PreviewPane.h"
-#include "actions/SaveLocationChooser.h"
 #include "window/TopStrip.h"
-#include "platform/fake/FakeDesktopLauncher.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 #include "support/TestEnvironment.h"
@@ -28,14 +27,6 @@
 
 namespace {
 
-class ChosenFile final : public SaveLocationChooser
-{
-public:
-    QString chooseFolder() override { return folder; }
-    QString chooseFile(const QString &proposedName, const QString &) override { return folder + "/" + proposedName; }
-    QString folder;
-};
-
 // The main window on a portable installation, with every desktop part faked, driven
 // through its navigation entries as a user clicks them.
 class ItemActionsTest : public ::testing::Test, public FakeWindowServices, public PortableInstall
@@ -43,13 +34,10 @@ class ItemActionsTest : public ::testing::Test, public FakeWindowServices, publi
 protected:
     void SetUp() override
     {
-        chooser.folder = m_saved.path();
-        MainWindowServices parts = services(programFolder());
-        parts.launcher = &launcher;
-        parts.saveLocations = &chooser;
-        window = std::make_unique<TfrmMain>(parts);
+        saveLocations.folder = m_saved.path();
+        window = WindowUnderTest(programFolder(), services());
         ASSERT_TRUE(window->createdSuccessfully());
-        window->settings().write(SettingKeys::FAQAdded, true);
+        window->session().settings().write(SettingKeys::FAQAdded, true);
     }
 
     qint64 keep(const QString &text)
@@ -57,16 +45,14 @@ protected:
         ClipboardSnapshot snapshot;
         snapshot.hasText = true;
         snapshot.text = text;
-        return window->dispatcher().HandleSnapshot(snapshot);
+        return window->session().dispatcher().HandleSnapshot(snapshot);
     }
 
     QAction *entry(const char *name) { return window->frame().navigation()->entry(QLatin1String(name)); }
     QString status() { return window->frame().topStrip()->statusLabel()->text(); }
 
     QTemporaryDir m_saved;
-    FakeDesktopLauncher launcher;
-    ChosenFile chooser;
-    std::unique_ptr<TfrmMain> window;
+    WindowUnderTest window;
 };
 
 TEST_F(ItemActionsTest, NavigationEntriesCopySaveAndEditTheFocusedItem)
@@ -79,8 +65,8 @@ TEST_F(ItemActionsTest, NavigationEntriesCopySaveAndEditTheFocusedItem)
 
     entry("dxNavBar1CopyClipboard")->trigger();
     EXPECT_EQ(clipboard.written.value("text/plain"), "first words\nmore");
-    EXPECT_EQ(window->itemTable().findById(id)->timesUsed, 2);
-    EXPECT_EQ(window->itemTable().count(), 1);
+    EXPECT_EQ(window->session().itemTable().findById(id)->timesUsed, 2);
+    EXPECT_EQ(window->session().itemTable().count(), 1);
 
     entry("dxNavBar1SaveItem")->trigger();
     EXPECT_EQ(status(), QStringLiteral("The item was saved successfully"));
@@ -96,8 +82,8 @@ TEST_F(ItemActionsTest, NavigationEntriesCopySaveAndEditTheFocusedItem)
     text->setPlainText("edited words\nsecond");
     save->click();
     EXPECT_EQ(preview.editMode(), PreviewPane::EditMode::None);
-    EXPECT_EQ(window->itemTable().findById(id)->theContent, "edited words\r\nsecond\r\n");
-    EXPECT_EQ(window->itemTable().findById(id)->caption, "edited words");
+    EXPECT_EQ(window->session().itemTable().findById(id)->theContent, "edited words\r\nsecond\r\n");
+    EXPECT_EQ(window->session().itemTable().findById(id)->caption, "edited words");
     EXPECT_TRUE(status().isEmpty());
 }
 
@@ -109,18 +95,18 @@ TEST_F(ItemActionsTest, ADoubleClickCopiesOrOpensAsTheSettingSays)
     const QModelIndex index = cards->currentIndex();
     ASSERT_TRUE(index.isValid());
 
-    window->settings().write(SettingKeys::DoubleClickOption, 1);
+    window->session().settings().write(SettingKeys::DoubleClickOption, 1);
     emit cards->doubleClicked(index);
     ASSERT_EQ(launcher.opened.size(), 1);
     EXPECT_EQ(launcher.opened.constFirst(), QUrl("https://example.org/page"));
     EXPECT_TRUE(clipboard.written.isEmpty());
 
-    window->settings().write(SettingKeys::DoubleClickOption, 0);
+    window->session().settings().write(SettingKeys::DoubleClickOption, 0);
     emit cards->doubleClicked(index);
     EXPECT_EQ(clipboard.written.value("text/plain"), "https://example.org/page");
-    EXPECT_EQ(window->itemTable().findById(link)->timesUsed, 2);
+    EXPECT_EQ(window->session().itemTable().findById(link)->timesUsed, 2);
 
-    window->settings().write(SettingKeys::DoubleClickOption, 2);
+    window->session().settings().write(SettingKeys::DoubleClickOption, 2);
     clipboard.written.clear();
     emit cards->doubleClicked(index);
     EXPECT_TRUE(clipboard.written.isEmpty());
@@ -133,9 +119,9 @@ TEST_F(ItemActionsTest, OpenEditIsOffForHtmlItems)
     html.hasHtml = true;
     html.htmlFormat = "Version:0.9\r\nStartHTML:0000000105\r\nEndHTML:0000000142\r\nStartFragment:0000000105\r\n"
                       "EndFragment:0000000142\r\n<html><body><b>bold</b></body></html>";
-    window->dispatcher().HandleSnapshot(html);
+    window->session().dispatcher().HandleSnapshot(html);
     window->views().FocusFirstRecord();
-    ASSERT_EQ(window->itemTable().findById(window->views().focusedId())->contentType, ctHTML);
+    ASSERT_EQ(window->session().itemTable().findById(window->views().focusedId())->contentType, ctHTML);
     EXPECT_FALSE(entry("dxNavBar1OpenEdit")->isEnabled());
     EXPECT_TRUE(entry("dxNavBar1CopyClipboard")->isEnabled());
 }

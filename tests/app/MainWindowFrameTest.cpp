@@ -1,5 +1,6 @@
 #include "FakeWindowServices.h"
 #include "PortableInstall.h"
+#include "WindowUnderTest.h"
 
 #include "app/TfrmMain.h"
 
@@ -38,10 +39,10 @@ namespace {
 class MainWindowFrameTest : public ::testing::Test, public FakeWindowServices, public PortableInstall
 {
 protected:
-    std::unique_ptr<TfrmMain> startWith(const QList<std::pair<QString, QString>> &generalSettings)
+    WindowUnderTest startWith(const QList<std::pair<QString, QString>> &generalSettings)
     {
         writeSettings(generalSettings);
-        auto window = std::make_unique<TfrmMain>(services(programFolder()));
+        auto window = WindowUnderTest(programFolder(), services());
         EXPECT_TRUE(window->createdSuccessfully());
         return window;
     }
@@ -62,7 +63,7 @@ protected:
         record.lastUsed = lastUsed;
         record.caption = caption;
         record.theContent = caption;
-        return window.itemTable().append(record);
+        return window.session().itemTable().append(record);
     }
 
 };
@@ -71,7 +72,7 @@ void expectSwitchShows(TfrmMain &window, bool active)
 {
     EXPECT_EQ(window.frame().topStrip()->activeBox()->isChecked(), active);
     EXPECT_EQ(window.frame().mainMenu()->active()->isChecked(), active);
-    EXPECT_EQ(window.dispatcher().isActive(), active);
+    EXPECT_EQ(window.session().dispatcher().isActive(), active);
     EXPECT_EQ(window.trayIcon().tip(), active ? QStringLiteral("Tucklo - Active") : QStringLiteral("Tucklo - Inactive"));
 }
 
@@ -115,7 +116,7 @@ TEST_F(MainWindowFrameTest, AnInactiveSwitchSurvivesARestart)
         auto window = startWith({});
         window->frame().topStrip()->activeBox()->click();
     }
-    auto window = std::make_unique<TfrmMain>(services(programFolder()));
+    auto window = WindowUnderTest(programFolder(), services());
     expectSwitchShows(*window, false);
 }
 
@@ -243,7 +244,7 @@ TEST_F(MainWindowFrameTest, LastCopiedShowsTheFirstLineOfTheTouchedItem)
 
     addText(*window, QStringLiteral("older item"));
     const qint64 id = addText(*window, QStringLiteral("first line\r\nsecond line"));
-    window->dispatcher().TouchItem(id, true);
+    window->session().dispatcher().TouchItem(id, true);
     ASSERT_EQ(lastCopied->count(), 1);
     EXPECT_EQ(lastCopied->item(0)->text(), QStringLiteral("first line"));
     EXPECT_FALSE(lastCopied->item(0)->icon().isNull());

@@ -1,11 +1,10 @@
 #include "FakeWindowServices.h"
 #include "PortableInstall.h"
 
+#include "app/HistorySession.h"
 #include "app/TfrmMain.h"
 
 #include "quick/TrayIcon.h"
-#include "platform/fake/FakeTaskbarEntry.h"
-#include "platform/fake/FakeWindowStacking.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,12 +20,10 @@ TEST(MainWindowTaskbarTest, WithoutATrayTheWindowKeepsItsTaskbarButtonWhenMinimi
 {
     PortableInstall install;
     FakeWindowServices fakes;
-    FakeWindowStacking stacking;
-    FakeTaskbarEntry taskbar;
-    MainWindowServices services = fakes.services(install.programFolder());
-    services.windowStacking = &stacking;
-    services.taskbarEntry = &taskbar;
-    TfrmMain window(services);
+    FakeWindowStacking &stacking = fakes.windowStacking;
+    FakeTaskbarEntry &taskbar = fakes.taskbarEntry;
+    HistorySession session(install.programFolder(), fakes.services());
+    TfrmMain window(session, fakes.services());
     ASSERT_TRUE(window.createdSuccessfully());
     ASSERT_FALSE(window.trayIcon().isShown());
 
@@ -48,10 +45,9 @@ TEST(MainWindowTaskbarTest, ANewNativeWindowIsToldTheTaskbarStateAgain)
 {
     PortableInstall install;
     FakeWindowServices fakes;
-    FakeTaskbarEntry taskbar;
-    MainWindowServices services = fakes.services(install.programFolder());
-    services.taskbarEntry = &taskbar;
-    TfrmMain window(services);
+    FakeTaskbarEntry &taskbar = fakes.taskbarEntry;
+    HistorySession session(install.programFolder(), fakes.services());
+    TfrmMain window(session, fakes.services());
     ASSERT_TRUE(window.createdSuccessfully());
     window.show();
     const int calls = taskbar.calls;

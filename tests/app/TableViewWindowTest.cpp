@@ -1,5 +1,6 @@
 #include "FakeWindowServices.h"
 #include "PortableInstall.h"
+#include "WindowUnderTest.h"
 
 #include "app/TfrmMain.h"
 #include "common/DateTimeNumber.h"
@@ -39,9 +40,9 @@ class TableViewWindowTest : public ::testing::Test, public FakeWindowServices, p
 protected:
     void SetUp() override { writeSettings({{QStringLiteral("ActiveLevel"), QStringLiteral("1")}}); }
 
-    std::unique_ptr<TfrmMain> start()
+    WindowUnderTest start()
     {
-        auto window = std::make_unique<TfrmMain>(services(programFolder()));
+        auto window = WindowUnderTest(programFolder(), services());
         EXPECT_TRUE(window->createdSuccessfully());
         window->resize(1200, 800);
         window->show();
@@ -56,7 +57,7 @@ protected:
         record.theContent = caption;
         record.group = group;
         record.lastUsed = lastUsed;
-        return window.itemTable().append(record);
+        return window.session().itemTable().append(record);
     }
 
     static QAction *entry(TfrmMain &window, const char *name)

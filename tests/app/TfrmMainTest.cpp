@@ -1,5 +1,6 @@
 #include "FakeWindowServices.h"
 #include "PortableInstall.h"
+#include "WindowUnderTest.h"
 
 #include "app/TfrmMain.h"
 
@@ -28,9 +29,9 @@ namespace {
 class TfrmMainTest : public ::testing::Test, public FakeWindowServices, public PortableInstall
 {
 protected:
-    std::unique_ptr<TfrmMain> createWindow()
+    WindowUnderTest createWindow()
     {
-        return std::make_unique<TfrmMain>(services(programFolder()));
+        return WindowUnderTest(programFolder(), services());
     }
 };
 
@@ -43,7 +44,7 @@ TEST_F(TfrmMainTest, FirstStartBuildsTheTreeWritesSevenIconsAndRemovesLeftovers)
     auto window = createWindow();
     ASSERT_TRUE(window->createdSuccessfully());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tucklo 2.4.0"));
-    EXPECT_EQ(window->folders().dataFolder, dataFolder());
+    EXPECT_EQ(window->session().folders().dataFolder, dataFolder());
 
     for (const char *folder : {"Temp", "Versions", "unziptoclip"})
         EXPECT_TRUE(QFileInfo(settingsFolder() + QLatin1String(folder)).isDir()) << folder;
@@ -51,7 +52,7 @@ TEST_F(TfrmMainTest, FirstStartBuildsTheTreeWritesSevenIconsAndRemovesLeftovers)
         EXPECT_FALSE(QFileInfo::exists(settingsFolder() + QLatin1String(leftover))) << leftover;
     EXPECT_TRUE(QDir(settingsFolder() + QStringLiteral("Temp")).isEmpty());
     EXPECT_EQ(IconsFile::read(settingsFolder() + QStringLiteral("Icons.stm")).size(), 7);
-    EXPECT_EQ(window->itemTable().count(), 0);
+    EXPECT_EQ(window->session().itemTable().count(), 0);
     EXPECT_TRUE(prompter.messages.isEmpty());
 }
 
@@ -71,7 +72,7 @@ TEST_P(FolderFailureTest, EndsCreationWithItsMessage)
     EXPECT_FALSE(window->createdSuccessfully());
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_EQ(prompter.messages.first(), QLatin1String(GetParam().message));
-    EXPECT_EQ(window->itemTable().count(), 0);
+    EXPECT_EQ(window->session().itemTable().count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,7 +115,7 @@ TEST_F(TfrmMainTest, SwitchesToAWorkingFolderOnlyWhenItHasASettingsFolder)
 
     {
         auto window = createWindow();
-        EXPECT_EQ(window->folders().dataFolder, dataFolder()) << "no settings folder there yet";
+        EXPECT_EQ(window->session().folders().dataFolder, dataFolder()) << "no settings folder there yet";
     }
 
     writeSettingsInto(workingFolder + QStringLiteral("QuillonSettings/"), {{QStringLiteral("UserName"), QStringLiteral("Ada")}});
@@ -128,12 +129,12 @@ TEST_F(TfrmMainTest, SwitchesToAWorkingFolderOnlyWhenItHasASettingsFolder)
     }
 
     auto window = createWindow();
-    EXPECT_EQ(window->folders().dataFolder, workingFolder);
-    EXPECT_EQ(window->folders().settingsFolder, workingFolder + QStringLiteral("QuillonSettings/"));
-    EXPECT_EQ(window->folders().unzipFolder, settingsFolder() + QStringLiteral("unziptoclip/"));
-    EXPECT_EQ(window->settings().read(SettingKeys::UserName), QStringLiteral("Ada"));
-    ASSERT_EQ(window->itemTable().count(), 1);
-    EXPECT_EQ(window->itemTable().at(0).caption, QStringLiteral("kept in the working folder"));
+    EXPECT_EQ(window->session().folders().dataFolder, workingFolder);
+    EXPECT_EQ(window->session().folders().settingsFolder, workingFolder + QStringLiteral("QuillonSettings/"));
+    EXPECT_EQ(window->session().folders().unzipFolder, settingsFolder() + QStringLiteral("unziptoclip/"));
+    EXPECT_EQ(window->session().settings().read(SettingKeys::UserName), QStringLiteral("Ada"));
+    ASSERT_EQ(window->session().itemTable().count(), 1);
+    EXPECT_EQ(window->session().itemTable().at(0).caption, QStringLiteral("kept in the working folder"));
 }
 
 TEST_F(TfrmMainTest, ADamagedHistoryIsReportedWithWhereItNowLies)
@@ -166,13 +167,13 @@ TEST_F(TfrmMainTest, FilesDroppedOnTheWindowBecomeItemsWhateverTheSwitchSays)
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window.get(), &drop);
 
-    ASSERT_EQ(window->itemTable().count(), 1) << prompter.messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(window->itemTable().at(0).caption, QStringLiteral("dropped.txt"));
-    EXPECT_EQ(window->itemTable().at(0).timesUsed, 1);
+    ASSERT_EQ(window->session().itemTable().count(), 1) << prompter.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(window->session().itemTable().at(0).caption, QStringLiteral("dropped.txt"));
+    EXPECT_EQ(window->session().itemTable().at(0).timesUsed, 1);
     EXPECT_TRUE(QFile::exists(dataFolder() + QStringLiteral("dropped.txt")));
 
     clipboard.setText(QStringLiteral("copied while inactive"));
-    EXPECT_EQ(window->itemTable().count(), 1);
+    EXPECT_EQ(window->session().itemTable().count(), 1);
 }
 
 } // namespace

@@ -1,0 +1,166 @@
+#include "HistorySession.h"
+
+#include "StartupFolders.h"
+
+#include "actions/ItemDeletion.h"
+#include "capture/CaptureContext.h"
+#include "capture/CaptureDispatcher.h"
+#include "capture/CaptureSound.h"
+#include "capture/FileCapture.h"
+#include "capture/ItemRecorder.h"
+#include "capture/PictureCapture.h"
+#include "common/Translate.h"
+#include "platform/Clipboard.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
+#include "settings/WorkingFolders.h"
+#include "store/ContainerStore.h"
+#include "store/ItemFiles.h"
+#include "store/ItemIcons.h"
+#include "store/RetentionLimits.h"
+
+#include <QFileInfo>
+
+HistorySession::HistorySession(const QString &programFolder, const DesktopServices &services, QObject *parent)
+    : QObject(parent), m_programFolder(programFolder), m_services(services),
+      m_settings(std::make_unique<SettingsStore>())
+{
+}
+
+HistorySession::~HistorySession() = default;
+
+bool HistorySession::open()
+{
+    m_folders = DataFolders::local(m_programFolder);
+    if (!prepareFolders())
+        return false;
+    removeUpdateLeftovers(m_folders);
+    createCapture();
+    return true;
+}
+
+bool HistorySession::prepareFolders()
+{
+    switch (prepareLocalFolders(m_folders)) {
+    case FolderSetup::Ready:
+        return true;
+    case FolderSetup::CannotCreateFolders:
+        m_services.prompter.inform(TranslateText(QStringLiteral("Error creating data folders, please run Tucklo \"as administrator\"")));
+        return false;
+    case FolderSetup::CannotDeleteLeftovers:
+        m_services.prompter.inform(TranslateText(QStringLiteral("Please run Tucklo \"as administrator\"")));
+        return false;
+    }
+    return false;
+}
+
+void HistorySession::createCapture()
+{
+    m_icons = std::make_unique<ItemIcons>(m_folders.iconsFile(), m_services.fileTypeIcons);
+    m_captureContext.reset(new CaptureContext{m_table, *m_settings, m_folders, *m_icons, m_services.clock,
+                                              m_services.prompter, m_services.sources, m_captureViews});
+    m_captureContext->saveSettings = [this] { return saveSettings(); };
+    m_recorder = std::make_unique<ItemRecorder>(*m_captureContext);
+    m_pictures = std::make_unique<PictureCapture>(*m_captureContext, *m_recorder);
+    m_files = std::make_unique<FileCapture>(*m_captureContext, *m_recorder);
+    m_sound = std::make_unique<MediaCaptureSound>();
+    m_dispatcher = std::make_unique<CaptureDispatcher>(
+        *m_captureContext,
+        CaptureDispatcher::Parts{m_services.clipboard, *m_recorder, *m_pictures, *m_files, *m_sound});
+    m_files->setCopyFromWithin([this] { return m_dispatcher->CopyFromWithin; });
+    m_copyBack = std::make_unique<ItemCopyBack>(copyBackContext());
+    m_deleter = std::make_unique<ItemDeleter>(*m_captureContext);
+    // Whatever lists items for quick use shows the deleted ones no more.
+    connect(m_deleter.get(), &ItemDeleter::itemsDeleted, this, [this] {
+        m_captureViews.markHotKeyMenuStale();
+        m_captureViews.refreshSidebarLists();
+    });
+}
+
+ItemCopyBack::Context HistorySession::copyBackContext()
+{
+    return ItemCopyBack::Context{m_table, *m_settings, m_folders, m_services.clipboard, *m_dispatcher,
+                                 m_services.prompter, m_services.sources};
+}
+
+void HistorySession::LoadData(bool reload)
+{
+    loadSettingsInto(*m_settings, m_folders.settingsFile(), m_services.dataProtector);
+
+    const QString workingFolder = GetCurrentWorkingFolder(m_folders.localDataFolder);
+    if (workingFolder != m_folders.dataFolder && QFileInfo(workingFolder).isDir()
+        && QFileInfo(workingFolder + DataFolders::settingsSubfolder()).isDir()) {
+        m_folders = m_folders.switchedTo(workingFolder);
+        loadSettingsInto(*m_settings, m_folders.settingsFile(), m_services.dataProtector);
+        reload = true;
+    }
+
+    if (reload)
+        loadItems();
+}
+
+void HistorySession::loadItems()
+{
+    m_captureContext->containerStore = nullptr;
+    m_container.reset(); // the old folder's store lets go of the table first
+    m_table.clear();
+    m_container = std::make_unique<ContainerStore>(m_table, m_folders.settingsFolder);
+    m_captureContext->containerStore = m_container.get();
+    const ContainerLoadResult result = m_container->load();
+    if (result.outcome == ContainerLoadResult::Outcome::Damaged)
+        reportDamagedFile(QStringLiteral("Tucklo could not read its history and starts with an empty one."),
+                          result.movedAsidePath);
+
+    m_icons->setIconsFilePath(m_folders.iconsFile());
+    if (const auto damage = m_icons->LoadItemIcons())
+        reportDamagedFile(QStringLiteral("Tucklo could not read its icon list and starts with the built-in icons."),
+                          damage->movedAsideTo);
+
+    emit itemsLoaded();
+}
+
+void HistorySession::reportDamagedFile(const QString &explanation, const QString &movedAsidePath)
+{
+    m_services.prompter.inform(TranslateText(explanation) + QStringLiteral("\r\n")
+                               + TranslateText(QStringLiteral("The damaged file was kept unchanged and now lies here:"))
+                               + QStringLiteral("\r\n") + movedAsidePath);
+}
+
+void HistorySession::emptyTempFolder()
+{
+    EmptyFolder(m_folders.tempFolder, false);
+}
+
+void HistorySession::purgeOldItems()
+{
+    PurgeOldItems(m_table, m_container.get(), StoredCopies{m_folders.dataFolder, m_settings->read(SettingKeys::ZipFolder)},
+                  m_settings->read(SettingKeys::OlderThanDays), m_services.clock.now());
+}
+
+bool HistorySession::saveSettings()
+{
+    return SaveSettings(m_folders.settingsFolder, *m_settings, m_services.dataProtector, m_services.prompter);
+}
+
+void HistorySession::joinClipboardViewerChain()
+{
+    connect(&m_services.clipboard, &Clipboard::changed, m_dispatcher.get(), &CaptureDispatcher::HandleClipboardChange,
+            Qt::UniqueConnection);
+}
+
+void HistorySession::leaveClipboardViewerChain()
+{
+    disconnect(&m_services.clipboard, &Clipboard::changed, m_dispatcher.get(), &CaptureDispatcher::HandleClipboardChange);
+}
+
+void HistorySession::close()
+{
+    if (!m_container)
+        return;
+    m_captureContext->containerStore = nullptr;
+    m_container->saveContainer();
+    m_container.reset();
+}

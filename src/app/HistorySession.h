@@ -1,0 +1,102 @@
+#pragma once
+
+#include "CaptureViewsRelay.h"
+#include "DesktopServices.h"
+
+#include "actions/ItemCopyBack.h"
+#include "store/DataFolders.h"
+#include "store/ItemTable.h"
+
+#include <QObject>
+#include <memory>
+
+class CaptureDispatcher;
+class CaptureSound;
+class ContainerStore;
+class FileCapture;
+class ItemDeleter;
+class ItemIcons;
+class ItemRecorder;
+class PictureCapture;
+class SettingsStore;
+struct CaptureContext;
+
+// The clipboard history of one run of the program, without a window: the data folders,
+// the settings, the item table with its container and icon list, the capture chain that
+// fills it and the deleter that empties it. It prepares the folders, loads (following the
+// working folder), purges old items, saves the settings and folds the journal in at the end.
+// Whatever shows items (the main window, the command line, later the hot-key menu, side bar
+// and logbook) works through it; views attach to captureViews() to hear from the capture.
+class HistorySession : public QObject
+{
+    Q_OBJECT
+
+public:
+    HistorySession(const QString &programFolder, const DesktopServices &services, QObject *parent = nullptr);
+    ~HistorySession() override;
+
+    // Makes the local folder tree, removes what earlier runs left behind and builds the
+    // capture chain. False, after telling the user, when the folders cannot be made: the
+    // program must end then.
+    bool open();
+
+    // Reloads the settings, and the items when reload is true or the working folder
+    // changed; then itemsLoaded() follows.
+    void LoadData(bool reload);
+    void emptyTempFolder();
+    // Deletes the unprotected items past the age limit of the settings.
+    void purgeOldItems();
+    // Writes the settings store to the current settings folder; the user is told on failure.
+    bool saveSettings();
+
+    // Captures what the clipboard offers from now on / no more.
+    void joinClipboardViewerChain();
+    void leaveClipboardViewerChain();
+
+    // The end of the run: folds the journal into the container, so the next start reads
+    // one file, and lets the container go.
+    void close();
+
+    const DataFolders &folders() const { return m_folders; }
+    SettingsStore &settings() { return *m_settings; }
+    ItemTable &itemTable() { return m_table; }
+    ItemIcons &itemIcons() { return *m_icons; }
+    CaptureViewsRelay &captureViews() { return m_captureViews; }
+
+    // The capture chain and the deleter exist once open() succeeded.
+    CaptureDispatcher &dispatcher() { return *m_dispatcher; }
+    PictureCapture &pictureCapture() { return *m_pictures; }
+    ItemDeleter &itemDeleter() { return *m_deleter; }
+    // The one way an item goes back to the clipboard, and what it works with.
+    ItemCopyBack &copyBack() { return *m_copyBack; }
+    ItemCopyBack::Context copyBackContext();
+
+signals:
+    // The items (and settings) were read anew, from the data folder now current.
+    void itemsLoaded();
+
+private:
+    bool prepareFolders();
+    void createCapture();
+    void loadItems();
+    void reportDamagedFile(const QString &explanation, const QString &movedAsidePath);
+
+    QString m_programFolder;
+    DesktopServices m_services;
+
+    DataFolders m_folders;
+    std::unique_ptr<SettingsStore> m_settings;
+    ItemTable m_table;
+    std::unique_ptr<ContainerStore> m_container;
+    std::unique_ptr<ItemIcons> m_icons;
+
+    CaptureViewsRelay m_captureViews;
+    std::unique_ptr<CaptureContext> m_captureContext;
+    std::unique_ptr<ItemRecorder> m_recorder;
+    std::unique_ptr<PictureCapture> m_pictures;
+    std::unique_ptr<FileCapture> m_files;
+    std::unique_ptr<CaptureSound> m_sound;
+    std::unique_ptr<CaptureDispatcher> m_dispatcher;
+    std::unique_ptr<ItemCopyBack> m_copyBack;
+    std::unique_ptr<ItemDeleter> m_deleter;
+};

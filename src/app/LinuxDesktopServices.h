@@ -1,0 +1,37 @@
+#pragma once
+
+#include "DesktopServices.h"
+#include "DialogParent.h"
+
+#include <memory>
+
+class MessageBoxPrompter;
+class WindowFileDialogs;
+
+// The real back ends on an X11 desktop, kept for the whole run: the X clipboard and window
+// manager, /proc, xdg-open with the desktop's MIME lists, the per-user key file, the icon
+// theme, message boxes, file dialogs and the system clock.
+class LinuxDesktopServices final : public DialogParent
+{
+public:
+    LinuxDesktopServices();
+    ~LinuxDesktopServices() override;
+
+    DesktopServices services();
+    void setParentWindow(QWidget *window) override;
+
+private:
+    std::unique_ptr<Clipboard> m_clipboard;
+    std::unique_ptr<SourceApplications> m_sources;
+    std::unique_ptr<WindowStacking> m_windowStacking;
+    std::unique_ptr<TaskbarEntry> m_taskbarEntry;
+    std::unique_ptr<DesktopLauncher> m_launcher;
+    std::unique_ptr<DataProtector> m_dataProtector;
+    std::unique_ptr<FileTypeIcons> m_fileTypeIcons;
+    std::unique_ptr<MessageBoxPrompter> m_prompter;
+    std::unique_ptr<WindowFileDialogs> m_saveLocations;
+    std::unique_ptr<Clock> m_clock;
+};
+
+// Builds the desktop services of this machine; the QApplication must exist.
+std::unique_ptr<LinuxDesktopServices> makeLinuxDesktopServices();
