@@ -3,7 +3,7 @@
 #include "EditedItemSave.h"
 #include "FileDialogSaveLocations.h"
 #include "history/ItemViews.h"
-#include "window/NavigationPane.h"
+#include "window/NavigationActions.h"
 #include "preview/PreviewPane.h"
 #include "window/TopStrip.h"
 
@@ -33,12 +33,11 @@ ItemActions::ItemActions(const Parts &parts, QObject *parent)
     }
     m_saveAs = std::make_unique<ItemSaveAs>(m_parts.copyBack.folders, *saveLocations, m_parts.copyBack.prompter);
 
-    const NavigationActions &navigation = m_parts.navigation.actions();
+    const NavigationActions &navigation = m_parts.navigation;
     connect(navigation.copyToClipboard, &QAction::triggered, this, &ItemActions::CopyFocusedToClipboard);
     connect(navigation.openEdit, &QAction::triggered, this, &ItemActions::OpenFocused);
     connect(navigation.saveItem, &QAction::triggered, this, &ItemActions::SaveFocusedAs);
     connect(&m_parts.views, &ItemViews::itemDoubleClicked, this, &ItemActions::ItemDoubleClicked);
-    connect(&m_parts.views, &ItemViews::previewRequested, this, &ItemActions::followPreview);
     connect(&m_parts.preview, &PreviewPane::editedTextSaved, this, &ItemActions::saveEditedText);
 }
 
@@ -158,12 +157,6 @@ bool ItemActions::canOpen(qint64 id) const
 {
     const ItemRecord *item = id != 0 ? m_parts.copyBack.table.findById(id) : nullptr;
     return item && item->contentType != ctHTML && item->contentType != ctRichText;
-}
-
-// "Open/Edit" follows the shown item.
-void ItemActions::followPreview(qint64 id)
-{
-    m_parts.navigation.actions().openEdit->setEnabled(m_parts.navigation.actionsMarker() && canOpen(id));
 }
 
 void ItemActions::setStatus(const QString &text)

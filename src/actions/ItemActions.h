@@ -10,12 +10,12 @@
 class DesktopLauncher;
 class ItemTable;
 class ItemViews;
-class NavigationPane;
 class PreviewPane;
 class Prompter;
 class SaveLocationChooser;
 class SettingsStore;
 class TopStrip;
+struct NavigationActions;
 
 // The item commands of the main window: "Copy To Clipboard", "Open/Edit" with
 // "Save changes", and "Save Item As...", from the navigation pane (and so the item menu)
@@ -29,7 +29,7 @@ public:
     struct Parts
     {
         ItemCopyBack::Context copyBack;
-        NavigationPane &navigation;
+        const NavigationActions &navigation;
         ItemViews &views;
         PreviewPane &preview;
         TopStrip &topStrip;
@@ -59,7 +59,6 @@ private:
     void copyItem(qint64 id);
     void openItem(qint64 id);
     void saveEditedText(qint64 id, const QString &text);
-    void followPreview(qint64 id);
     void setStatus(const QString &text);
     void report(const QString &message);
 

@@ -1,6 +1,6 @@
 #include "TableLayoutCommands.h"
 
-#include "window/NavigationPane.h"
+#include "window/NavigationActions.h"
 #include "window/TopStrip.h"
 #include "common/Translate.h"
 #include "common/TuckloError.h"
@@ -12,24 +12,8 @@
 TableLayoutCommands::TableLayoutCommands(Parts parts, QObject *parent)
     : QObject(parent), m_parts(std::move(parts))
 {
-    const NavigationActions &navigation = m_parts.navigation.actions();
-    connect(navigation.saveLayout, &QAction::triggered, this, &TableLayoutCommands::SaveLayout);
-    connect(navigation.defaultLayout, &QAction::triggered, this, &TableLayoutCommands::DefaultLayout);
-    connect(&m_parts.views, &ItemViews::viewShown, this, &TableLayoutCommands::enableFor);
-}
-
-void TableLayoutCommands::enableFor(ItemViews::View view)
-{
-    const NavigationActions &navigation = m_parts.navigation.actions();
-    for (QAction *action : {navigation.saveLayout, navigation.defaultLayout})
-        action->setEnabled(view == ItemViews::View::Table);
-}
-
-void TableLayoutCommands::disable()
-{
-    const NavigationActions &navigation = m_parts.navigation.actions();
-    for (QAction *action : {navigation.saveLayout, navigation.defaultLayout})
-        action->setEnabled(false);
+    connect(m_parts.navigation.saveLayout, &QAction::triggered, this, &TableLayoutCommands::SaveLayout);
+    connect(m_parts.navigation.defaultLayout, &QAction::triggered, this, &TableLayoutCommands::DefaultLayout);
 }
 
 void TableLayoutCommands::SaveLayout()

@@ -6,9 +6,9 @@
 #include <QObject>
 #include <functional>
 
-class NavigationPane;
 class Prompter;
 class TopStrip;
+struct NavigationActions;
 
 // "Save Layout" and "Default Layout" of the "Views" group. Both act on the table view
 // only and are enabled while it is shown: "Save Layout" keeps its layout in
@@ -21,7 +21,7 @@ class TableLayoutCommands : public QObject
 public:
     struct Parts
     {
-        NavigationPane &navigation;
+        const NavigationActions &navigation;
         ItemViews &views;
         TopStrip &topStrip;
         Prompter &prompter;
@@ -33,9 +33,6 @@ public:
 
     void SaveLayout();
     void DefaultLayout();
-    // The layout commands follow the shown view; views that cover the grid switch them off.
-    void enableFor(ItemViews::View view);
-    void disable();
 
 private:
     bool store(const QByteArray &layout);

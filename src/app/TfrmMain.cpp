@@ -39,6 +39,7 @@
 #include "window/BusyNotice.h"
 #include "window/CentrePane.h"
 #include "window/MainWindowFrame.h"
+#include "window/NavigationController.h"
 #include "window/NavigationPane.h"
 #include "window/NoticePopup.h"
 #include "window/SearchBox.h"
@@ -178,20 +179,14 @@ void TfrmMain::createViews()
     m_frame->centre()->previewPane()->layout()->addWidget(m_preview);
     m_model->setClock(m_services.clock);
     m_views->setClock(m_services.clock);
-    // A data row previewed after a group row brings the item commands back; the preview
-    // then narrows them down to what its item allows.
-    connect(m_views, &ItemViews::previewRequested, m_frame->navigation(), [navigation = m_frame->navigation()](qint64 id) {
-        if (id != 0)
-            navigation->EnableActions(true);
-    });
     connect(m_views, &ItemViews::previewRequested, this, &TfrmMain::showPreview);
     m_detached = std::make_unique<DetachedPreviews>(m_session.itemTable(), *m_preview, [this] { return previewContext(); });
     connect(m_preview, &PreviewPane::linkActivated, this, &TfrmMain::openPreviewLink);
     connect(m_detached.get(), &DetachedPreviews::linkActivated, this, &TfrmMain::openPreviewLink);
     connect(m_views, &ItemViews::pressed, this, [this] { m_frame->topStrip()->setStatus(QString()); });
     connectNavigation();
-    m_itemActions = new ItemActions(ItemActions::Parts{m_session.copyBackContext(), *m_frame->navigation(), *m_views,
-                                                       *m_preview, *m_frame->topStrip(), m_services.launcher,
+    m_itemActions = new ItemActions(ItemActions::Parts{m_session.copyBackContext(), m_frame->navigation()->actions(),
+                                                       *m_views, *m_preview, *m_frame->topStrip(), m_services.launcher,
                                                        &m_services.saveLocations},
                                     this);
     createItemMenu();
@@ -214,32 +209,23 @@ void TfrmMain::connectMainMenu()
 void TfrmMain::connectNavigation()
 {
     NavigationPane *navigation = m_frame->navigation();
-    for (const char *name : {"dxNavBar1Default", "dxNavBar1Research"})
-        navigation->entry(QLatin1String(name))->setEnabled(true);
-    connect(navigation->entry(QStringLiteral("dxNavBar1Default")), &QAction::triggered, this,
-            [this] { m_views->ShowDefaultView(true); });
-    connect(navigation->entry(QStringLiteral("dxNavBar1Research")), &QAction::triggered, this,
-            [this] { m_views->ShowResearchView(true); });
-    connect(m_views, &ItemViews::viewShown, navigation, [navigation] { navigation->EnableActions(true); });
-    // A group row stands for no item: the commands on one item wait for a data row.
-    connect(m_views, &ItemViews::groupRowFocused, navigation, [navigation] {
-        for (const char *name : {"dxNavBar1Delete", "dxNavBar1CopyClipboard", "dxNavBar1OpenEdit", "dxNavBar1SaveItem",
-                                 "dxNavBar1Detach"})
-            navigation->entry(QLatin1String(name))->setEnabled(false);
+    const NavigationActions &actions = navigation->actions();
+    connect(actions.defaultView, &QAction::triggered, this, [this] { m_views->ShowDefaultView(true); });
+    connect(actions.researchView, &QAction::triggered, this, [this] { m_views->ShowResearchView(true); });
+    // The entries follow what the views show and focus; the preview reports the focused item.
+    NavigationController *enabling = navigation->controller();
+    connect(m_views, &ItemViews::viewShown, enabling, [enabling](ItemViews::View view) {
+        enabling->viewShown(view == ItemViews::View::Table ? NavigationState::View::Table
+                                                           : NavigationState::View::Cards);
     });
+    connect(m_views, &ItemViews::groupRowFocused, enabling, &NavigationController::groupRowFocused);
     new TableLayoutCommands(
-        TableLayoutCommands::Parts{*navigation, *m_views, *m_frame->topStrip(), m_services.prompter,
+        TableLayoutCommands::Parts{actions, *m_views, *m_frame->topStrip(), m_services.prompter,
                                    [this] { return m_session.folders().settingsFolder; }, m_designedLayout},
         this);
-    navigation->markWorking(QStringLiteral("dxNavBar1Detach"));
-    connect(navigation->entry(QStringLiteral("dxNavBar1Detach")), &QAction::triggered, this,
-            [this] { m_detached->DetachPreview(); });
-
-    // Either grid view can be exported; a view that covers the grid switches the entry off.
-    QAction *exportEntry = navigation->entry(QStringLiteral("dxNavBar1ExporToExcel"));
-    navigation->markWorking(exportEntry->objectName());
-    connect(exportEntry, &QAction::triggered, new ExportToExcel(*m_views, m_services.prompter, this, m_busy.get()), &ExportToExcel::run);
-    connect(m_views, &ItemViews::viewShown, exportEntry, [exportEntry] { exportEntry->setEnabled(true); });
+    connect(actions.detach, &QAction::triggered, this, [this] { m_detached->DetachPreview(); });
+    connect(actions.exportToExcel, &QAction::triggered,
+            new ExportToExcel(*m_views, m_services.prompter, this, m_busy.get()), &ExportToExcel::run);
 
     SearchBox *search = navigation->searchBox();
     connect(search, &SearchBox::searchRequested, this, [this](const QString &text) {
@@ -256,12 +242,11 @@ void TfrmMain::connectNavigation()
 
 void TfrmMain::createItemMenu()
 {
-    NavigationPane *navigation = m_frame->navigation();
+    const NavigationActions &navigation = m_frame->navigation()->actions();
     m_itemMenu = new ItemMenu(ItemMenu::Parts{*m_views, m_session.itemTable(), m_session.settings(),
                                               [this] { return m_session.saveSettings(); }, m_session.folders(),
-                                              navigation->entry(QStringLiteral("dxNavBar1CopyClipboard")),
-                                              navigation->entry(QStringLiteral("dxNavBar1OpenEdit")),
-                                              navigation->entry(QStringLiteral("dxNavBar1Delete")), {},
+                                              navigation.copyToClipboard, navigation.openEdit,
+                                              navigation.deleteSelected, {},
                                               [this](const QString &path) {
                                                   m_services.launcher.open(QUrl::fromLocalFile(path));
                                               }},
@@ -278,7 +263,6 @@ void TfrmMain::createItemMenu()
 
 void TfrmMain::connectAddingAndDeleting()
 {
-    NavigationPane *navigation = m_frame->navigation();
     connect(&m_session.itemDeleter(), &ItemDeleter::itemsDeleted, this, &TfrmMain::afterItemsDeleted);
     m_deleteSelected = new DeleteSelected(*m_views, m_session.itemDeleter(), m_session.settings(), m_services.prompter, this);
     m_textAdding = new TextItemAdding(*m_preview, *m_views, m_services.clipboard, this);
@@ -289,15 +273,14 @@ void TfrmMain::connectAddingAndDeleting()
     // The key works while a group row is focused, which switches the entry off.
     connect(m_views, &ItemViews::deleteRequested, m_deleteSelected, &DeleteSelected::run);
 
-    const std::pair<const char *, std::function<void()>> entries[] = {
-        {"dxNavBar1Delete", [this] { m_deleteSelected->run(); }},
-        {"dxNavBar1AddText", [this] { m_textAdding->AddTextItem(); }},
-        {"dxNavBar1AddImage", [this] { m_imageAdding->AddImageItem(); }},
+    const NavigationActions &navigation = m_frame->navigation()->actions();
+    const std::pair<QAction *, std::function<void()>> entries[] = {
+        {navigation.deleteSelected, [this] { m_deleteSelected->run(); }},
+        {navigation.addText, [this] { m_textAdding->AddTextItem(); }},
+        {navigation.addImage, [this] { m_imageAdding->AddImageItem(); }},
     };
-    for (const auto &[name, handler] : entries) {
-        navigation->markWorking(QLatin1String(name));
-        connect(navigation->entry(QLatin1String(name)), &QAction::triggered, this, handler);
-    }
+    for (const auto &[action, handler] : entries)
+        connect(action, &QAction::triggered, this, handler);
 }
 
 void TfrmMain::afterItemsDeleted()
@@ -361,8 +344,11 @@ void TfrmMain::showPreview(qint64 id)
         m_preview->BuildPreview(ItemRecord(*record), previewContext());
     else
         m_preview->ClearPreview();
-    NavigationPane *navigation = m_frame->navigation();
-    navigation->entry(QStringLiteral("dxNavBar1Detach"))->setEnabled(navigation->actionsMarker() && m_detached->canDetach());
+    NavigationController *enabling = m_frame->navigation()->controller();
+    if (id == 0)
+        enabling->nothingFocused();
+    else
+        enabling->itemFocused(m_itemActions->canOpen(id), m_detached->canDetach());
 }
 
 PreviewContext TfrmMain::previewContext() const

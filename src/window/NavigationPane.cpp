@@ -199,10 +199,7 @@ void NavigationPane::markWorking(const QString &name)
         action->setProperty("working", true);
 }
 
-void NavigationPane::EnableActions(bool on)
+bool NavigationPane::actionsMarker() const
 {
-    for (QAction *action : {m_actions.copyToClipboard, m_actions.deleteSelected, m_actions.openEdit, m_actions.addText,
-                            m_actions.addImage, m_actions.saveItem, m_actions.detach})
-        action->setEnabled(on && action->property("working").toBool());
-    m_actionsMarker = on;
+    return m_controller->state().actionsOn;
 }

@@ -32,12 +32,11 @@ public:
     // Shows one entry under "Last copied:", or none when the caption is empty.
     void showLastCopied(const QString &caption, const QIcon &icon);
 
-    // Marks an entry as backed by working code (its "working" property), so that EnableActions
-    // may switch it on. Entries whose work is built are marked from the start.
+    // Marks an entry as backed by working code (its "working" property). Entries whose work
+    // is built are marked from the start.
     void markWorking(const QString &name);
-    // Enables or disables every working entry of "Actions", without the controller.
-    void EnableActions(bool on);
-    bool actionsMarker() const { return m_actionsMarker; }
+    // The "Actions" group is on: a view was shown or an item previewed.
+    bool actionsMarker() const;
 
 private:
     QVBoxLayout *addGroup(const QString &caption);
@@ -50,5 +49,4 @@ private:
     QVBoxLayout *m_groups;
     NavigationActions m_actions;
     NavigationController *m_controller;
-    bool m_actionsMarker = false;
 };
