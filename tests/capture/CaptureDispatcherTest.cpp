@@ -7,7 +7,9 @@
 #include "capture/PictureCapture.h"
 #include "platform/fake/FakeClipboard.h"
 #include "settings/SettingsKeys.h"
+#include "support/CaseNames.h"
 #include "support/TestEnvironment.h"
+#include "support/TestPictures.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -26,13 +28,6 @@ public:
 const QByteArray htmlBlock =
     "Version:0.9\r\nStartHTML:0000000105\r\nEndHTML:0000000199\r\nStartFragment:0000000141\r\nEndFragment:0000000163\r\n"
     "<html>\r\n<body>\r\n<!--StartFragment--><b>Bold words</b> here<!--EndFragment-->\r\n</body>\r\n</html>";
-
-QImage aPicture(QColor colour)
-{
-    QImage picture(16, 12, QImage::Format_ARGB32);
-    picture.fill(colour);
-    return picture;
-}
 
 // The whole capture on a temporary data folder, with a fake clipboard and fake sources.
 class CaptureDispatcherTest : public CaptureFixture
@@ -53,7 +48,7 @@ public:
             if (k == "text") { clip.hasText = true; clip.text = text; }
             if (k == "html") { clip.hasHtml = true; clip.htmlFormat = htmlBlock; }
             if (k == "rtf") { clip.hasRtf = true; clip.rtf = "{\\rtf1\\ansi Rich \\b words\\b0\\par}"; }
-            if (k == "picture") { clip.hasPicture = true; clip.picture = aPicture(Qt::red); }
+            if (k == "picture") { clip.hasPicture = true; clip.picture = TestPictures::filled({16, 12}, Qt::red, QImage::Format_ARGB32); }
             if (k == "files") { clip.hasFileList = true; clip.filePaths = {sourceFile()}; }
         }
         return clip;
@@ -128,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         BranchCase{"spreadsheet", [](auto &t) { return t.snapshot({"html", "rtf", "text", "picture"}); }, {}, {ctHTML, ctFirstOwnIcon}, true},
         BranchCase{"fileList", [](auto &t) { return t.snapshot({"files"}); }, {}, {ctFirstOwnIcon}, true},
         BranchCase{"captureOff", [](auto &t) { return t.snapshot({"text"}); }, {{QStringLiteral("ClipboardAsSource"), QStringLiteral("0")}}, {}, false}),
-    [](const auto &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(CaptureDispatcherTest, RichTextTakesTheFirstLineOfThePlainTextAsCaption)
 {
