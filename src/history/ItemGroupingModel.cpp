@@ -1,76 +1,18 @@
 #include "ItemGroupingModel.h"
-#include "common/FirstLine.h"
 
 #include "ItemCountText.h"
 #include "ItemModel.h"
-#include "RelativeDays.h"
-#include "common/Translate.h"
 #include "platform/Clock.h"
 #include "store/ItemRecord.h"
 
 #include <QFont>
 #include <algorithm>
-#include <optional>
 
 namespace {
-
-constexpr int ReminderIsSet = 4;
 // A change of more rows than this that moves rows between groups re-evaluates all rows
 // in one layout change instead of row by row.
 constexpr int LargeChange = 1000;
-
-QString yesNo(bool yes)
-{
-    return TranslateText(yes ? QStringLiteral("Yes") : QStringLiteral("No"));
-}
-
-QString contentTypeName(qint64 code)
-{
-    switch (code) {
-    case ctText: return QStringLiteral("Text");
-    case ctFile: return QStringLiteral("File");
-    case ctFolder: return QStringLiteral("Folder");
-    case ctPicture: return QStringLiteral("Picture");
-    case ctLink: return QStringLiteral("Link");
-    case ctHTML: return QStringLiteral("HTML");
-    case ctRichText: return QStringLiteral("Rich Text");
-    default: return QStringLiteral("File");
-    }
-}
-
 } // namespace
-
-// Reads the group key of source rows; made once per pass, so that the day boundaries
-// of the last-used groups are worked out once.
-class ItemGroupingModel::KeyReader
-{
-public:
-    KeyReader(const QAbstractItemModel *source, int column, std::optional<RelativeDays> days)
-        : m_source(source), m_column(column), m_days(std::move(days))
-    {
-    }
-
-    GroupKey key(int row) const
-    {
-        const QVariant raw = m_source->index(row, m_column).data(ItemModel::RawValueRole);
-        switch (m_column) {
-        case colLastUsed: return {qint64(m_days->groupOf(raw.toDouble())), {}};
-        case colProtected:
-        case colFavorite: return {raw.toBool() ? 1 : 0, {}};
-        case colWithReminder: return {raw.toInt() == ReminderIsSet ? 1 : 0, {}};
-        case colContentType: {
-            const qint64 code = raw.toLongLong();
-            return {code >= ctFirstOwnIcon ? qint64(ctFile) : code, {}}; // own icons are files
-        }
-        default: return {0, raw.toString().toCaseFolded()};
-        }
-    }
-
-private:
-    const QAbstractItemModel *m_source;
-    int m_column;
-    std::optional<RelativeDays> m_days;
-};
 
 ItemGroupingModel::ItemGroupingModel(QObject *parent)
     : QAbstractItemModel(parent), m_clock(&systemClock())
@@ -137,21 +79,7 @@ void ItemGroupingModel::setLocale(const QLocale &locale)
 
 bool ItemGroupingModel::canGroupBy(int column)
 {
-    switch (column) {
-    case colCaption:
-    case colLastUsed:
-    case colCopiedFrom:
-    case colGroup:
-    case colContentType:
-    case colProtected:
-    case colFavorite:
-    case colApplicationName:
-    case colWithReminder:
-    case colNotes:
-        return true;
-    default: // size and times copied form no groups; the others are never shown
-        return false;
-    }
+    return columnFormsGroups(column);
 }
 
 bool ItemGroupingModel::setGroupColumn(int column)
@@ -177,12 +105,9 @@ void ItemGroupingModel::regroup()
     endLayoutChange();
 }
 
-ItemGroupingModel::KeyReader ItemGroupingModel::keyReader() const
+GroupKeyReader ItemGroupingModel::keyReader() const
 {
-    std::optional<RelativeDays> days;
-    if (m_groupColumn == colLastUsed)
-        days.emplace(m_clock->now().date(), m_locale.firstDayOfWeek());
-    return KeyReader(m_source, m_groupColumn, std::move(days));
+    return GroupKeyReader(*m_source, m_groupColumn, m_clock->now().date(), m_locale.firstDayOfWeek());
 }
 
 bool ItemGroupingModel::groupsDescending() const
@@ -194,7 +119,7 @@ bool ItemGroupingModel::groupsDescending() const
 
 bool ItemGroupingModel::groupBefore(const GroupKey &a, const GroupKey &b) const
 {
-    const int order = a.rank != b.rank ? (a.rank < b.rank ? -1 : 1) : a.text.compare(b.text);
+    const int order = GroupKey::compare(a, b);
     return groupsDescending() ? order > 0 : order < 0;
 }
 
@@ -232,7 +157,7 @@ void ItemGroupingModel::buildGroups()
         group->rows.clear();
     const int rows = m_source->rowCount();
     m_groupOfRow.fill(nullptr, rows);
-    const KeyReader reader = keyReader();
+    const GroupKeyReader reader = keyReader();
     Group *last = nullptr;
     for (int row = 0; row < rows; ++row) {
         const GroupKey key = reader.key(row);
@@ -394,26 +319,7 @@ bool ItemGroupingModel::hasChildren(const QModelIndex &parent) const
 
 QString ItemGroupingModel::groupText(const Group &group) const
 {
-    const auto captioned = [](const QString &caption, const QString &value) {
-        return TranslateText(caption) + QStringLiteral(": ") + value;
-    };
-    switch (m_groupColumn) {
-    case colProtected: return captioned(QStringLiteral("Protected"), yesNo(group.key.rank != 0));
-    case colFavorite: return captioned(QStringLiteral("Favorite"), yesNo(group.key.rank != 0));
-    case colWithReminder: return captioned(QStringLiteral("Reminder"), yesNo(group.key.rank != 0));
-    case colContentType: return captioned(QStringLiteral("Type"), TranslateText(contentTypeName(group.key.rank)));
-    case colLastUsed:
-        return captioned(QStringLiteral("Last Used"),
-                         TranslateText(RelativeDays::groupName(RelativeDays::Group(group.key.rank))));
-    default: break;
-    }
-    // Values that differ only in case share a group; it shows the first one's spelling.
-    QString value;
-    if (!group.rows.isEmpty())
-        value = FirstLine(m_source->index(group.rows.first(), m_groupColumn).data(ItemModel::RawValueRole).toString());
-    if (value.isEmpty())
-        value = TranslateText(QStringLiteral("(Blanks)"));
-    return m_source->headerData(m_groupColumn, Qt::Horizontal).toString() + QStringLiteral(": ") + value;
+    return ::groupText(*m_source, m_groupColumn, group.key, group.rows.isEmpty() ? -1 : group.rows.first());
 }
 
 QVariant ItemGroupingModel::groupData(const Group &group, int column, int role) const
@@ -529,7 +435,7 @@ void ItemGroupingModel::onRowsInserted(const QModelIndex &parent, int first, int
     shiftRows(first, count);
     m_groupOfRow.insert(first, count, nullptr);
 
-    const KeyReader reader = keyReader();
+    const GroupKeyReader reader = keyReader();
     QList<std::pair<GroupKey, QVector<int>>> arrivals;
     QHash<GroupKey, qsizetype> arrivalOfKey;
     for (int row = first; row <= last; ++row) {
@@ -619,7 +525,7 @@ void ItemGroupingModel::onDataChanged(const QModelIndex &topLeft, const QModelIn
     if (groupsAffected && last - first >= LargeChange) {
         regroup();
     } else if (groupsAffected) {
-        const KeyReader reader = keyReader();
+        const GroupKeyReader reader = keyReader();
         QList<Group *> touched;
         for (int row = first; row <= last && row < m_groupOfRow.size(); ++row) {
             Group *group = m_groupOfRow[row];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GroupKeys.h"
+
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QLocale>
@@ -77,24 +79,12 @@ signals:
     void groupColumnChanged(int column);
 
 private:
-    // What decides a row's group: a rank (flag, content type, last-used period) or a
-    // text folded to lower case.
-    struct GroupKey
-    {
-        qint64 rank = 0;
-        QString text;
-
-        friend bool operator==(const GroupKey &a, const GroupKey &b) { return a.rank == b.rank && a.text == b.text; }
-        friend size_t qHash(const GroupKey &key, size_t seed = 0) { return qHashMulti(seed, key.rank, key.text); }
-    };
     struct Group
     {
         GroupKey key;
         QVector<int> rows; // source rows, ascending
         int position = 0;  // among the group rows
     };
-    class KeyReader;
-
     // A persistent index of this model, saved across a layout change by what it shows.
     struct SavedIndex
     {
@@ -106,7 +96,7 @@ private:
 
     void connectSource();
     void disconnectSource();
-    KeyReader keyReader() const;
+    GroupKeyReader keyReader() const;
     bool groupsDescending() const;
     bool groupBefore(const GroupKey &a, const GroupKey &b) const;
     int insertPosition(const GroupKey &key) const;
