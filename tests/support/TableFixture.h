@@ -12,6 +12,7 @@
 #include "store/ItemIcons.h"
 #include "store/ItemTable.h"
 
+#include <QAbstractItemModelTester>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -34,6 +35,10 @@ struct ItemModelParts
     ItemTable table;
     ItemModel model{table, icons, settings};
     ItemFilterModel search;
+    // Qt's model tester checks the model's invariants (rows and parents agree, indexes stay
+    // valid, signals match the rows) after every change a test makes; a broken invariant
+    // ends the test program with the tester's message.
+    QAbstractItemModelTester searchTester{&search, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
 // The card and table views over those parts, as the main window builds them, not shown.
@@ -112,4 +117,6 @@ public:
 
     ColumnFilterModel filters;
     ItemGroupingModel grouping;
+    QAbstractItemModelTester filtersTester{&filters, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QAbstractItemModelTester groupingTester{&grouping, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
