@@ -5,6 +5,7 @@
 #include "capture/CaptureSound.h"
 #include "capture/FileCapture.h"
 #include "capture/PictureCapture.h"
+#include "common/TuckloError.h"
 #include "platform/fake/FakeClipboard.h"
 #include "settings/SettingsKeys.h"
 #include "support/CaseNames.h"
@@ -13,8 +14,12 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -60,6 +65,18 @@ public:
         if (!QFile::exists(path))
             TestEnvironment::writeFile(path, "report");
         return path;
+    }
+
+    // Lets the waits between tries go by until the pass has ended.
+    bool passEnds()
+    {
+        return QTest::qWaitFor([this] { return !dispatcher.isBusy(); }, 5000);
+    }
+
+    void breakTheExclusionList(bool broken)
+    {
+        settings.writeString(QStringLiteral("General Settings"), QStringLiteral("AppsNotToStore"),
+                             broken ? QStringLiteral("(") : QString());
     }
 
     QList<qint32> contentTypes() const
@@ -152,12 +169,14 @@ TEST_F(CaptureDispatcherTest, ThreeFailedTriesShowTheAlertAndTwoDoNot)
     clipboard.current = snapshot({"text"}, QStringLiteral("after two failures"));
     clipboard.failingSnapshots = 2;
     dispatcher.HandleClipboardChange();
+    ASSERT_TRUE(passEnds());
     EXPECT_EQ(table.count(), 1);
     EXPECT_TRUE(views.notices.isEmpty());
 
     clipboard.current = snapshot({"text"}, QStringLiteral("never read"));
     clipboard.failingSnapshots = 3;
     dispatcher.HandleClipboardChange();
+    ASSERT_TRUE(passEnds());
     EXPECT_EQ(table.count(), 1);
     EXPECT_EQ(views.notices, QStringList{QStringLiteral("Tucklo failed to keep the last item")});
     EXPECT_EQ(views.noticeTimes, QList<int>{10000});
@@ -230,6 +249,7 @@ TEST_F(CaptureDispatcherTest, AFailingPassNeverEscapesTheHandler)
     settings.writeString(QStringLiteral("General Settings"), QStringLiteral("AppsNotToStore"), QStringLiteral("("));
     clipboard.setText(QStringLiteral("kept once the list is mended"));
     EXPECT_NO_THROW(dispatcher.HandleClipboardChange());
+    ASSERT_TRUE(passEnds());
     EXPECT_EQ(table.count(), 0);
     EXPECT_EQ(views.notices, QStringList{QStringLiteral("Tucklo failed to keep the last item")});
     EXPECT_FALSE(settings.read(SettingKeys::FAQAdded));
@@ -238,5 +258,66 @@ TEST_F(CaptureDispatcherTest, AFailingPassNeverEscapesTheHandler)
     dispatcher.HandleClipboardChange();
     EXPECT_EQ(table.count(), 2);
     EXPECT_TRUE(settings.read(SettingKeys::FAQAdded));
+}
+} // namespace
+
+namespace {
+TEST_F(CaptureDispatcherTest, AFailedTryWaitsWithoutHoldingUpTheProgram)
+{
+    dispatcher.setRetryDelayMs(50);
+    clipboard.current = snapshot({"text"}, QStringLiteral("kept on the second try"));
+    clipboard.failingSnapshots = 1;
+    bool programRan = false;
+    QTimer::singleShot(0, [&programRan] { programRan = true; });
+
+    dispatcher.HandleClipboardChange();
+    EXPECT_EQ(table.count(), 0) << "the handler returned before the wait was over";
+    EXPECT_TRUE(dispatcher.isBusy());
+
+    ASSERT_TRUE(passEnds());
+    EXPECT_TRUE(programRan) << "events were handled during the wait";
+    ASSERT_EQ(table.count(), 1);
+    EXPECT_EQ(table.at(0).theContent, QStringLiteral("kept on the second try\r\n"));
+    EXPECT_EQ(views.lastCopied, QList<qint64>{table.at(0).id});
+    EXPECT_TRUE(views.notices.isEmpty());
+}
+
+TEST_F(CaptureDispatcherTest, AChangeDuringTheWaitOfASnapshotIsHandledAfterIt)
+{
+    QObject::connect(&clipboard, &Clipboard::changed, &dispatcher, &CaptureDispatcher::HandleClipboardChange);
+    breakTheExclusionList(true);
+    ClipboardSnapshot request;
+    request.hasText = true;
+    request.text = QStringLiteral("sent by a request");
+    std::optional<qint64> answered;
+
+    dispatcher.HandleSnapshot(request, [&answered](qint64 id) { answered = id; });
+    ASSERT_FALSE(answered.has_value());
+    EXPECT_THROW(dispatcher.HandleSnapshot(request), TuckloError);
+    breakTheExclusionList(false);
+    clipboard.setText(QStringLiteral("copied meanwhile"));
+    EXPECT_EQ(table.count(), 0) << "no pass runs inside another";
+
+    ASSERT_TRUE(passEnds());
+    ASSERT_EQ(table.count(), 2);
+    EXPECT_EQ(table.at(0).theContent, QStringLiteral("sent by a request\r\n"));
+    EXPECT_EQ(answered, table.at(0).id);
+    EXPECT_EQ(table.at(1).theContent, QStringLiteral("copied meanwhile\r\n"));
+    EXPECT_EQ(views.lastCopied, (QList<qint64>{table.at(0).id, table.at(1).id}));
+}
+
+TEST_F(CaptureDispatcherTest, TheAnsweringSnapshotCallReturnsTheItemKeptOnARetry)
+{
+    breakTheExclusionList(true);
+    QTimer::singleShot(0, [this] { breakTheExclusionList(false); });
+    ClipboardSnapshot request;
+    request.hasText = true;
+    request.text = QStringLiteral("sent by a request");
+
+    const qint64 id = dispatcher.HandleSnapshot(request);
+
+    ASSERT_EQ(table.count(), 1);
+    EXPECT_EQ(id, table.at(0).id);
+    EXPECT_FALSE(dispatcher.isBusy());
 }
 } // namespace
