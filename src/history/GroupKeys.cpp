@@ -87,7 +87,7 @@ GroupKey GroupKeyReader::key(int row) const
     }
 }
 
-QString groupText(const QAbstractItemModel &source, int column, const GroupKey &key, int firstRow)
+QString groupTextOf(const QAbstractItemModel &source, int column, const GroupKey &key, int firstRow)
 {
     switch (column) {
     case colProtected: return captioned(QStringLiteral("Protected"), yesNo(key.rank != 0));

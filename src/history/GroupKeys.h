@@ -47,4 +47,4 @@ private:
 // A group's text without its count: the column's caption and the group's value, such
 // as "Protected: Yes", "Last Used: Today" or "Group: work". A group of texts shows the
 // spelling of its first row, `firstRow` of the source, or "(Blanks)".
-QString groupText(const QAbstractItemModel &source, int column, const GroupKey &key, int firstRow);
+QString groupTextOf(const QAbstractItemModel &source, int column, const GroupKey &key, int firstRow);

@@ -240,7 +240,7 @@ bool ItemGroupingModel::hasChildren(const QModelIndex &parent) const
 
 QString ItemGroupingModel::groupText(const Group &group) const
 {
-    return ::groupText(*m_source, m_groupColumn, group.key, group.rows.isEmpty() ? -1 : group.rows.first());
+    return groupTextOf(*m_source, m_groupColumn, group.key, group.rows.isEmpty() ? -1 : group.rows.first());
 }
 
 QVariant ItemGroupingModel::groupData(const Group &group, int column, int role) const

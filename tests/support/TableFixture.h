@@ -47,6 +47,8 @@ struct ItemViewParts : ItemModelParts
     ItemViewParts() { views.setClock(clock); }
 
     ItemViews views{model, search, settings, nullptr};
+    QAbstractItemModelTester columnFiltersTester{&views.columnFilters(), QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QAbstractItemModelTester groupingTester{&views.grouping(), QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
 // The table view's chain of models without widgets: item model, search filter, column
