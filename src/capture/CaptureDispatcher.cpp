@@ -19,18 +19,29 @@
 #include "store/ItemTable.h"
 
 #include <QCoreApplication>
-#include <QThread>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 
 struct CaptureDispatcher::PassState
 {
-    bool done = false;
     bool skip = false;
     bool nothingKnown = false;
     bool copyFromWithinAtStart = false;
     qint64 passItem = 0;
 };
 
+struct CaptureDispatcher::Pass
+{
+    std::optional<ClipboardSnapshot> fixedSnapshot; // read from the clipboard at each try when absent
+    std::function<void(qint64)> whenDone;
+    PassState state;
+    int failedTries = 0;
+};
+
 namespace {
+constexpr int MaxTries = 3;
+
 // The clipboard's text as kept: trimmed, then CR LF after every line; empty stays empty.
 QString normalisedText(const QString &text)
 {
@@ -44,63 +55,105 @@ CaptureDispatcher::CaptureDispatcher(CaptureContext &context, const Parts &parts
 {
 }
 
+CaptureDispatcher::~CaptureDispatcher() = default;
+
 void CaptureDispatcher::HandleClipboardChange()
 {
     if (m_passRunning) {
         m_changePending = true;
         return;
     }
-    do {
-        m_changePending = false;
-        runPass(nullptr);
-    } while (m_changePending);
+    m_changePending = false;
+    startPass(std::nullopt, {});
+}
+
+void CaptureDispatcher::HandleSnapshot(const ClipboardSnapshot &snapshot, std::function<void(qint64)> whenDone)
+{
+    if (m_passRunning)
+        throw TuckloError(QStringLiteral("A capture is running; try again."));
+    startPass(snapshot, std::move(whenDone));
 }
 
 qint64 CaptureDispatcher::HandleSnapshot(const ClipboardSnapshot &snapshot)
 {
-    if (m_passRunning)
-        throw TuckloError(QStringLiteral("A capture is running; try again."));
-    return runPass(&snapshot);
+    // The answer outlives this call should the loop end early (the program quits), so
+    // that a pass finishing later writes into memory of its own.
+    const auto answer = std::make_shared<std::optional<qint64>>();
+    QEventLoop loop;
+    const QPointer<QEventLoop> waiting(&loop);
+    HandleSnapshot(snapshot, [answer, waiting](qint64 passItem) {
+        *answer = passItem;
+        if (waiting)
+            waiting->quit();
+    });
+    if (!answer->has_value()) {
+        connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return answer->value_or(0);
 }
 
-qint64 CaptureDispatcher::runPass(const ClipboardSnapshot *fixedSnapshot)
+void CaptureDispatcher::startPass(std::optional<ClipboardSnapshot> fixedSnapshot, std::function<void(qint64)> whenDone)
 {
     if (!m_active || !m_context.settings.read(SettingKeys::ClipboardAsSource)) {
         // The program's own copy has been seen, even though nothing is kept now; left
         // set, it would make the next foreign copy pass for the program's own.
         CopyFromWithin = false;
-        return 0;
+        if (whenDone)
+            whenDone(0);
+        return;
     }
 
     m_passRunning = true;
-    PassState state;
-    state.copyFromWithinAtStart = CopyFromWithin;
-    int retries = 0;
-    while (!state.done) {
-        try {
-            if (fixedSnapshot)
-                attempt(*fixedSnapshot, state);
-            else
-                attempt(m_parts.clipboard.snapshot(), state);
-            state.done = true;
-        } catch (const std::exception &) {
-            ++retries;
-            QThread::msleep(ulong(m_retryDelayMs));
-            if (retries == 3) {
-                reportFailure();
-                state.done = true;
-            }
-        }
-    }
+    m_pass = std::make_unique<Pass>();
+    m_pass->fixedSnapshot = std::move(fixedSnapshot);
+    m_pass->whenDone = std::move(whenDone);
+    m_pass->state.copyFromWithinAtStart = CopyFromWithin;
+    tryPass();
+}
+
+void CaptureDispatcher::tryPass()
+{
+    Pass &pass = *m_pass;
     try {
-        finishPass(state);
+        if (pass.fixedSnapshot)
+            attempt(*pass.fixedSnapshot, pass.state);
+        else
+            attempt(m_parts.clipboard.snapshot(), pass.state);
+    } catch (const std::exception &) {
+        ++pass.failedTries;
+        // The next try, or after the last the failure notice, follows the wait.
+        QTimer::singleShot(m_retryDelayMs, this, &CaptureDispatcher::afterFailedTry);
+        return;
+    }
+    endPass();
+}
+
+void CaptureDispatcher::afterFailedTry()
+{
+    if (m_pass->failedTries < MaxTries) {
+        tryPass();
+        return;
+    }
+    reportFailure();
+    endPass();
+}
+
+void CaptureDispatcher::endPass()
+{
+    const std::unique_ptr<Pass> pass = std::move(m_pass);
+    try {
+        finishPass(pass->state);
     } catch (const std::exception &) {
         // Marking the item as used could not be saved; what the pass kept is on disk.
         reportFailure();
     }
     m_passRunning = false;
-    emit passFinished(state.passItem);
-    return state.passItem;
+    emit passFinished(pass->state.passItem);
+    if (pass->whenDone)
+        pass->whenDone(pass->state.passItem);
+    if (m_changePending)
+        HandleClipboardChange();
 }
 
 void CaptureDispatcher::reportFailure()

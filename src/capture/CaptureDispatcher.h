@@ -7,6 +7,10 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
 class CaptureSound;
 class Clipboard;
 class FileCapture;
@@ -15,8 +19,10 @@ class PictureCapture;
 
 // Decides, on every clipboard change, what to keep: hands each piece to the recorder,
 // the picture capture or the file capture, marks the kept or re-found item as used and
-// plays the capture sound. Passes never interleave: a change that arrives while a pass
-// runs is handled once after it.
+// plays the capture sound. A pass whose try fails tries again after a wait, up to three
+// tries in all; the waits run on a timer, so the program stays responsive meanwhile.
+// Passes never interleave: a change that arrives while a pass runs (its waits included)
+// is handled once after it.
 class CaptureDispatcher : public QObject
 {
     Q_OBJECT
@@ -32,6 +38,7 @@ public:
     };
 
     CaptureDispatcher(CaptureContext &context, const Parts &parts, QObject *parent = nullptr);
+    ~CaptureDispatcher() override;
 
     // The main window's "Active" switch.
     void setActive(bool active) { m_active = active; }
@@ -45,10 +52,16 @@ public:
 
     // Read the clipboard and keep what it offers (with up to three tries).
     void HandleClipboardChange();
-    // Keep what a snapshot offers, as a clipboard change would; returns the pass item
-    // (0 when nothing was kept or found). Used for requests that do not come through the
-    // clipboard.
+    // Keep what a snapshot offers, as a clipboard change would, for requests that do not
+    // come through the clipboard. `whenDone` receives the pass item (0 when nothing was
+    // kept or found) when the pass has finished: before this returns when the first try
+    // works, after the retries otherwise. Throws while a pass runs.
+    void HandleSnapshot(const ClipboardSnapshot &snapshot, std::function<void(qint64 passItem)> whenDone);
+    // The same for callers that answer at once: returns the pass item. Should a try fail,
+    // it waits for the retries in a local event loop that leaves user input for later.
     qint64 HandleSnapshot(const ClipboardSnapshot &snapshot);
+    // True from the start of a pass or a drop to its end, the waits between tries included.
+    bool isBusy() const { return m_passRunning; }
     // Files dropped on the main window, whatever the switch says.
     void HandleDroppedFiles(const QStringList &paths);
 
@@ -56,7 +69,7 @@ public:
     void TouchItem(qint64 id, bool show);
     void AddHelpLinkOnce();
 
-    // The wait between tries (500 ms); tests shorten it.
+    // The wait after a failed try (500 ms); tests shorten it.
     void setRetryDelayMs(int ms) { m_retryDelayMs = ms; }
 
 signals:
@@ -64,8 +77,12 @@ signals:
 
 private:
     struct PassState;
+    struct Pass;
 
-    qint64 runPass(const ClipboardSnapshot *fixedSnapshot);
+    void startPass(std::optional<ClipboardSnapshot> fixedSnapshot, std::function<void(qint64)> whenDone);
+    void tryPass();
+    void afterFailedTry();
+    void endPass();
     void attempt(const ClipboardSnapshot &clip, PassState &state);
     void keepHtml(const ClipboardSnapshot &clip, PassState &state);
     void keepText(const ClipboardSnapshot &clip, PassState &state);
@@ -82,6 +99,7 @@ private:
     bool m_active = true;
     bool m_passRunning = false;
     bool m_changePending = false;
+    std::unique_ptr<Pass> m_pass; // the pass that runs, between its tries too
     qint64 m_currentItem = 0;
     int m_retryDelayMs = 500;
 };

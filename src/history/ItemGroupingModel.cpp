@@ -1,76 +1,18 @@
 #include "ItemGroupingModel.h"
-#include "common/FirstLine.h"
 
 #include "ItemCountText.h"
 #include "ItemModel.h"
-#include "RelativeDays.h"
-#include "common/Translate.h"
 #include "platform/Clock.h"
 #include "store/ItemRecord.h"
 
 #include <QFont>
 #include <algorithm>
-#include <optional>
 
 namespace {
-
-constexpr int ReminderIsSet = 4;
 // A change of more rows than this that moves rows between groups re-evaluates all rows
 // in one layout change instead of row by row.
 constexpr int LargeChange = 1000;
-
-QString yesNo(bool yes)
-{
-    return TranslateText(yes ? QStringLiteral("Yes") : QStringLiteral("No"));
-}
-
-QString contentTypeName(qint64 code)
-{
-    switch (code) {
-    case ctText: return QStringLiteral("Text");
-    case ctFile: return QStringLiteral("File");
-    case ctFolder: return QStringLiteral("Folder");
-    case ctPicture: return QStringLiteral("Picture");
-    case ctLink: return QStringLiteral("Link");
-    case ctHTML: return QStringLiteral("HTML");
-    case ctRichText: return QStringLiteral("Rich Text");
-    default: return QStringLiteral("File");
-    }
-}
-
 } // namespace
-
-// Reads the group key of source rows; made once per pass, so that the day boundaries
-// of the last-used groups are worked out once.
-class ItemGroupingModel::KeyReader
-{
-public:
-    KeyReader(const QAbstractItemModel *source, int column, std::optional<RelativeDays> days)
-        : m_source(source), m_column(column), m_days(std::move(days))
-    {
-    }
-
-    GroupKey key(int row) const
-    {
-        const QVariant raw = m_source->index(row, m_column).data(ItemModel::RawValueRole);
-        switch (m_column) {
-        case colLastUsed: return {qint64(m_days->groupOf(raw.toDouble())), {}};
-        case colProtected:
-        case colFavorite: return {raw.toBool() ? 1 : 0, {}};
-        case colWithReminder: return {raw.toInt() == ReminderIsSet ? 1 : 0, {}};
-        case colContentType: {
-            const qint64 code = raw.toLongLong();
-            return {code >= ctFirstOwnIcon ? qint64(ctFile) : code, {}}; // own icons are files
-        }
-        default: return {0, raw.toString().toCaseFolded()};
-        }
-    }
-
-private:
-    const QAbstractItemModel *m_source;
-    int m_column;
-    std::optional<RelativeDays> m_days;
-};
 
 ItemGroupingModel::ItemGroupingModel(QObject *parent)
     : QAbstractItemModel(parent), m_clock(&systemClock())
@@ -137,21 +79,7 @@ void ItemGroupingModel::setLocale(const QLocale &locale)
 
 bool ItemGroupingModel::canGroupBy(int column)
 {
-    switch (column) {
-    case colCaption:
-    case colLastUsed:
-    case colCopiedFrom:
-    case colGroup:
-    case colContentType:
-    case colProtected:
-    case colFavorite:
-    case colApplicationName:
-    case colWithReminder:
-    case colNotes:
-        return true;
-    default: // size and times copied form no groups; the others are never shown
-        return false;
-    }
+    return columnFormsGroups(column);
 }
 
 bool ItemGroupingModel::setGroupColumn(int column)
@@ -177,12 +105,9 @@ void ItemGroupingModel::regroup()
     endLayoutChange();
 }
 
-ItemGroupingModel::KeyReader ItemGroupingModel::keyReader() const
+GroupKeyReader ItemGroupingModel::keyReader() const
 {
-    std::optional<RelativeDays> days;
-    if (m_groupColumn == colLastUsed)
-        days.emplace(m_clock->now().date(), m_locale.firstDayOfWeek());
-    return KeyReader(m_source, m_groupColumn, std::move(days));
+    return GroupKeyReader(*m_source, m_groupColumn, m_clock->now().date(), m_locale.firstDayOfWeek());
 }
 
 bool ItemGroupingModel::groupsDescending() const
@@ -192,109 +117,30 @@ bool ItemGroupingModel::groupsDescending() const
     return m_groupColumn == colLastUsed; // the newest first unless sorted otherwise
 }
 
-bool ItemGroupingModel::groupBefore(const GroupKey &a, const GroupKey &b) const
-{
-    const int order = a.rank != b.rank ? (a.rank < b.rank ? -1 : 1) : a.text.compare(b.text);
-    return groupsDescending() ? order > 0 : order < 0;
-}
-
-int ItemGroupingModel::insertPosition(const GroupKey &key) const
-{
-    const auto at = std::lower_bound(m_groups.cbegin(), m_groups.cend(), key,
-                                     [this](const std::unique_ptr<Group> &group, const GroupKey &k) {
-                                         return groupBefore(group->key, k);
-                                     });
-    return int(at - m_groups.cbegin());
-}
-
-void ItemGroupingModel::clearGroups()
-{
-    m_groups.clear();
-    m_groupByKey.clear();
-    m_groupOfRow.clear();
-}
-
-void ItemGroupingModel::renumberGroups(int from)
-{
-    for (int i = from; i < int(m_groups.size()); ++i)
-        m_groups[i]->position = i;
-}
-
-// Reads every row's group again. Groups that stay keep their objects, so indexes of
-// their children stay valid for the persistent-index bookkeeping of a layout change.
+// Reads every row's group again.
 void ItemGroupingModel::buildGroups()
 {
-    if (!isGrouped() || !m_source) {
-        clearGroups();
-        return;
-    }
-    for (const auto &group : m_groups)
-        group->rows.clear();
-    const int rows = m_source->rowCount();
-    m_groupOfRow.fill(nullptr, rows);
-    const KeyReader reader = keyReader();
-    Group *last = nullptr;
-    for (int row = 0; row < rows; ++row) {
-        const GroupKey key = reader.key(row);
-        if (!last || !(last->key == key)) {
-            last = m_groupByKey.value(key);
-            if (!last) {
-                m_groups.push_back(std::make_unique<Group>());
-                last = m_groups.back().get();
-                last->key = key;
-                m_groupByKey.insert(key, last);
-            }
-        }
-        last->rows.append(row);
-        m_groupOfRow[row] = last;
-    }
-    std::erase_if(m_groups, [this](const std::unique_ptr<Group> &group) {
-        if (!group->rows.isEmpty())
-            return false;
-        m_groupByKey.remove(group->key);
-        return true;
-    });
-    std::stable_sort(m_groups.begin(), m_groups.end(),
-                     [this](const std::unique_ptr<Group> &a, const std::unique_ptr<Group> &b) {
-                         return groupBefore(a->key, b->key);
-                     });
-    renumberGroups(0);
+    if (!isGrouped() || !m_source)
+        m_groups.clear();
+    else
+        m_groups.rebuild(m_source->rowCount(), keyReader(), groupsDescending());
 }
 
 ItemGroupingModel::Group *ItemGroupingModel::addGroup(const GroupKey &key, const QVector<int> &rows)
 {
     // A new group arrives whole: its row with its children.
-    const int position = insertPosition(key);
+    const int position = m_groups.insertPosition(key, groupsDescending());
     beginInsertRows({}, position, position);
-    auto group = std::make_unique<Group>();
-    group->key = key;
-    group->rows = rows;
-    Group *added = group.get();
-    m_groups.insert(m_groups.begin() + position, std::move(group));
-    m_groupByKey.insert(key, added);
-    renumberGroups(position);
-    for (int row : rows)
-        m_groupOfRow[row] = added;
+    Group *added = m_groups.insert(position, key, rows);
     endInsertRows();
     return added;
-}
-
-void ItemGroupingModel::shiftRows(int from, int by)
-{
-    for (const auto &group : m_groups) {
-        for (auto at = std::lower_bound(group->rows.begin(), group->rows.end(), from); at != group->rows.end(); ++at)
-            *at += by;
-    }
 }
 
 void ItemGroupingModel::removeGroup(Group *group)
 {
     const int position = group->position;
     beginRemoveRows({}, position, position);
-    m_groupByKey.remove(group->key);
-    std::unique_ptr<Group> removed = std::move(m_groups[position]);
-    m_groups.erase(m_groups.begin() + position);
-    renumberGroups(position);
+    const std::unique_ptr<Group> removed = m_groups.remove(group);
     endRemoveRows();
 }
 
@@ -332,7 +178,7 @@ QModelIndex ItemGroupingModel::mapFromSource(const QModelIndex &sourceIndex) con
     const int row = sourceIndex.row();
     if (!isGrouped())
         return createIndex(row, sourceIndex.column(), nullptr);
-    Group *group = row < m_groupOfRow.size() ? m_groupOfRow[row] : nullptr;
+    Group *group = m_groups.ofRow(row);
     if (!group)
         return {};
     const auto at = std::lower_bound(group->rows.cbegin(), group->rows.cend(), row);
@@ -346,12 +192,12 @@ QModelIndex ItemGroupingModel::index(int row, int column, const QModelIndex &par
     if (!m_source || row < 0 || column < 0 || column >= columnCount())
         return {};
     if (!parent.isValid()) {
-        const int rows = isGrouped() ? int(m_groups.size()) : m_source->rowCount();
+        const int rows = isGrouped() ? m_groups.count() : m_source->rowCount();
         return row < rows ? createIndex(row, column, nullptr) : QModelIndex();
     }
-    if (!isGroupRow(parent) || parent.row() >= int(m_groups.size()))
+    if (!isGroupRow(parent) || parent.row() >= m_groups.count())
         return {};
-    Group *group = m_groups[parent.row()].get();
+    Group *group = m_groups.at(parent.row());
     return row < group->rows.size() ? createIndex(row, column, group) : QModelIndex();
 }
 
@@ -376,10 +222,10 @@ int ItemGroupingModel::rowCount(const QModelIndex &parent) const
     if (!m_source)
         return 0;
     if (!parent.isValid())
-        return isGrouped() ? int(m_groups.size()) : m_source->rowCount();
-    if (parent.column() != 0 || !isGroupRow(parent) || parent.row() >= int(m_groups.size()))
+        return isGrouped() ? m_groups.count() : m_source->rowCount();
+    if (parent.column() != 0 || !isGroupRow(parent) || parent.row() >= m_groups.count())
         return 0;
-    return int(m_groups[parent.row()]->rows.size());
+    return int(m_groups.at(parent.row())->rows.size());
 }
 
 int ItemGroupingModel::columnCount(const QModelIndex &) const
@@ -394,26 +240,7 @@ bool ItemGroupingModel::hasChildren(const QModelIndex &parent) const
 
 QString ItemGroupingModel::groupText(const Group &group) const
 {
-    const auto captioned = [](const QString &caption, const QString &value) {
-        return TranslateText(caption) + QStringLiteral(": ") + value;
-    };
-    switch (m_groupColumn) {
-    case colProtected: return captioned(QStringLiteral("Protected"), yesNo(group.key.rank != 0));
-    case colFavorite: return captioned(QStringLiteral("Favorite"), yesNo(group.key.rank != 0));
-    case colWithReminder: return captioned(QStringLiteral("Reminder"), yesNo(group.key.rank != 0));
-    case colContentType: return captioned(QStringLiteral("Type"), TranslateText(contentTypeName(group.key.rank)));
-    case colLastUsed:
-        return captioned(QStringLiteral("Last Used"),
-                         TranslateText(RelativeDays::groupName(RelativeDays::Group(group.key.rank))));
-    default: break;
-    }
-    // Values that differ only in case share a group; it shows the first one's spelling.
-    QString value;
-    if (!group.rows.isEmpty())
-        value = FirstLine(m_source->index(group.rows.first(), m_groupColumn).data(ItemModel::RawValueRole).toString());
-    if (value.isEmpty())
-        value = TranslateText(QStringLiteral("(Blanks)"));
-    return m_source->headerData(m_groupColumn, Qt::Horizontal).toString() + QStringLiteral(": ") + value;
+    return groupTextOf(*m_source, m_groupColumn, group.key, group.rows.isEmpty() ? -1 : group.rows.first());
 }
 
 QVariant ItemGroupingModel::groupData(const Group &group, int column, int role) const
@@ -442,9 +269,9 @@ QVariant ItemGroupingModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.model() != this)
         return {};
     if (isGroupRow(index)) {
-        if (index.row() >= int(m_groups.size()))
+        if (index.row() >= m_groups.count())
             return {};
-        return groupData(*m_groups[index.row()], index.column(), role);
+        return groupData(*m_groups.at(index.row()), index.column(), role);
     }
     if (role == ItemModel::GroupRowRole)
         return false;
@@ -501,10 +328,11 @@ void ItemGroupingModel::emitRowsChanged(int first, int last, int firstColumn, in
         return;
     }
     // Many rows: one notice per group is cheaper than one per row.
-    for (const auto &group : m_groups) {
+    for (int position = 0; position < m_groups.count(); ++position) {
+        const Group *group = m_groups.at(position);
         if (group->rows.isEmpty())
             continue;
-        const QModelIndex parent = groupIndex(group.get());
+        const QModelIndex parent = groupIndex(group);
         emit dataChanged(index(0, firstColumn, parent), index(int(group->rows.size()) - 1, lastColumn, parent), roles);
     }
 }
@@ -525,11 +353,9 @@ void ItemGroupingModel::onRowsInserted(const QModelIndex &parent, int first, int
     }
     // The rows behind the new ones move down; then each group takes its new rows, which
     // stand together in it since no other row of the group lies between them.
-    const int count = last - first + 1;
-    shiftRows(first, count);
-    m_groupOfRow.insert(first, count, nullptr);
+    m_groups.sourceRowsInserted(first, last - first + 1);
 
-    const KeyReader reader = keyReader();
+    const GroupKeyReader reader = keyReader();
     QList<std::pair<GroupKey, QVector<int>>> arrivals;
     QHash<GroupKey, qsizetype> arrivalOfKey;
     for (int row = first; row <= last; ++row) {
@@ -543,7 +369,7 @@ void ItemGroupingModel::onRowsInserted(const QModelIndex &parent, int first, int
         }
     }
     for (const auto &[key, rows] : std::as_const(arrivals)) {
-        Group *group = m_groupByKey.value(key);
+        Group *group = m_groups.find(key);
         if (!group) {
             addGroup(key, rows);
             continue;
@@ -553,7 +379,7 @@ void ItemGroupingModel::onRowsInserted(const QModelIndex &parent, int first, int
         group->rows.insert(at, rows.size(), 0);
         std::copy(rows.cbegin(), rows.cend(), group->rows.begin() + at);
         for (int row : rows)
-            m_groupOfRow[row] = group;
+            m_groups.setGroupOfRow(row, group);
         endInsertRows();
         emitGroupChanged(group);
     }
@@ -569,8 +395,8 @@ void ItemGroupingModel::onRowsAboutToBeRemoved(const QModelIndex &parent, int fi
     }
     // The rows still stand in the source; each group gives up its part of them.
     QList<Group *> leaving;
-    for (int row = first; row <= last && row < m_groupOfRow.size(); ++row) {
-        Group *group = m_groupOfRow[row];
+    for (int row = first; row <= last && row < m_groups.sourceRows(); ++row) {
+        Group *group = m_groups.ofRow(row);
         if (group && !leaving.contains(group))
             leaving.append(group);
     }
@@ -588,8 +414,8 @@ void ItemGroupingModel::onRowsAboutToBeRemoved(const QModelIndex &parent, int fi
         endRemoveRows();
         emitGroupChanged(group);
     }
-    for (int row = first; row <= last && row < m_groupOfRow.size(); ++row)
-        m_groupOfRow[row] = nullptr;
+    for (int row = first; row <= last && row < m_groups.sourceRows(); ++row)
+        m_groups.setGroupOfRow(row, nullptr);
 }
 
 void ItemGroupingModel::onRowsRemoved(const QModelIndex &parent, int first, int last)
@@ -600,9 +426,7 @@ void ItemGroupingModel::onRowsRemoved(const QModelIndex &parent, int first, int 
         endRemoveRows();
         return;
     }
-    const int count = last - first + 1;
-    m_groupOfRow.remove(first, std::min<qsizetype>(count, m_groupOfRow.size() - first));
-    shiftRows(last + 1, -count);
+    m_groups.sourceRowsRemoved(first, last - first + 1);
 }
 
 void ItemGroupingModel::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
@@ -619,10 +443,10 @@ void ItemGroupingModel::onDataChanged(const QModelIndex &topLeft, const QModelIn
     if (groupsAffected && last - first >= LargeChange) {
         regroup();
     } else if (groupsAffected) {
-        const KeyReader reader = keyReader();
+        const GroupKeyReader reader = keyReader();
         QList<Group *> touched;
-        for (int row = first; row <= last && row < m_groupOfRow.size(); ++row) {
-            Group *group = m_groupOfRow[row];
+        for (int row = first; row <= last && row < m_groups.sourceRows(); ++row) {
+            Group *group = m_groups.ofRow(row);
             const GroupKey key = reader.key(row);
             if (group && group->key == key) {
                 if (!touched.contains(group))
@@ -630,7 +454,7 @@ void ItemGroupingModel::onDataChanged(const QModelIndex &topLeft, const QModelIn
                 continue;
             }
             moveRow(row, group, key);
-            if (Group *now = m_groupOfRow[row]; !touched.contains(now))
+            if (Group *now = m_groups.ofRow(row); !touched.contains(now))
                 touched.append(now);
         }
         // A group of texts shows the spelling of its first row, which may have changed.
@@ -644,21 +468,21 @@ void ItemGroupingModel::onDataChanged(const QModelIndex &topLeft, const QModelIn
 // selection; a group left empty goes.
 void ItemGroupingModel::moveRow(int sourceRow, Group *from, const GroupKey &key)
 {
-    Group *to = m_groupByKey.value(key);
+    Group *to = m_groups.find(key);
     if (!to)
         to = addGroup(key, {});
     const int target = int(std::lower_bound(to->rows.cbegin(), to->rows.cend(), sourceRow) - to->rows.cbegin());
     if (!from) {
         beginInsertRows(groupIndex(to), target, target);
         to->rows.insert(target, sourceRow);
-        m_groupOfRow[sourceRow] = to;
+        m_groups.setGroupOfRow(sourceRow, to);
         endInsertRows();
     } else {
         const int at = int(std::lower_bound(from->rows.cbegin(), from->rows.cend(), sourceRow) - from->rows.cbegin());
         beginMoveRows(groupIndex(from), at, at, groupIndex(to), target);
         from->rows.remove(at);
         to->rows.insert(target, sourceRow);
-        m_groupOfRow[sourceRow] = to;
+        m_groups.setGroupOfRow(sourceRow, to);
         endMoveRows();
         if (from->rows.isEmpty())
             removeGroup(from);
@@ -679,9 +503,9 @@ void ItemGroupingModel::beginLayoutChange()
     for (const QModelIndex &index : std::as_const(m_savedFrom)) {
         SavedIndex saved;
         saved.column = index.column();
-        if (isGroupRow(index) && index.row() < int(m_groups.size())) {
+        if (isGroupRow(index) && index.row() < m_groups.count()) {
             saved.groupRow = true;
-            saved.key = m_groups[index.row()]->key;
+            saved.key = m_groups.at(index.row())->key;
         } else {
             saved.source = mapToSource(index);
         }
@@ -697,7 +521,7 @@ void ItemGroupingModel::endLayoutChange()
     to.reserve(m_saved.size());
     for (const SavedIndex &saved : std::as_const(m_saved)) {
         if (saved.groupRow) {
-            const Group *group = isGrouped() ? m_groupByKey.value(saved.key) : nullptr;
+            const Group *group = isGrouped() ? m_groups.find(saved.key) : nullptr;
             to.append(group ? groupIndex(group, saved.column) : QModelIndex());
         } else {
             to.append(mapFromSource(saved.source));

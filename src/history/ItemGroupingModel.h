@@ -1,12 +1,11 @@
 #pragma once
 
+#include "GroupKeys.h"
+#include "RowGroups.h"
+
 #include <QAbstractItemModel>
-#include <QHash>
 #include <QLocale>
 #include <QPersistentModelIndex>
-
-#include <memory>
-#include <vector>
 
 class Clock;
 
@@ -77,24 +76,7 @@ signals:
     void groupColumnChanged(int column);
 
 private:
-    // What decides a row's group: a rank (flag, content type, last-used period) or a
-    // text folded to lower case.
-    struct GroupKey
-    {
-        qint64 rank = 0;
-        QString text;
-
-        friend bool operator==(const GroupKey &a, const GroupKey &b) { return a.rank == b.rank && a.text == b.text; }
-        friend size_t qHash(const GroupKey &key, size_t seed = 0) { return qHashMulti(seed, key.rank, key.text); }
-    };
-    struct Group
-    {
-        GroupKey key;
-        QVector<int> rows; // source rows, ascending
-        int position = 0;  // among the group rows
-    };
-    class KeyReader;
-
+    using Group = RowGroups::Group;
     // A persistent index of this model, saved across a layout change by what it shows.
     struct SavedIndex
     {
@@ -106,20 +88,14 @@ private:
 
     void connectSource();
     void disconnectSource();
-    KeyReader keyReader() const;
+    GroupKeyReader keyReader() const;
     bool groupsDescending() const;
-    bool groupBefore(const GroupKey &a, const GroupKey &b) const;
-    int insertPosition(const GroupKey &key) const;
     QModelIndex groupIndex(const Group *group, int column = 0) const;
     QString groupText(const Group &group) const;
     QVariant groupData(const Group &group, int column, int role) const;
 
     void buildGroups();
-    void clearGroups();
-    void renumberGroups(int from);
     Group *addGroup(const GroupKey &key, const QVector<int> &rows);
-    // Moves the source rows from `from` on by `by` in every group.
-    void shiftRows(int from, int by);
     void removeGroup(Group *group);
     void emitGroupChanged(const Group *group);
     void emitRowsChanged(int first, int last, int firstColumn, int lastColumn, const QList<int> &roles);
@@ -146,9 +122,7 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
-    std::vector<std::unique_ptr<Group>> m_groups; // in display order
-    QHash<GroupKey, Group *> m_groupByKey;
-    QVector<Group *> m_groupOfRow; // by source row, while grouped
+    RowGroups m_groups; // while grouped
 
     QList<SavedIndex> m_saved; // during a layout change
     QModelIndexList m_savedFrom;

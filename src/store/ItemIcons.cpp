@@ -1,6 +1,7 @@
 #include "ItemIcons.h"
 
 #include "ItemRecord.h"
+#include "common/Logging.h"
 #include "common/TuckloError.h"
 #include "platform/FileTypeIcons.h"
 
@@ -72,7 +73,8 @@ int ItemIcons::AddItemIcon(const QString &path)
             return 1;
         mapAndSaveWhenOutgrown();
     } catch (const std::exception &error) {
-        qWarning("AddItemIcon(%s): %s", qUtf8Printable(path), error.what());
+        // The path is the item's own file: it stays out of the log.
+        qCWarning(lcStore, "The icon of a new item could not be added: %s", error.what());
     }
     return result;
 }

@@ -5,14 +5,21 @@
 #include "capture/CaptureSound.h"
 #include "capture/FileCapture.h"
 #include "capture/PictureCapture.h"
+#include "common/TuckloError.h"
 #include "platform/fake/FakeClipboard.h"
 #include "settings/SettingsKeys.h"
+#include "support/CaseNames.h"
 #include "support/TestEnvironment.h"
+#include "support/TestPictures.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -26,13 +33,6 @@ public:
 const QByteArray htmlBlock =
     "Version:0.9\r\nStartHTML:0000000105\r\nEndHTML:0000000199\r\nStartFragment:0000000141\r\nEndFragment:0000000163\r\n"
     "<html>\r\n<body>\r\n<!--StartFragment--><b>Bold words</b> here<!--EndFragment-->\r\n</body>\r\n</html>";
-
-QImage aPicture(QColor colour)
-{
-    QImage picture(16, 12, QImage::Format_ARGB32);
-    picture.fill(colour);
-    return picture;
-}
 
 // The whole capture on a temporary data folder, with a fake clipboard and fake sources.
 class CaptureDispatcherTest : public CaptureFixture
@@ -53,7 +53,7 @@ public:
             if (k == "text") { clip.hasText = true; clip.text = text; }
             if (k == "html") { clip.hasHtml = true; clip.htmlFormat = htmlBlock; }
             if (k == "rtf") { clip.hasRtf = true; clip.rtf = "{\\rtf1\\ansi Rich \\b words\\b0\\par}"; }
-            if (k == "picture") { clip.hasPicture = true; clip.picture = aPicture(Qt::red); }
+            if (k == "picture") { clip.hasPicture = true; clip.picture = TestPictures::filled({16, 12}, Qt::red, QImage::Format_ARGB32); }
             if (k == "files") { clip.hasFileList = true; clip.filePaths = {sourceFile()}; }
         }
         return clip;
@@ -65,6 +65,18 @@ public:
         if (!QFile::exists(path))
             TestEnvironment::writeFile(path, "report");
         return path;
+    }
+
+    // Lets the waits between tries go by until the pass has ended.
+    bool passEnds()
+    {
+        return QTest::qWaitFor([this] { return !dispatcher.isBusy(); }, 5000);
+    }
+
+    void breakTheExclusionList(bool broken)
+    {
+        settings.writeString(QStringLiteral("General Settings"), QStringLiteral("AppsNotToStore"),
+                             broken ? QStringLiteral("(") : QString());
     }
 
     QList<qint32> contentTypes() const
@@ -128,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         BranchCase{"spreadsheet", [](auto &t) { return t.snapshot({"html", "rtf", "text", "picture"}); }, {}, {ctHTML, ctFirstOwnIcon}, true},
         BranchCase{"fileList", [](auto &t) { return t.snapshot({"files"}); }, {}, {ctFirstOwnIcon}, true},
         BranchCase{"captureOff", [](auto &t) { return t.snapshot({"text"}); }, {{QStringLiteral("ClipboardAsSource"), QStringLiteral("0")}}, {}, false}),
-    [](const auto &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(CaptureDispatcherTest, RichTextTakesTheFirstLineOfThePlainTextAsCaption)
 {
@@ -157,12 +169,14 @@ TEST_F(CaptureDispatcherTest, ThreeFailedTriesShowTheAlertAndTwoDoNot)
     clipboard.current = snapshot({"text"}, QStringLiteral("after two failures"));
     clipboard.failingSnapshots = 2;
     dispatcher.HandleClipboardChange();
+    ASSERT_TRUE(passEnds());
     EXPECT_EQ(table.count(), 1);
     EXPECT_TRUE(views.notices.isEmpty());
 
     clipboard.current = snapshot({"text"}, QStringLiteral("never read"));
     clipboard.failingSnapshots = 3;
     dispatcher.HandleClipboardChange();
+    ASSERT_TRUE(passEnds());
     EXPECT_EQ(table.count(), 1);
     EXPECT_EQ(views.notices, QStringList{QStringLiteral("Tucklo failed to keep the last item")});
     EXPECT_EQ(views.noticeTimes, QList<int>{10000});
@@ -235,6 +249,7 @@ TEST_F(CaptureDispatcherTest, AFailingPassNeverEscapesTheHandler)
     settings.writeString(QStringLiteral("General Settings"), QStringLiteral("AppsNotToStore"), QStringLiteral("("));
     clipboard.setText(QStringLiteral("kept once the list is mended"));
     EXPECT_NO_THROW(dispatcher.HandleClipboardChange());
+    ASSERT_TRUE(passEnds());
     EXPECT_EQ(table.count(), 0);
     EXPECT_EQ(views.notices, QStringList{QStringLiteral("Tucklo failed to keep the last item")});
     EXPECT_FALSE(settings.read(SettingKeys::FAQAdded));
@@ -243,5 +258,66 @@ TEST_F(CaptureDispatcherTest, AFailingPassNeverEscapesTheHandler)
     dispatcher.HandleClipboardChange();
     EXPECT_EQ(table.count(), 2);
     EXPECT_TRUE(settings.read(SettingKeys::FAQAdded));
+}
+} // namespace
+
+namespace {
+TEST_F(CaptureDispatcherTest, AFailedTryWaitsWithoutHoldingUpTheProgram)
+{
+    dispatcher.setRetryDelayMs(50);
+    clipboard.current = snapshot({"text"}, QStringLiteral("kept on the second try"));
+    clipboard.failingSnapshots = 1;
+    bool programRan = false;
+    QTimer::singleShot(0, [&programRan] { programRan = true; });
+
+    dispatcher.HandleClipboardChange();
+    EXPECT_EQ(table.count(), 0) << "the handler returned before the wait was over";
+    EXPECT_TRUE(dispatcher.isBusy());
+
+    ASSERT_TRUE(passEnds());
+    EXPECT_TRUE(programRan) << "events were handled during the wait";
+    ASSERT_EQ(table.count(), 1);
+    EXPECT_EQ(table.at(0).theContent, QStringLiteral("kept on the second try\r\n"));
+    EXPECT_EQ(views.lastCopied, QList<qint64>{table.at(0).id});
+    EXPECT_TRUE(views.notices.isEmpty());
+}
+
+TEST_F(CaptureDispatcherTest, AChangeDuringTheWaitOfASnapshotIsHandledAfterIt)
+{
+    QObject::connect(&clipboard, &Clipboard::changed, &dispatcher, &CaptureDispatcher::HandleClipboardChange);
+    breakTheExclusionList(true);
+    ClipboardSnapshot request;
+    request.hasText = true;
+    request.text = QStringLiteral("sent by a request");
+    std::optional<qint64> answered;
+
+    dispatcher.HandleSnapshot(request, [&answered](qint64 id) { answered = id; });
+    ASSERT_FALSE(answered.has_value());
+    EXPECT_THROW(dispatcher.HandleSnapshot(request), TuckloError);
+    breakTheExclusionList(false);
+    clipboard.setText(QStringLiteral("copied meanwhile"));
+    EXPECT_EQ(table.count(), 0) << "no pass runs inside another";
+
+    ASSERT_TRUE(passEnds());
+    ASSERT_EQ(table.count(), 2);
+    EXPECT_EQ(table.at(0).theContent, QStringLiteral("sent by a request\r\n"));
+    EXPECT_EQ(answered, table.at(0).id);
+    EXPECT_EQ(table.at(1).theContent, QStringLiteral("copied meanwhile\r\n"));
+    EXPECT_EQ(views.lastCopied, (QList<qint64>{table.at(0).id, table.at(1).id}));
+}
+
+TEST_F(CaptureDispatcherTest, TheAnsweringSnapshotCallReturnsTheItemKeptOnARetry)
+{
+    breakTheExclusionList(true);
+    QTimer::singleShot(0, [this] { breakTheExclusionList(false); });
+    ClipboardSnapshot request;
+    request.hasText = true;
+    request.text = QStringLiteral("sent by a request");
+
+    const qint64 id = dispatcher.HandleSnapshot(request);
+
+    ASSERT_EQ(table.count(), 1);
+    EXPECT_EQ(id, table.at(0).id);
+    EXPECT_FALSE(dispatcher.isBusy());
 }
 } // namespace

@@ -15,6 +15,7 @@
 #include "store/ItemIcons.h"
 #include "store/ItemRecord.h"
 #include "store/ItemTable.h"
+#include "support/CaseNames.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -322,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"FolderAtLimit", [](SettingsStore &s) { s.write(SettingKeys::FolderSize, 20); }, true, 20, true},
         FilterCase{"FolderOverLimit", [](SettingsStore &s) { s.write(SettingKeys::FolderSize, 20); }, true, 21, false},
         FilterCase{"FileLimitSparesFolders", [](SettingsStore &s) { s.write(SettingKeys::FileSize, 20); }, true, 21, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+    caseName);
 
 // The question before a large file or folder, with each answer.
 struct AnswerCase
@@ -363,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, FileCaptureQuestionTest,
                          ::testing::Values(AnswerCase{"Yes", Prompter::Button::Yes, true, 0, 0},
                                            AnswerCase{"No", Prompter::Button::No, false, 1024, 1},
                                            AnswerCase{"Cancel", Prompter::Button::Cancel, false, 0, 0}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST_F(FileCaptureTest, TheQuestionComesOnlyAboveTheBoundAndOnlyWithoutALimit)
 {

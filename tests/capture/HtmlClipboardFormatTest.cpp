@@ -1,4 +1,5 @@
 #include "platform/HtmlClipboardFormat.h"
+#include "support/CaseNames.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"><span>s</span>", "",
                   "<span>s</span>"},
         BlockCase{"OtherMetaTagsStay", "<meta name=\"x\"><span>s</span>", "", "<meta name=\"x\"><span>s</span>"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(HtmlFormatBlock, LayoutOfASmallBlock)
 {

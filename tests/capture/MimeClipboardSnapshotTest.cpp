@@ -1,7 +1,7 @@
 #include "platform/HtmlClipboardFormat.h"
 #include "platform/MimeClipboardSnapshot.h"
+#include "support/TestPictures.h"
 
-#include <QBuffer>
 #include <QMimeData>
 #include <gtest/gtest.h>
 
@@ -10,15 +10,6 @@ namespace {
 QByteArray utf16le(const QString &text)
 {
     return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-}
-
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
 }
 
 QImage smallPicture()
@@ -95,7 +86,7 @@ TEST(MimeClipboardSnapshot, PictureFromEncodedBytesOrQtsImage)
     const QImage picture = smallPicture();
     for (const char *format : {"PNG", "BMP"}) {
         QMimeData mime;
-        mime.setData(QStringLiteral("image/%1").arg(QString::fromLatin1(format).toLower()), encoded(picture, format));
+        mime.setData(QStringLiteral("image/%1").arg(QString::fromLatin1(format).toLower()), TestPictures::encoded(picture, format));
         const ClipboardSnapshot snapshot = readClipboardSnapshot(mime);
         ASSERT_TRUE(snapshot.hasPicture) << format;
         EXPECT_EQ(snapshot.picture.convertToFormat(QImage::Format_RGB32), picture) << format;

@@ -1,6 +1,7 @@
 #include "capture/Recognition.h"
 
 #include "common/TuckloError.h"
+#include "support/CaseNames.h"
 #include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,6 @@ struct TextCase
     QString text;
     bool expected;
 };
-
-auto caseName = [](const auto &info) { return std::string(info.param.name); };
 
 class IsLinkTest : public ::testing::TestWithParam<TextCase> {};
 

@@ -1,4 +1,5 @@
 #include "capture/RtfReader.h"
+#include "support/CaseNames.h"
 #include "support/QtPrinting.h"
 
 #include <QColor>
@@ -111,8 +112,6 @@ struct TextCase
     QByteArray rtf;
     QString text;
 };
-
-auto caseName = [](const auto &info) { return std::string(info.param.name); };
 
 class RtfReaderTextTest : public ::testing::TestWithParam<TextCase> {};
 

@@ -1,4 +1,5 @@
 #include "common/CommaText.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
         JoinCase{"EmptyItemsAmongOthers", {"", "a", "", ""}, ",a,,"},
         JoinCase{"NonAsciiIsPlain", {QStringLiteral("caf\u00e9"), QStringLiteral("\u65e5\u672c")},
                  QStringLiteral("caf\u00e9,\u65e5\u672c")}),
-    [](const auto &info) { return std::string(info.param.name); });
+    caseName);
 
 struct SplitCase
 {
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"QuotedItemEndsAtClosingQuote", "\"a b\"c", {"a b", "c"}},
         SplitCase{"UnclosedQuoteRunsToTheEnd", "x,\"a, b", {"x", "a, b"}},
         SplitCase{"OnlyBlanks", "   ", {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(TickedCaptions, WritesLengthPrefixedTickedItems)
 {

@@ -1,3 +1,4 @@
+#include "support/CaseNames.h"
 #include "support/TableFixture.h"
 
 #include "history/ItemCountText.h"
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         GroupTextCase{"caption", colCaption,
                       {"Caption: alpha (1 Items)", "  alpha", "Caption: beta (1 Items)", "  beta",
                        "Caption: delta (1 Items)", "  delta", "Caption: gamma (1 Items)", "  gamma"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(ItemGroupingTest, GroupRowsAreNoItemsAndDataRowsAre)
 {

@@ -36,6 +36,9 @@ protected:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         views = std::make_unique<ItemViews>(model, search, settings, nullptr);
         views->setClock(clock);
+        constexpr auto fatal = QAbstractItemModelTester::FailureReportingMode::Fatal;
+        columnFiltersTester = std::make_unique<QAbstractItemModelTester>(&views->columnFilters(), fatal);
+        groupingTester = std::make_unique<QAbstractItemModelTester>(&views->grouping(), fatal);
         views->resize(1100, 600);
         views->setVisible(true);
         QObject::connect(views.get(), &ItemViews::previewRequested, [this](qint64 id) { previews << id; });
@@ -87,6 +90,8 @@ protected:
     }
 
     std::unique_ptr<ItemViews> views;
+    std::unique_ptr<QAbstractItemModelTester> columnFiltersTester;
+    std::unique_ptr<QAbstractItemModelTester> groupingTester;
     QList<qint64> previews;
     int groupRowFocuses = 0;
 };

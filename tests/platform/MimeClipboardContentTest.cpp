@@ -1,26 +1,13 @@
 #include "platform/HtmlClipboardBlock.h"
 #include "platform/MimeClipboardContent.h"
 #include "platform/MimeClipboardSnapshot.h"
-
-#include <QBuffer>
-#include <QImage>
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-
-QByteArray png()
-{
-    QImage image(3, 2, QImage::Format_RGB32);
-    image.fill(qRgb(10, 200, 30));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 struct WriteCase
 {
@@ -43,8 +30,9 @@ TEST(MimeClipboardContent, EachKindOfContentIsOfferedAsDesktopProgramsPasteIt)
     html.htmlFormat = BuildHtmlClipboardBlock(QString::fromUtf8("<b>é</b>"));
     ClipboardContent rtf = textContent(QStringLiteral("Rich"));
     rtf.rtf = "{\\rtf1\\ansi Rich\\par}";
+    const QByteArray png = TestPictures::makePng({3, 2}, qRgb(10, 200, 30));
     ClipboardContent picture;
-    picture.picturePng = png();
+    picture.picturePng = png;
     ClipboardContent files;
     files.filePaths = {QString::fromUtf8("/tmp/a b/Grüße.txt"), QStringLiteral("/tmp/folder")};
 
@@ -63,7 +51,7 @@ TEST(MimeClipboardContent, EachKindOfContentIsOfferedAsDesktopProgramsPasteIt)
         {"rich text with its text", rtf,
          {{"text/plain", "Rich"}, {"text/rtf", "{\\rtf1\\ansi Rich\\par}"}, {"application/rtf", "{\\rtf1\\ansi Rich\\par}"}},
          [](const ClipboardSnapshot &s) { EXPECT_EQ(s.rtf, "{\\rtf1\\ansi Rich\\par}"); }},
-        {"picture", picture, {{"image/png", png()}},
+        {"picture", picture, {{"image/png", png}},
          [](const ClipboardSnapshot &s) {
              ASSERT_TRUE(s.hasPicture);
              EXPECT_EQ(s.picture.pixel(0, 0), qRgb(10, 200, 30));

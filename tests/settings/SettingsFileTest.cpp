@@ -7,6 +7,7 @@
 #include "settings/SettingsStore.h"
 
 #include "SettingsTestSupport.h"
+#include "support/CaseNames.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodingCase{"Utf8Mark", QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9\r\n"), {QStringLiteral("caf\u00e9")}},
         DecodingCase{"NoMarkIsWindows1252", QByteArray("caf\xE9 \x80 \x93q\x94\r\n\x81"),
                      {QStringLiteral("caf\u00e9 \u20ac \u201cq\u201d"), QStringLiteral("\u0081")}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(SettingsFileTest, MissingFileLeavesTheLinesAsTheyWere)
 {

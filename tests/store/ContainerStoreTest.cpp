@@ -1,6 +1,7 @@
 #include "common/TuckloError.h"
 #include "store/ContainerCodec.h"
 #include "store/ContainerStore.h"
+#include "support/CaseNames.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -338,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ContainerAdoption,
             layout.removeAt(colNotes);
             return layout;
         }}),
-    [](const auto &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(ContainerStoreTest, FailedSavesAreSilentAndLeaveTheJournal)
 {

@@ -1,6 +1,7 @@
 #include "store/ItemIcons.h"
 #include "common/TuckloError.h"
 #include "platform/fake/FakeFileTypeIcons.h"
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -167,6 +168,22 @@ TEST_F(ItemIconsTest, AFailedWriteStillReturnsTheIconAndTheNextWriteCatchesUp)
     icons.setIconsFilePath(iconsPath());
     EXPECT_EQ(icons.AddItemIcon(text), 8);
     EXPECT_EQ(iconsOnDisk(), icons.iconList().icons());
+}
+
+TEST_F(ItemIconsTest, AFailedWriteIsLoggedAsTheStoresWarningWithoutTheItemsFile)
+{
+    (void)icons.LoadItemIcons();
+    const QString privateFile = writeText(QStringLiteral("salary-review.txt"));
+    icons.setIconsFilePath(file(QStringLiteral("no-such-folder/Icons.stm")));
+
+    LogCapture log;
+    icons.AddItemIcon(privateFile);
+
+    ASSERT_EQ(log.messages().size(), 1);
+    const LogCapture::Message &message = log.messages().first();
+    EXPECT_EQ(message.type, QtWarningMsg);
+    EXPECT_EQ(message.category, QStringLiteral("tucklo.store"));
+    EXPECT_FALSE(message.text.contains(QStringLiteral("salary-review"))) << qPrintable(message.text);
 }
 
 TEST_F(ItemIconsTest, ADamagedIconsFileIsMovedAsideAndTheListStartsAgain)

@@ -1,5 +1,6 @@
 #include "common/TuckloError.h"
 #include "store/ItemTable.h"
+#include "support/CaseNames.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, ColumnSizes,
                          ::testing::Values(CutCase{"Caption", colCaption, 255}, CutCase{"CopiedFrom", colCopiedFrom, 255},
                                            CutCase{"Group", colGroup, 50}, CutCase{"ApplicationName", colApplicationName, 100},
                                            CutCase{"Notes", colNotes, 1000}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST(ItemTable, ContentIsNeverCutAndACutKeepsSurrogatePairsWhole)
 {

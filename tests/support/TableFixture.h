@@ -12,6 +12,7 @@
 #include "store/ItemIcons.h"
 #include "store/ItemTable.h"
 
+#include <QAbstractItemModelTester>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -34,6 +35,10 @@ struct ItemModelParts
     ItemTable table;
     ItemModel model{table, icons, settings};
     ItemFilterModel search;
+    // Qt's model tester checks the model's invariants (rows and parents agree, indexes stay
+    // valid, signals match the rows) after every change a test makes; a broken invariant
+    // ends the test program with the tester's message.
+    QAbstractItemModelTester searchTester{&search, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
 // The card and table views over those parts, as the main window builds them, not shown.
@@ -42,6 +47,8 @@ struct ItemViewParts : ItemModelParts
     ItemViewParts() { views.setClock(clock); }
 
     ItemViews views{model, search, settings, nullptr};
+    QAbstractItemModelTester columnFiltersTester{&views.columnFilters(), QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QAbstractItemModelTester groupingTester{&views.grouping(), QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
 // The table view's chain of models without widgets: item model, search filter, column
@@ -112,4 +119,6 @@ public:
 
     ColumnFilterModel filters;
     ItemGroupingModel grouping;
+    QAbstractItemModelTester filtersTester{&filters, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QAbstractItemModelTester groupingTester{&grouping, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };

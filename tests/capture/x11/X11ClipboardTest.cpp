@@ -4,8 +4,8 @@
 #include "platform/HtmlClipboardFormat.h"
 #include "platform/linux/X11Clipboard.h"
 #include "platform/linux/X11SourceApplications.h"
+#include "support/TestPictures.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -32,15 +32,6 @@ QImage smallPicture()
     image.fill(qRgb(0, 128, 0));
     image.setPixel(2, 1, qRgb(255, 0, 0));
     return image;
-}
-
-QByteArray png(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 QByteArray fragmentOf(const QByteArray &block)
@@ -166,7 +157,7 @@ TEST_F(X11ClipboardTest, WhatXclipOffers)
              EXPECT_EQ(s.rtf, "{\\rtf1\\ansi Hallo\\par}");
              EXPECT_FALSE(s.hasText);
          }},
-        {"png picture", "image/png", png(picture),
+        {"png picture", "image/png", TestPictures::encoded(picture),
          [picture](const ClipboardSnapshot &s) {
              ASSERT_TRUE(s.hasPicture);
              EXPECT_EQ(s.picture.convertToFormat(QImage::Format_RGB32), picture);

@@ -1,0 +1,15 @@
+#include "Logging.h"
+
+Q_LOGGING_CATEGORY(lcCommon, "tucklo.common")
+Q_LOGGING_CATEGORY(lcStore, "tucklo.store")
+Q_LOGGING_CATEGORY(lcSettings, "tucklo.settings")
+Q_LOGGING_CATEGORY(lcCapture, "tucklo.capture")
+Q_LOGGING_CATEGORY(lcPlatform, "tucklo.platform")
+Q_LOGGING_CATEGORY(lcExport, "tucklo.export")
+Q_LOGGING_CATEGORY(lcHistory, "tucklo.history")
+Q_LOGGING_CATEGORY(lcPreview, "tucklo.preview")
+Q_LOGGING_CATEGORY(lcActions, "tucklo.actions")
+Q_LOGGING_CATEGORY(lcWindow, "tucklo.window")
+Q_LOGGING_CATEGORY(lcQuick, "tucklo.quick")
+Q_LOGGING_CATEGORY(lcOnline, "tucklo.online")
+Q_LOGGING_CATEGORY(lcApp, "tucklo.app")
