@@ -1,6 +1,6 @@
 #include "DeleteSelected.h"
 
-#include "ItemDeletion.h"
+#include "ItemDeleter.h"
 #include "history/ItemViews.h"
 #include "common/Translate.h"
 #include "platform/Prompter.h"

@@ -3,7 +3,7 @@
 #include "HistorySession.h"
 
 #include "actions/ItemCopyBack.h"
-#include "actions/ItemDeletion.h"
+#include "actions/ItemDeleter.h"
 #include "capture/CaptureDispatcher.h"
 #include "common/TuckloError.h"
 #include "settings/SettingsKeys.h"

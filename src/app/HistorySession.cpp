@@ -2,7 +2,7 @@
 
 #include "StartupFolders.h"
 
-#include "actions/ItemDeletion.h"
+#include "actions/ItemDeleter.h"
 #include "capture/CaptureContext.h"
 #include "capture/CaptureDispatcher.h"
 #include "capture/CaptureSound.h"

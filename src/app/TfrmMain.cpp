@@ -9,7 +9,7 @@
 #include "actions/ExportToExcel.h"
 #include "actions/ImageItemAdding.h"
 #include "actions/ItemActions.h"
-#include "actions/ItemDeletion.h"
+#include "actions/ItemDeleter.h"
 #include "actions/ItemMenu.h"
 #include "actions/TableLayoutCommands.h"
 #include "actions/TextItemAdding.h"

@@ -1,4 +1,5 @@
 #include "actions/TfrmCaptureForm.h"
+#include "support/CaseNames.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false, QRect(1, 2, 3, 4)},
         GestureCase{"otherKeysDoNotClose", [](QWidget *f) { QTest::keyClick(f, Qt::Key_Return); }, false,
                     QRect(1, 2, 3, 4)}),
-    [](const auto &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(CaptureForm, CoversTheScreenWithoutABorderAboveOtherWindows)
 {

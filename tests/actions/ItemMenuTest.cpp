@@ -1,5 +1,6 @@
 #include "actions/ItemMenu.h"
 
+#include "support/CaseNames.h"
 #include "support/TableFixture.h"
 
 #include "settings/SettingsKeys.h"
@@ -74,7 +75,7 @@ TEST_P(ItemMenuRuleTest, EntriesFollowTheSelection)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ItemMenuRuleTest, ::testing::ValuesIn(ruleCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         caseName);
 
 void touch(const QString &path)
 {

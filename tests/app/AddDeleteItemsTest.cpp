@@ -16,6 +16,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsStore.h"
 #include "store/ContainerStore.h"
+#include "support/CaseNames.h"
 #include "support/TestEnvironment.h"
 #include "support/ViewSelection.h"
 
@@ -198,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"richTextNamedLikeAStoredFile",
                    {{"notes.txt", ctRichText, false, "notes.txt"}, {"other"}}, {0}, {}, Prompter::Button::Yes, true,
                    {QStringLiteral("other")}, {QStringLiteral("notes.txt")}, {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(AddDeleteItemsTest, OnlyProtectedSelectedDeletesNothingAndDeselectsThem)
 {
@@ -486,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedTextCase{"link", "https://example.org/page", ctLink, "https://example.org/page\r\n"},
                       TypedTextCase{"address", "someone@example.org", ctLink, "someone@example.org\r\n"},
                       TypedTextCase{"onlyBlanks", "   \n  ", -1, ""}),
-    [](const auto &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(AddTextItemTest, TextAlreadyKeptIsOnlyMarkedAsUsed)
 {
@@ -635,6 +636,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, AddImageItemAddsNothing,
                                            NothingAddedCase{"clickWithoutDrag", true, QRect(10, 10, 0, 0)},
                                            NothingAddedCase{"noWidth", true, QRect(10, 10, 0, 40)},
                                            NothingAddedCase{"noHeight", true, QRect(10, 10, 40, 0)}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         caseName);
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
+#include "support/CaseNames.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -108,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"checkBoxFromInactive", "0", [](TfrmMain &w) { w.frame().topStrip()->activeBox()->click(); }},
         SwitchCase{"menuEntryFromActive", "1", [](TfrmMain &w) { w.frame().mainMenu()->active()->trigger(); }},
         SwitchCase{"menuEntryFromInactive", "0", [](TfrmMain &w) { w.frame().mainMenu()->active()->trigger(); }}),
-    [](const auto &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(MainWindowFrameTest, AnInactiveSwitchSurvivesARestart)
 {
@@ -179,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Any other value stands side by side, so its width goes where ArrangePanes reads it.
         SplitterCase{"otherValueSideBySide", "2", Qt::Horizontal, QStringLiteral("Main Splitter Horizontal"),
                      QStringLiteral("Main Splitter Vertical")}),
-    [](const auto &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(MainWindowFrameTest, NavigationSplitterRefusesWidthsBeyond177)
 {
@@ -233,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ViewChoiceCase{"defaultFromResearch", "1", "dxNavBar1Default", ItemViews::View::Cards, 2},
                       ViewChoiceCase{"researchFromDefault", "2", "dxNavBar1Research", ItemViews::View::Table, 1},
                       ViewChoiceCase{"defaultAgain", "2", "dxNavBar1Default", ItemViews::View::Cards, 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(MainWindowFrameTest, LastCopiedShowsTheFirstLineOfTheTouchedItem)
 {
@@ -280,7 +281,7 @@ TEST_P(FirstCardTest, FocusFirstRecordSelectsTheMostRecentlyUsedCard)
 INSTANTIATE_TEST_SUITE_P(Cases, FirstCardTest,
                          ::testing::Values(FirstCardCase{"olderItemUsedLater", 45001.5, 45001.25, 1},
                                            FirstCardCase{"sameMomentLaterKeptFirst", 45001.5, 45001.5, 2}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST_F(MainWindowFrameTest, TypingInTheSearchBoxFiltersOnceTheUserPauses)
 {

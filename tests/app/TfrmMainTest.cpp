@@ -10,6 +10,7 @@
 #include "settings/SettingsStore.h"
 #include "store/ContainerStore.h"
 #include "store/IconList.h"
+#include "support/CaseNames.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         FolderFailureCase{"leftoverCannotBeDeleted",
                           [](const QString &settings) { TestEnvironment::writeFile(settings + QStringLiteral("hItem.html/inside"), "x"); },
                           "Please run Tucklo \"as administrator\""}),
-    [](const auto &info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(TfrmMainTest, ConfirmExitAsksExceptAtTheEndOfTheSession)
 {

@@ -2,6 +2,7 @@
 
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"negative", -50, -7, 800, 600, QSize(1920, 1080), QRect(0, 0, 800, 600)},
         // A window wider than the screen centres to a negative left, which becomes 0.
         PlacementCase{"centredTooWide", {}, {}, 2400, 600, QSize(1920, 1080), QRect(0, 240, 1000, 720)}),
-    [](const auto &info) { return std::string(info.param.name); });
+    caseName);
 } // namespace
 
 TEST(RestoreWindowPlacement, MaximizedIgnoresTheOtherKeys)

@@ -1,4 +1,5 @@
 #include "RunningProgram.h"
+#include "support/TestPictures.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -199,10 +200,8 @@ void RunningProgram::copyWithXclip(const QString &type, const QByteArray &data)
 
 void RunningProgram::copyWithXclip(const QImage &picture)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    const QByteArray png = TestPictures::encoded(picture);
+    ASSERT_FALSE(png.isEmpty());
     copyWithXclip(QStringLiteral("image/png"), png);
 }
 

@@ -3,6 +3,7 @@
 #include "WindowLayout.h"
 
 #include "store/ItemRecord.h"
+#include "support/TestPictures.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>
@@ -150,11 +151,7 @@ const Look linkOrPage{"a link or a page", [](const QImage &preview) {
 
 QByteArray png(const QImage &image)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestPictures::encoded(image);
 }
 
 QImage gradient(Qt::Orientation orientation, const QColor &from, const QColor &to)

@@ -4,6 +4,7 @@
 #include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeDesktopLauncher.h"
 #include "platform/fake/ScriptedPrompter.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,6 @@ TEST_P(CommentsTest, TheSupportAddressGoesToTheMailProgramOrOnRequestToTheClipbo
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommentsTest, ::testing::ValuesIn(commentsCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         caseName);
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "preview/PreviewLongStep.h"
 #include "preview/PreviewPane.h"
 #include "store/ItemFiles.h"
+#include "support/CaseNames.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LongStepWaitTest,
                          ::testing::Values(WaitCase{"slowStepPastTheDelay", 400, 100, true},
                                            WaitCase{"slowStepWithinTheDelay", 150, 3000, false},
                                            WaitCase{"quickStep", 0, 400, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST(BusyNoticeTest, StaysWhileAnyStepIsBusyAndShowsABusyBar)
 {
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SettingCase{"mainWithPopup", PreviewPane::Role::Main, true, true},
                       SettingCase{"mainWithoutPopup", PreviewPane::Role::Main, false, false},
                       SettingCase{"detachedWithoutPopupSetting", PreviewPane::Role::Detached, false, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+    caseName);
 
 // Another preview asked for while a long step runs replaces it; the step's late result
 // changes nothing.

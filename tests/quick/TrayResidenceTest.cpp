@@ -5,6 +5,7 @@
 #include "platform/fake/FakeWindowStacking.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
+#include "support/CaseNames.h"
 
 #include <QWidget>
 
@@ -46,7 +47,7 @@ TEST_P(WindowCoverTest, CoveredOnlyWhenNothingOfTheWindowIsLeft)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowCoverTest, ::testing::ValuesIn(coverCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         caseName);
 
 class TrayResidenceTest : public ::testing::Test
 {
@@ -124,7 +125,7 @@ TEST_P(TaskbarStateTest, TheButtonFollowsTheTrayTheSettingAndTheWindowState)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TaskbarStateTest, ::testing::ValuesIn(taskbarCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST_F(TrayResidenceTest, ShowingFromTheTrayTakesTheButtonAwayUnlessTheSettingKeepsIt)
 {

@@ -1,6 +1,7 @@
 #include "window/NavigationController.h"
 #include "window/NavigationPane.h"
 #include "window/NavigationState.h"
+#include "support/CaseNames.h"
 
 #include <QAction>
 
@@ -81,7 +82,7 @@ TEST_P(NavigationRuleTest, EnabledEntriesFollowTheState)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NavigationRuleTest, ::testing::ValuesIn(ruleCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         caseName);
 
 // What the item views report, in the order they report it, and the entries the pane's
 // actions show afterwards.
@@ -166,7 +167,7 @@ TEST_P(NavigationSequenceTest, ThePaneShowsTheEntriesTheReportsAllow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NavigationSequenceTest, ::testing::ValuesIn(sequenceCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST(NavigationPaneTest, EveryEntryIsFoundByItsComponentName)
 {

@@ -10,6 +10,7 @@
 #include "platform/Clipboard.h"
 #include "settings/SettingsKeys.h"
 #include "store/ItemTable.h"
+#include "support/TestPictures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -55,16 +56,7 @@ protected:
         return addItem(contentType, name, folders.dataFolder + name);
     }
 
-    static QByteArray pngBytes(QRgb colour = qRgb(200, 30, 40))
-    {
-        QImage picture(5, 4, QImage::Format_RGB32);
-        picture.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-        return bytes;
-    }
+    static QByteArray pngBytes(QRgb colour = qRgb(200, 30, 40)) { return TestPictures::makePng(QSize(5, 4), colour); }
 
     ClipboardType clipboard;
     SilentSound sound;

@@ -1,4 +1,4 @@
-#include "ItemDeletion.h"
+#include "ItemDeleter.h"
 
 #include "capture/CaptureContext.h"
 #include "common/Translate.h"
