@@ -36,8 +36,8 @@ class CaptureBench
 public:
     explicit CaptureBench(int n)
         : folders(DataFolders::local(m_dir.path()).switchedTo(m_dir.path() + QStringLiteral("/data"))),
-          icons(folders.iconsFile(), fileTypeIcons),
-          context{table, settings, folders, icons, clock, prompter, sources, views},
+          icons(folders.iconsFile(), fileTypeIcons), context{table, settings, folders, icons,
+                                                             clock, prompter, sources, views},
           recorder(context), pictures(context, recorder), files(context, recorder),
           dispatcher(context, CaptureDispatcher::Parts{clipboard, recorder, pictures, files, sound})
     {

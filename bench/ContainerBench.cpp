@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-
 // Item-store figures at 1k, 10k and 100k text items of about 300 characters.
 namespace {
 using namespace BenchItems;
@@ -65,7 +64,7 @@ void BM_PersistOneChange(benchmark::State &state)
     store.load();
     int n = int(state.range(0)) + 1000;
     for (auto _ : state) {
-        table.append(textItem(++n)); // durable when it returns
+        table.append(textItem(++n));       // durable when it returns
         QCoreApplication::processEvents(); // the idle fold, when one is due
     }
     reportMemory(state);

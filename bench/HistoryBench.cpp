@@ -73,15 +73,18 @@ public:
                 record.theContent += itemText(n + record.theContent.size());
             break;
         case 2: {
-            const QString body = QStringLiteral("<html><body><!--StartFragment--><p><b>%1</b> %2</p><!--EndFragment--></body></html>")
-                                     .arg(record.caption.toHtmlEscaped(), record.theContent.toHtmlEscaped());
+            const QString body =
+                QStringLiteral("<html><body><!--StartFragment--><p><b>%1</b> %2</p><!--EndFragment--></body></html>")
+                    .arg(record.caption.toHtmlEscaped(), record.theContent.toHtmlEscaped());
             record.theContent = QStringLiteral("Version:0.9\r\nStartHTML:-1\r\nEndHTML:-1\r\n") + body;
             record.contentType = ctHTML;
             break;
         }
         case 3:
-            record.theContent = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 {\\b %1}\\par %2\\par}")
-                                    .arg(record.caption, QString(record.theContent).replace(QStringLiteral("\r\n"), QStringLiteral("\\par ")));
+            record.theContent =
+                QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 {\\b %1}\\par %2\\par}")
+                    .arg(record.caption,
+                         QString(record.theContent).replace(QStringLiteral("\r\n"), QStringLiteral("\\par ")));
             record.contentType = ctRichText;
             break;
         default:
@@ -105,7 +108,8 @@ void BM_PreviewRebuild(benchmark::State &state)
         if (bench.pane.visibleViewer() == PreviewPane::Viewer::Web) {
             // The web engine loads and draws the page in its own processes: until loaded.
             QEventLoop loop;
-            QObject::connect(bench.pane.findChild<PreviewWebView *>(), &PreviewWebView::loadFinished, &loop, &QEventLoop::quit);
+            QObject::connect(bench.pane.findChild<PreviewWebView *>(), &PreviewWebView::loadFinished, &loop,
+                             &QEventLoop::quit);
             loop.exec();
         }
         bench.pane.repaint();
@@ -116,7 +120,11 @@ void BM_PreviewRebuild(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_PreviewRebuild)->DenseRange(0, 3)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewRebuild)
+    ->DenseRange(0, 3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The table view grouped by a column, as the model chain of the main window builds it:

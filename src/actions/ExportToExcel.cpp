@@ -16,7 +16,8 @@ namespace {
 constexpr int ProgressDelayMs = 400;
 } // namespace
 
-ExportToExcel::ExportToExcel(const ItemViews &views, Prompter &prompter, QWidget *dialogParent, ProgressNotice *progress)
+ExportToExcel::ExportToExcel(const ItemViews &views, Prompter &prompter, QWidget *dialogParent,
+                             ProgressNotice *progress)
     : QObject(dialogParent), m_views(views), m_prompter(prompter), m_progress(progress),
       m_chooseFile([dialogParent](const QString &folder) { return ExportFileDialog::choose(dialogParent, folder); })
 {
@@ -46,7 +47,8 @@ void ExportToExcel::run()
     });
     std::atomic_bool cancel = false; // the writer is not interrupted: a half file is never left
     PreviewLongStep::waitWithEvents(
-        writing, {m_progress, TranslateText(QStringLiteral("Exporting")) + QStringLiteral("..."), ProgressDelayMs}, cancel);
+        writing, {m_progress, TranslateText(QStringLiteral("Exporting")) + QStringLiteral("..."), ProgressDelayMs},
+        cancel);
     QGuiApplication::restoreOverrideCursor();
     m_running = false;
 

@@ -23,7 +23,8 @@ public:
 
     // The dialog belongs to dialogParent; messages go through the prompter; progress, when
     // given, shows the pop-up during a long write.
-    ExportToExcel(const ItemViews &views, Prompter &prompter, QWidget *dialogParent, ProgressNotice *progress = nullptr);
+    ExportToExcel(const ItemViews &views, Prompter &prompter, QWidget *dialogParent,
+                  ProgressNotice *progress = nullptr);
 
     // Tests answer the dialog.
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }

@@ -7,8 +7,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-FileDialogSaveLocations::FileDialogSaveLocations(QWidget *parent)
-    : m_parent(parent)
+FileDialogSaveLocations::FileDialogSaveLocations(QWidget *parent) : m_parent(parent)
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     m_lastFolder = QFileInfo(documents).isDir() ? documents : QDir::homePath();
@@ -16,8 +15,8 @@ FileDialogSaveLocations::FileDialogSaveLocations(QWidget *parent)
 
 QString FileDialogSaveLocations::chooseFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(m_parent, TranslateText(QStringLiteral("Save Item As...")),
-                                                             m_lastFolder);
+    const QString folder =
+        QFileDialog::getExistingDirectory(m_parent, TranslateText(QStringLiteral("Save Item As...")), m_lastFolder);
     if (!folder.isEmpty())
         m_lastFolder = folder;
     return folder;

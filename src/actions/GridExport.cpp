@@ -31,15 +31,20 @@ SheetCell cellOf(const QModelIndex &index)
         const double days = value.toDouble();
         return days != 0 ? SheetCell::dateTimeCell(days) : SheetCell();
     }
-    case colItemSize: return SheetCell::decimalCell(value.toDouble());
+    case colItemSize:
+        return SheetCell::decimalCell(value.toDouble());
     case colID:
     case colContentType:
     case colTimesUsed:
-    case colEventType: return SheetCell::integerCell(value.toLongLong());
+    case colEventType:
+        return SheetCell::integerCell(value.toLongLong());
     case colProtected:
-    case colFavorite: return SheetCell::booleanCell(value.toBool());
-    case colWithReminder: return SheetCell::booleanCell(value.toInt() == ReminderIsSet);
-    default: return SheetCell::textCell(value.toString());
+    case colFavorite:
+        return SheetCell::booleanCell(value.toBool());
+    case colWithReminder:
+        return SheetCell::booleanCell(value.toInt() == ReminderIsSet);
+    default:
+        return SheetCell::textCell(value.toString());
     }
 }
 

@@ -21,8 +21,8 @@ public:
     // The steps that need a real screen; tests replace them.
     struct ScreenSteps
     {
-        std::function<QImage()> freezeScreen;                       // the whole screen, pixel for pixel
-        std::function<bool(const QImage &, QRect &)> chooseRegion;  // the capture window
+        std::function<QImage()> freezeScreen;                      // the whole screen, pixel for pixel
+        std::function<bool(const QImage &, QRect &)> chooseRegion; // the capture window
         int settleMs = 250; // how long the screen gets to redraw once the window is hidden
     };
 

@@ -164,7 +164,8 @@ ItemCopyBack::PictureChoice ItemCopyBack::choosePictureOrFile(bool quickMenuMark
 {
     if (quickMenuMark) {
         const QString foreground = ForegroundAppName();
-        return !foreground.isEmpty() && !IsDesktopFileManager(foreground) ? PictureChoice::Picture : PictureChoice::File;
+        return !foreground.isEmpty() && !IsDesktopFileManager(foreground) ? PictureChoice::Picture
+                                                                          : PictureChoice::File;
     }
     switch (m_context.settings.read(SettingKeys::GraphicsStore)) {
     case 1:

@@ -26,8 +26,8 @@ struct CopyBackResult
         NoItem,
     };
     Outcome outcome = Outcome::NoItem;
-    QString copiedAs;          // "text", "html", "rich text", "picture" or "file"
-    QStringList offeredTypes;  // the MIME types now on the clipboard
+    QString copiedAs;         // "text", "html", "rich text", "picture" or "file"
+    QStringList offeredTypes; // the MIME types now on the clipboard
 };
 
 // Puts an item back on the clipboard in the formats it came in, so that another program

@@ -17,8 +17,8 @@ struct DeletionResult
 
     QList<qint64> deleted;
     QList<qint64> keptProtected;
-    QList<qint64> unknown;     // no item has this ID
-    QList<Failure> failures;   // kept: the stored copy is still (partly) there
+    QList<qint64> unknown;   // no item has this ID
+    QList<Failure> failures; // kept: the stored copy is still (partly) there
 
     bool anyDeleted() const { return !deleted.isEmpty(); }
 };

@@ -68,8 +68,7 @@ std::optional<QString> askGroupNameInDialog(QWidget *owner)
 
 } // namespace
 
-ItemMenu::ItemMenu(Parts parts, QWidget *owner)
-    : QObject(owner), m_parts(std::move(parts)), m_menu(new QMenu(owner))
+ItemMenu::ItemMenu(Parts parts, QWidget *owner) : QObject(owner), m_parts(std::move(parts)), m_menu(new QMenu(owner))
 {
     m_menu->setObjectName(QStringLiteral("pmItem"));
     m_menu->setAccessibleName(TranslateText(QStringLiteral("Item menu")));

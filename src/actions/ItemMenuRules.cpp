@@ -13,8 +13,8 @@ ItemMenuEnabling ItemMenuEnablingFor(const ItemMenuSelection &selection)
     if (one) {
         const ItemMenuSelection::Item &item = *selection.item;
         enabling.versions = isFileLike(item.contentType);
-        const bool shareable = item.contentType == ctText || item.contentType == ctLink
-                               || hasPictureExtension(item.caption);
+        const bool shareable =
+            item.contentType == ctText || item.contentType == ctLink || hasPictureExtension(item.caption);
         enabling.share = shareable && selection.tlsAvailable;
     }
     enabling.groupAndProtection = !selection.groupRowSelected;

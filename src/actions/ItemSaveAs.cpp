@@ -121,7 +121,7 @@ bool liesWithin(const QString &path, const QString &folder)
         info = QFileInfo(info.absolutePath());
     const QString canonical = info.canonicalFilePath();
     return !canonicalFolder.isEmpty() && !canonical.isEmpty()
-           && (canonical == canonicalFolder || canonical.startsWith(canonicalFolder + QLatin1Char('/')));
+        && (canonical == canonicalFolder || canonical.startsWith(canonicalFolder + QLatin1Char('/')));
 }
 
 // The stored copy itself, its archive, or a place inside a stored folder.
@@ -138,7 +138,8 @@ ProposedSaveName ItemSaveAs::proposedName(const ItemRecord &item)
     case ctText:
         return {QStringLiteral("Clipboard.txt"), QStringLiteral("txt")};
     case ctLink:
-        return {asSingleFileName(IsEmailAddress(item.caption) ? addressName(item.caption) : linkName(item.caption)), {}};
+        return {asSingleFileName(IsEmailAddress(item.caption) ? addressName(item.caption) : linkName(item.caption)),
+                {}};
     case ctHTML:
         return {QStringLiteral("Clipboard.html"), QStringLiteral("html")};
     case ctRichText:
@@ -198,7 +199,7 @@ SaveAsResult ItemSaveAs::SaveItemAs(const ItemRecord &item, bool zipFolder)
 bool ItemSaveAs::agreesToReplace(const QString &question)
 {
     return m_prompter.ask(TranslateText(question) + QLatin1Char('?'), {Prompter::Button::Yes, Prompter::Button::No})
-           == Prompter::Button::Yes;
+        == Prompter::Button::Yes;
 }
 
 SaveAsResult ItemSaveAs::saveFolder(const ItemRecord &item, bool zipFolder)

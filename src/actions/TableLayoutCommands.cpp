@@ -9,8 +9,7 @@
 
 #include <QAction>
 
-TableLayoutCommands::TableLayoutCommands(Parts parts, QObject *parent)
-    : QObject(parent), m_parts(std::move(parts))
+TableLayoutCommands::TableLayoutCommands(Parts parts, QObject *parent) : QObject(parent), m_parts(std::move(parts))
 {
     connect(m_parts.navigation.saveLayout, &QAction::triggered, this, &TableLayoutCommands::SaveLayout);
     connect(m_parts.navigation.defaultLayout, &QAction::triggered, this, &TableLayoutCommands::DefaultLayout);
@@ -40,8 +39,8 @@ bool TableLayoutCommands::store(const QByteArray &layout)
         SaveGridLayout(m_parts.settingsFolder(), layout);
         return true;
     } catch (const TuckloError &error) {
-        m_parts.prompter.inform(TranslateText(QStringLiteral("The data layout could not be saved.")) + QStringLiteral("\r\n")
-                                + error.message());
+        m_parts.prompter.inform(TranslateText(QStringLiteral("The data layout could not be saved."))
+                                + QStringLiteral("\r\n") + error.message());
         return false;
     }
 }

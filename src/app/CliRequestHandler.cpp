@@ -23,8 +23,9 @@ QJsonObject outcome(qint64 id)
 {
     QJsonObject reply{{QStringLiteral("ok"), true}, {QStringLiteral("id"), id}};
     if (id == 0)
-        reply.insert(QStringLiteral("message"),
-                     QStringLiteral("Nothing was kept: capture is switched off, the settings exclude it, or it is empty."));
+        reply.insert(
+            QStringLiteral("message"),
+            QStringLiteral("Nothing was kept: capture is switched off, the settings exclude it, or it is empty."));
     return reply;
 }
 
@@ -148,7 +149,8 @@ QJsonObject CliRequestHandler::deleteItems(const QJsonObject &request)
     if (!result.failures.isEmpty()) {
         QJsonArray failures;
         for (const DeletionResult::Failure &failure : result.failures)
-            failures.append(QJsonObject{{QStringLiteral("id"), failure.id}, {QStringLiteral("error"), failure.message}});
+            failures.append(
+                QJsonObject{{QStringLiteral("id"), failure.id}, {QStringLiteral("error"), failure.message}});
         reply.insert(QStringLiteral("failed"), failures);
         reply.insert(QStringLiteral("error"), deletionFailureText(result));
     }

@@ -18,11 +18,11 @@ class WindowStacking;
 struct DesktopServices
 {
     Clipboard &clipboard;
-    SourceApplications &sources;       // which program owns the clipboard, which window is in front
+    SourceApplications &sources; // which program owns the clipboard, which window is in front
     WindowStacking &windowStacking;
     TaskbarEntry &taskbarEntry;
-    DesktopLauncher &launcher;         // opening files and addresses, default applications
-    DataProtector &dataProtector;      // protected values of the settings file
+    DesktopLauncher &launcher;    // opening files and addresses, default applications
+    DataProtector &dataProtector; // protected values of the settings file
     FileTypeIcons &fileTypeIcons;
     Prompter &prompter;
     SaveLocationChooser &saveLocations;

@@ -48,7 +48,8 @@ bool HistorySession::prepareFolders()
     case FolderSetup::Ready:
         return true;
     case FolderSetup::CannotCreateFolders:
-        m_services.prompter.inform(TranslateText(QStringLiteral("Error creating data folders, please run Tucklo \"as administrator\"")));
+        m_services.prompter.inform(
+            TranslateText(QStringLiteral("Error creating data folders, please run Tucklo \"as administrator\"")));
         return false;
     case FolderSetup::CannotDeleteLeftovers:
         m_services.prompter.inform(TranslateText(QStringLiteral("Please run Tucklo \"as administrator\"")));
@@ -82,8 +83,8 @@ void HistorySession::createCapture()
 
 ItemCopyBack::Context HistorySession::copyBackContext()
 {
-    return ItemCopyBack::Context{m_table, *m_settings, m_folders, m_services.clipboard, *m_dispatcher,
-                                 m_services.prompter, m_services.sources};
+    return ItemCopyBack::Context{m_table,       *m_settings,         m_folders,         m_services.clipboard,
+                                 *m_dispatcher, m_services.prompter, m_services.sources};
 }
 
 void HistorySession::LoadData(bool reload)
@@ -136,7 +137,8 @@ void HistorySession::emptyTempFolder()
 
 void HistorySession::purgeOldItems()
 {
-    PurgeOldItems(m_table, m_container.get(), StoredCopies{m_folders.dataFolder, m_settings->read(SettingKeys::ZipFolder)},
+    PurgeOldItems(m_table, m_container.get(),
+                  StoredCopies{m_folders.dataFolder, m_settings->read(SettingKeys::ZipFolder)},
                   m_settings->read(SettingKeys::OlderThanDays), m_services.clock.now());
 }
 
@@ -153,7 +155,8 @@ void HistorySession::joinClipboardViewerChain()
 
 void HistorySession::leaveClipboardViewerChain()
 {
-    disconnect(&m_services.clipboard, &Clipboard::changed, m_dispatcher.get(), &CaptureDispatcher::HandleClipboardChange);
+    disconnect(&m_services.clipboard, &Clipboard::changed, m_dispatcher.get(),
+               &CaptureDispatcher::HandleClipboardChange);
 }
 
 void HistorySession::close()

@@ -19,11 +19,18 @@ inline QString runtimeFolder()
 
 inline QString key(const QString &dataFolder)
 {
-    const QByteArray digest = QCryptographicHash::hash(QDir::cleanPath(dataFolder).toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray digest =
+        QCryptographicHash::hash(QDir::cleanPath(dataFolder).toUtf8(), QCryptographicHash::Sha256);
     return QStringLiteral("tucklo-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest.toHex().left(16)));
 }
 
-inline QString lockPath(const QString &dataFolder) { return runtimeFolder() + QLatin1Char('/') + key(dataFolder) + QStringLiteral(".lock"); }
-inline QString socketPath(const QString &dataFolder) { return runtimeFolder() + QLatin1Char('/') + key(dataFolder) + QStringLiteral(".sock"); }
+inline QString lockPath(const QString &dataFolder)
+{
+    return runtimeFolder() + QLatin1Char('/') + key(dataFolder) + QStringLiteral(".lock");
+}
+inline QString socketPath(const QString &dataFolder)
+{
+    return runtimeFolder() + QLatin1Char('/') + key(dataFolder) + QStringLiteral(".sock");
+}
 
 } // namespace InstanceAddress

@@ -38,16 +38,11 @@ private:
 };
 
 LinuxDesktopServices::LinuxDesktopServices()
-    : m_clipboard(std::make_unique<X11Clipboard>()),
-      m_sources(std::make_unique<X11SourceApplications>()),
-      m_windowStacking(std::make_unique<X11WindowStacking>()),
-      m_taskbarEntry(std::make_unique<X11TaskbarEntry>()),
-      m_launcher(std::make_unique<XdgDesktopLauncher>()),
-      m_dataProtector(std::make_unique<KeyFileDataProtector>()),
-      m_fileTypeIcons(std::make_unique<DesktopFileTypeIcons>()),
-      m_prompter(std::make_unique<MessageBoxPrompter>()),
-      m_saveLocations(std::make_unique<WindowFileDialogs>()),
-      m_clock(std::make_unique<SystemClock>())
+    : m_clipboard(std::make_unique<X11Clipboard>()), m_sources(std::make_unique<X11SourceApplications>()),
+      m_windowStacking(std::make_unique<X11WindowStacking>()), m_taskbarEntry(std::make_unique<X11TaskbarEntry>()),
+      m_launcher(std::make_unique<XdgDesktopLauncher>()), m_dataProtector(std::make_unique<KeyFileDataProtector>()),
+      m_fileTypeIcons(std::make_unique<DesktopFileTypeIcons>()), m_prompter(std::make_unique<MessageBoxPrompter>()),
+      m_saveLocations(std::make_unique<WindowFileDialogs>()), m_clock(std::make_unique<SystemClock>())
 {
 }
 

@@ -6,10 +6,14 @@ namespace {
 QMessageBox::StandardButton toStandard(Prompter::Button button)
 {
     switch (button) {
-    case Prompter::Button::Ok: return QMessageBox::Ok;
-    case Prompter::Button::Yes: return QMessageBox::Yes;
-    case Prompter::Button::No: return QMessageBox::No;
-    case Prompter::Button::Cancel: return QMessageBox::Cancel;
+    case Prompter::Button::Ok:
+        return QMessageBox::Ok;
+    case Prompter::Button::Yes:
+        return QMessageBox::Yes;
+    case Prompter::Button::No:
+        return QMessageBox::No;
+    case Prompter::Button::Cancel:
+        return QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
@@ -17,10 +21,14 @@ QMessageBox::StandardButton toStandard(Prompter::Button button)
 Prompter::Button fromStandard(int button)
 {
     switch (button) {
-    case QMessageBox::Yes: return Prompter::Button::Yes;
-    case QMessageBox::No: return Prompter::Button::No;
-    case QMessageBox::Cancel: return Prompter::Button::Cancel;
-    default: return Prompter::Button::Ok;
+    case QMessageBox::Yes:
+        return Prompter::Button::Yes;
+    case QMessageBox::No:
+        return Prompter::Button::No;
+    case QMessageBox::Cancel:
+        return Prompter::Button::Cancel;
+    default:
+        return Prompter::Button::Ok;
     }
 }
 } // namespace

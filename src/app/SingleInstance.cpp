@@ -7,9 +7,10 @@
 #include <QLocalSocket>
 
 namespace {
-const QByteArray showRequest = R"({"command":"show"})" "\n";
+const QByteArray showRequest = R"({"command":"show"})"
+                               "\n";
 constexpr qint64 longestRequest = 1 << 20;
-}
+} // namespace
 
 SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent)
     : QObject(parent), m_dataFolder(dataFolder), m_lock(InstanceAddress::lockPath(dataFolder))

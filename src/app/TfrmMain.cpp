@@ -75,7 +75,8 @@ public:
 TfrmMain::TfrmMain(HistorySession &session, const DesktopServices &services, QWidget *parent)
     : QMainWindow(parent), m_session(session), m_services(services)
 {
-    setWindowTitle(QStringLiteral("%1 %2").arg(QLatin1String(BuildConfig::ProgramName), QLatin1String(BuildConfig::Version)));
+    setWindowTitle(
+        QStringLiteral("%1 %2").arg(QLatin1String(BuildConfig::ProgramName), QLatin1String(BuildConfig::Version)));
     setAccessibleName(windowTitle());
     setWindowIcon(AppIcon::icon());
     resize(871, 762 + 30);
@@ -159,8 +160,9 @@ void TfrmMain::buildFrame()
     m_activeSwitch = new ActiveSwitch(m_frame->topStrip()->activeBox(), menu->active(), settings, saveSettings, this);
     connect(m_activeSwitch, &ActiveSwitch::changed, this, &TfrmMain::onActiveChanged);
     m_tray = new TrayIcon(menu->menu(), this);
-    m_residence = new TrayResidence(*this, m_services.windowStacking, m_services.taskbarEntry, settings,
-                                    [this] { return m_tray->isShown(); }, this);
+    m_residence = new TrayResidence(
+        *this, m_services.windowStacking, m_services.taskbarEntry, settings, [this] { return m_tray->isShown(); },
+        this);
     connect(m_tray, &TrayIcon::leftClicked, m_residence, &TrayResidence::toggleFromTray);
     connectMainMenu();
 }
@@ -172,15 +174,16 @@ void TfrmMain::createViews()
     m_model->setFlagIcons(FlagIcons::protectedIcon(), FlagIcons::favoriteIcon(), FlagIcons::reminderIcon());
     m_filter = new ItemFilterModel(this);
     m_filter->setSourceModel(m_model.get());
-    m_views = new ItemViews(*m_model, *m_filter, settings, [this] { return m_session.saveSettings(); },
-                            m_frame->centre()->listPanel());
+    m_views = new ItemViews(
+        *m_model, *m_filter, settings, [this] { return m_session.saveSettings(); }, m_frame->centre()->listPanel());
     m_frame->centre()->listPanel()->layout()->addWidget(m_views);
     m_preview = new PreviewPane(m_frame->centre()->previewPane());
     m_frame->centre()->previewPane()->layout()->addWidget(m_preview);
     m_model->setClock(m_services.clock);
     m_views->setClock(m_services.clock);
     connect(m_views, &ItemViews::previewRequested, this, &TfrmMain::showPreview);
-    m_detached = std::make_unique<DetachedPreviews>(m_session.itemTable(), *m_preview, [this] { return previewContext(); });
+    m_detached =
+        std::make_unique<DetachedPreviews>(m_session.itemTable(), *m_preview, [this] { return previewContext(); });
     connect(m_preview, &PreviewPane::linkActivated, this, &TfrmMain::openPreviewLink);
     connect(m_detached.get(), &DetachedPreviews::linkActivated, this, &TfrmMain::openPreviewLink);
     connect(m_views, &ItemViews::pressed, this, [this] { m_frame->topStrip()->setStatus(QString()); });
@@ -219,10 +222,10 @@ void TfrmMain::connectNavigation()
                                                            : NavigationState::View::Cards);
     });
     connect(m_views, &ItemViews::groupRowFocused, enabling, &NavigationController::groupRowFocused);
-    new TableLayoutCommands(
-        TableLayoutCommands::Parts{actions, *m_views, *m_frame->topStrip(), m_services.prompter,
-                                   [this] { return m_session.folders().settingsFolder; }, m_designedLayout},
-        this);
+    new TableLayoutCommands(TableLayoutCommands::Parts{actions, *m_views, *m_frame->topStrip(), m_services.prompter,
+                                                       [this] { return m_session.folders().settingsFolder; },
+                                                       m_designedLayout},
+                            this);
     connect(actions.detach, &QAction::triggered, this, [this] { m_detached->DetachPreview(); });
     connect(actions.exportToExcel, &QAction::triggered,
             new ExportToExcel(*m_views, m_services.prompter, this, m_busy.get()), &ExportToExcel::run);
@@ -243,14 +246,18 @@ void TfrmMain::connectNavigation()
 void TfrmMain::createItemMenu()
 {
     const NavigationActions &navigation = m_frame->navigation()->actions();
-    m_itemMenu = new ItemMenu(ItemMenu::Parts{*m_views, m_session.itemTable(), m_session.settings(),
-                                              [this] { return m_session.saveSettings(); }, m_session.folders(),
-                                              navigation.copyToClipboard, navigation.openEdit,
-                                              navigation.deleteSelected, {},
-                                              [this](const QString &path) {
-                                                  m_services.launcher.open(QUrl::fromLocalFile(path));
-                                              }},
-                              this);
+    m_itemMenu = new ItemMenu(
+        ItemMenu::Parts{*m_views,
+                        m_session.itemTable(),
+                        m_session.settings(),
+                        [this] { return m_session.saveSettings(); },
+                        m_session.folders(),
+                        navigation.copyToClipboard,
+                        navigation.openEdit,
+                        navigation.deleteSelected,
+                        {},
+                        [this](const QString &path) { m_services.launcher.open(QUrl::fromLocalFile(path)); }},
+        this);
     connect(m_views, &ItemViews::contextMenuRequested, m_itemMenu, &ItemMenu::popup);
     connect(m_views, &ItemViews::flagCellClicked, this, [this](qint64 id, int column) {
         const bool favorite = column == colFavorite;
@@ -264,7 +271,8 @@ void TfrmMain::createItemMenu()
 void TfrmMain::connectAddingAndDeleting()
 {
     connect(&m_session.itemDeleter(), &ItemDeleter::itemsDeleted, this, &TfrmMain::afterItemsDeleted);
-    m_deleteSelected = new DeleteSelected(*m_views, m_session.itemDeleter(), m_session.settings(), m_services.prompter, this);
+    m_deleteSelected =
+        new DeleteSelected(*m_views, m_session.itemDeleter(), m_session.settings(), m_services.prompter, this);
     m_textAdding = new TextItemAdding(*m_preview, *m_views, m_services.clipboard, this);
     m_imageAdding = new ImageItemAdding(
         *this, m_session.pictureCapture(), m_services.prompter,
@@ -465,7 +473,8 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 {
     // The window manager's close button arrives as a spontaneous event; "Exit" and the
     // end of the session close the window from inside the program.
-    if (event->spontaneous() && !m_closeWithoutAsking && m_created && m_session.settings().read(SettingKeys::MinimizeX)) {
+    if (event->spontaneous() && !m_closeWithoutAsking && m_created
+        && m_session.settings().read(SettingKeys::MinimizeX)) {
         event->ignore();
         showMinimized();
         return;

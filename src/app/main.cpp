@@ -62,11 +62,11 @@ int main(int argc, char **argv)
         CliRequestHandler cliRequests(session);
         instance.setRequestHandler([&cliRequests](const QJsonObject &request) { return cliRequests.handle(request); });
         TerminationSignals terminationSignals;
-        QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &window, &TfrmMain::closeForSessionEnd);
+        QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &window,
+                         &TfrmMain::closeForSessionEnd);
         // The session manager asks before the desktop session ends: close and save now.
-        QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager &) {
-            window.closeForSessionEnd();
-        });
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                         [&window](QSessionManager &) { window.closeForSessionEnd(); });
 
         if (window.startsMinimized())
             window.showMinimized();

@@ -233,7 +233,8 @@ void CaptureDispatcher::keepText(const ClipboardSnapshot &clip, PassState &state
                     record(ctLink);
                 else
                     state.skip = true;
-            } else if ((!clip.hasHtml && settings.read(SettingKeys::CopyText)) || (clip.hasHtml && (htmlStore == 1 || htmlStore == 2))) {
+            } else if ((!clip.hasHtml && settings.read(SettingKeys::CopyText))
+                       || (clip.hasHtml && (htmlStore == 1 || htmlStore == 2))) {
                 record(ctText);
             } else if (!clip.hasHtml) {
                 state.skip = true;
@@ -260,9 +261,10 @@ void CaptureDispatcher::keepFileList(const ClipboardSnapshot &clip, PassState &s
 {
     const bool showNotice = m_context.settings.read(SettingKeys::ShowProgressPopup);
     if (showNotice) {
-        m_context.views.showNotice(TranslateText(QStringLiteral("Wait while copying file/folder (According to your settings)"))
-                                       + QStringLiteral("..."),
-                                   0);
+        m_context.views.showNotice(
+            TranslateText(QStringLiteral("Wait while copying file/folder (According to your settings)"))
+                + QStringLiteral("..."),
+            0);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     bool anyKept = false;

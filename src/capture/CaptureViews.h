@@ -24,6 +24,10 @@ public:
     virtual void markHotKeyMenuStale() {}
     virtual void refreshSidebarLists() {}
     // A short notice in the progress pop-up (shown only when the user wants it).
-    virtual void showNotice(const QString &text, int displayMs) { Q_UNUSED(text); Q_UNUSED(displayMs); }
+    virtual void showNotice(const QString &text, int displayMs)
+    {
+        Q_UNUSED(text);
+        Q_UNUSED(displayMs);
+    }
     virtual void closeNotice() {}
 };

@@ -162,9 +162,9 @@ private:
             return false;
 
         const QString crLf = QStringLiteral("\r\n");
-        const QString question = m_source.name + QStringLiteral(": ") + TranslateText(QStringLiteral("size is more than"))
-            + QLatin1Char(' ') + QString::number(warnLimit) + TranslateText(QStringLiteral("MB, keep anyway"))
-            + QLatin1Char('?') + crLf
+        const QString question = m_source.name + QStringLiteral(": ")
+            + TranslateText(QStringLiteral("size is more than")) + QLatin1Char(' ') + QString::number(warnLimit)
+            + TranslateText(QStringLiteral("MB, keep anyway")) + QLatin1Char('?') + crLf
             + TranslateText(QStringLiteral("Clicking \"No\" will set this size as a limit from now on")) + crLf
             + TranslateText(QStringLiteral("Clicking \"Cancel\" will cancel the operation without setting a limit"));
         using Button = Prompter::Button;
@@ -192,8 +192,8 @@ private:
             storeFile(storedName);
         // A numbered copy keeps the source's folder with its own name, and is measured on the source.
         const bool numbered = storedName != m_source.name;
-        const qint64 id = m_recorder.RecordItem(numbered ? m_source.folder + storedName : m_source.path,
-                                                contentType(), numbered ? m_source.path : QString(), true);
+        const qint64 id = m_recorder.RecordItem(numbered ? m_source.folder + storedName : m_source.path, contentType(),
+                                                numbered ? m_source.path : QString(), true);
         return {true, id};
     }
 
@@ -213,8 +213,8 @@ private:
 
     FileCaptureResult keepUnderNumberedName()
     {
-        const auto [base, extension] = m_source.isFolder ? std::pair{m_source.name, QString()}
-                                                         : splitExtension(m_source.name);
+        const auto [base, extension] =
+            m_source.isFolder ? std::pair{m_source.name, QString()} : splitExtension(m_source.name);
         for (int k = 1;; ++k) {
             const QString candidate = base + QString::number(k) + extension;
             if (!isUsableStoredName(candidate))

@@ -10,8 +10,8 @@ class ItemRecorder;
 // What a capture of one path did.
 struct FileCaptureResult
 {
-    bool kept = false;   // a new item, a replaced stored copy, or our own clipboard's path
-    qint64 itemId = 0;   // the item it made or found current; 0 when none
+    bool kept = false; // a new item, a replaced stored copy, or our own clipboard's path
+    qint64 itemId = 0; // the item it made or found current; 0 when none
 };
 
 // The one way a path becomes an item: stored copies, versions and zipped storage.

@@ -13,8 +13,7 @@ enum class CopyDurability {
 
 // Copies a regular file (or what a link at source points to) over target. Nothing happens
 // when both name the same file. Throws TuckloError with the system's reason on failure.
-void CopyFileSafely(const QString &source, const QString &target,
-                    CopyDurability durability = CopyDurability::Flushed);
+void CopyFileSafely(const QString &source, const QString &target, CopyDurability durability = CopyDurability::Flushed);
 
 // Copies the tree below sourceFolder into targetFolder, creating it and its sub-folders
 // and overwriting files that exist. Symbolic links in the tree are skipped, never

@@ -47,7 +47,8 @@ QList<int> FileVersions::versionNumbers(const QString &storedName) const
 {
     QList<int> numbers;
     // Listed without a name filter: a stored name may hold wildcard characters.
-    const QStringList names = QDir(m_folder).entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList names =
+        QDir(m_folder).entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
         const int number = versionNumberOf(name, storedName);
         if (number >= 0)
@@ -76,7 +77,8 @@ bool FileVersions::makeRoom(const QString &storedName, int keep) const
         } else if (std::rename(QFile::encodeName(path).constData(),
                                QFile::encodeName(versionPath(number + 1, storedName)).constData())
                    != 0) {
-            throw TuckloError(QStringLiteral("Cannot move %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+            throw TuckloError(
+                QStringLiteral("Cannot move %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
         }
     }
     return true;

@@ -48,8 +48,8 @@ public:
     explicit Describer(CaptureContext &context) : m_context(context) {}
 
     // Nothing when the content gives no caption: no row is appended then.
-    std::optional<Description> describe(const QStringList &lines, qint32 contentType,
-                                        const QString &content, const QString &captionOrPath) const
+    std::optional<Description> describe(const QStringList &lines, qint32 contentType, const QString &content,
+                                        const QString &captionOrPath) const
     {
         switch (contentType) {
         case ctText:
@@ -101,8 +101,7 @@ private:
         if (folderPart(measured).isEmpty())
             measured.prepend(m_context.folders.dataFolder);
         const QString source = folderPart(firstLine);
-        const qint64 sizeKB =
-            contentType == ctFolder ? FolderSizeKB(measured, 0) : FileSizeKB(measured);
+        const qint64 sizeKB = contentType == ctFolder ? FolderSizeKB(measured, 0) : FileSizeKB(measured);
         return Description{name, source.isEmpty() ? foregroundCaption() : source, double(sizeKB)};
     }
 
@@ -111,8 +110,7 @@ private:
 
 } // namespace
 
-qint64 ItemRecorder::RecordItem(const QString &content, qint32 contentType,
-                                const QString &captionOrPath, bool refresh)
+qint64 ItemRecorder::RecordItem(const QString &content, qint32 contentType, const QString &captionOrPath, bool refresh)
 {
     SettingsStore &settings = m_context.settings;
     const QString application = ClipboardOwnerApp(m_context.sources);

@@ -96,9 +96,8 @@ QString decodeUpToZero(const QByteArray &block)
 
 bool IsLink(const QString &text)
 {
-    static const std::array<QLatin1StringView, 4> prefixes{
-        QLatin1StringView("ftp://"), QLatin1StringView("https://"), QLatin1StringView("http://"),
-        QLatin1StringView("www.")};
+    static const std::array<QLatin1StringView, 4> prefixes{QLatin1StringView("ftp://"), QLatin1StringView("https://"),
+                                                           QLatin1StringView("http://"), QLatin1StringView("www.")};
     for (const QLatin1StringView prefix : prefixes) {
         if (text.startsWith(prefix, Qt::CaseSensitive))
             return true;

@@ -8,11 +8,20 @@ void appendEscaped(QString &html, QStringView text)
 {
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case u'&': html += QLatin1StringView("&amp;"); break;
-        case u'<': html += QLatin1StringView("&lt;"); break;
-        case u'>': html += QLatin1StringView("&gt;"); break;
-        case u'"': html += QLatin1StringView("&quot;"); break;
-        default: html += c;
+        case u'&':
+            html += QLatin1StringView("&amp;");
+            break;
+        case u'<':
+            html += QLatin1StringView("&lt;");
+            break;
+        case u'>':
+            html += QLatin1StringView("&gt;");
+            break;
+        case u'"':
+            html += QLatin1StringView("&quot;");
+            break;
+        default:
+            html += c;
         }
     }
 }
@@ -47,10 +56,14 @@ QString cssOf(const RtfTextStyle &style)
 QLatin1StringView alignmentCss(RtfAlignment alignment)
 {
     switch (alignment) {
-    case RtfAlignment::Center: return QLatin1StringView(";text-align:center");
-    case RtfAlignment::Right: return QLatin1StringView(";text-align:right");
-    case RtfAlignment::Justify: return QLatin1StringView(";text-align:justify");
-    case RtfAlignment::Left: break;
+    case RtfAlignment::Center:
+        return QLatin1StringView(";text-align:center");
+    case RtfAlignment::Right:
+        return QLatin1StringView(";text-align:right");
+    case RtfAlignment::Justify:
+        return QLatin1StringView(";text-align:justify");
+    case RtfAlignment::Left:
+        break;
     }
     return QLatin1StringView();
 }

@@ -6,11 +6,11 @@
 enum class RtfAction {
     Ignore,
     // destinations
-    SkipGroup,   // a destination whose content is never shown
+    SkipGroup, // a destination whose content is never shown
     FontTable,
     ColourTable,
-    NoText,      // a destination whose own text is not shown but whose result group is
-    ShowText,    // the shown result of an object, shape or field
+    NoText,   // a destination whose own text is not shown but whose result group is
+    ShowText, // the shown result of an object, shape or field
     // document
     AnsiCodePage,
     CharacterSetAnsi,
@@ -25,7 +25,7 @@ enum class RtfAction {
     Green,
     Blue,
     // characters
-    Character,   // the keyword's character
+    Character, // the keyword's character
     Paragraph,
     LineBreak,
     Unicode,

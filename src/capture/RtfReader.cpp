@@ -48,10 +48,7 @@ QString withoutControls(QStringView text)
 class RtfParser
 {
 public:
-    RtfParser(QStringView rtf, bool bytesAsCodePage)
-        : m_tokenizer(rtf, bytesAsCodePage), m_groups(1)
-    {
-    }
+    RtfParser(QStringView rtf, bool bytesAsCodePage) : m_tokenizer(rtf, bytesAsCodePage), m_groups(1) {}
 
     RtfDocument run();
 
@@ -85,9 +82,9 @@ private:
     int m_overflow = 0;               // open groups past the depth limit, without own state
     int m_skipDepth = 0;              // open groups of a skipped destination
     bool m_finished = false;
-    int m_fallbackToSkip = 0;         // characters still to skip after \uN
+    int m_fallbackToSkip = 0; // characters still to skip after \uN
 
-    QByteArray m_bytes;               // bytes waiting to be decoded together
+    QByteArray m_bytes; // bytes waiting to be decoded together
     bool m_expectTrailByte = false;
     RtfByteDecoder m_decoder;
 
@@ -498,7 +495,8 @@ void RtfParser::emitLineBreak()
 
 int RtfParser::currentCodePage() const
 {
-    return m_tables.codePageOf(state().destination == Destination::FontTable ? m_fontBeingDefined : state().format.font);
+    return m_tables.codePageOf(state().destination == Destination::FontTable ? m_fontBeingDefined
+                                                                             : state().format.font);
 }
 
 const RtfTextStyle &RtfParser::currentStyle()

@@ -60,9 +60,15 @@ void RtfTables::setColourComponent(Component component, int value)
 {
     const int clamped = qBound(0, value, 255);
     switch (component) {
-    case Component::Red: m_colourBeingDefined.red = clamped; break;
-    case Component::Green: m_colourBeingDefined.green = clamped; break;
-    case Component::Blue: m_colourBeingDefined.blue = clamped; break;
+    case Component::Red:
+        m_colourBeingDefined.red = clamped;
+        break;
+    case Component::Green:
+        m_colourBeingDefined.green = clamped;
+        break;
+    case Component::Blue:
+        m_colourBeingDefined.blue = clamped;
+        break;
     }
     m_colourBeingDefined.given = true;
 }

@@ -33,10 +33,7 @@ bool isLineBreak(char16_t c)
 
 } // namespace
 
-RtfTokenizer::RtfTokenizer(QStringView rtf, bool bytesAsCodePage)
-    : m_rtf(rtf), m_bytesAsCodePage(bytesAsCodePage)
-{
-}
+RtfTokenizer::RtfTokenizer(QStringView rtf, bool bytesAsCodePage) : m_rtf(rtf), m_bytesAsCodePage(bytesAsCodePage) {}
 
 RtfToken RtfTokenizer::next()
 {

@@ -43,7 +43,8 @@ QString pcreErrorText(int errorCode)
 {
     PCRE2_UCHAR buffer[256];
     const int length = pcre2_get_error_message(errorCode, buffer, std::size(buffer));
-    return length < 0 ? QString::number(errorCode) : QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), length);
+    return length < 0 ? QString::number(errorCode)
+                      : QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), length);
 }
 
 // One entry of the exclusion list, compiled once. An entry that does not compile keeps
@@ -51,8 +52,7 @@ QString pcreErrorText(int errorCode)
 class ExclusionPattern
 {
 public:
-    explicit ExclusionPattern(const QString &entry)
-        : m_entry(entry)
+    explicit ExclusionPattern(const QString &entry) : m_entry(entry)
     {
         const QString pattern = fileNamePart(entry);
         // A folder path alone ("/usr/bin/") leaves no name; as an empty pattern it would

@@ -76,8 +76,8 @@ private:
 
 quint32 crcOf(const QByteArray &bytes)
 {
-    return quint32(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef *>(bytes.constData()),
-                           size_t(bytes.size())));
+    return quint32(
+        crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef *>(bytes.constData()), size_t(bytes.size())));
 }
 
 QString fileNamePart(const QString &path)
@@ -147,7 +147,8 @@ StoredPictures::ArchiveFacts StoredPictures::factsOf(const QString &archivePath)
         const zip_stat_t entry = archive.firstEntry();
         const zip_uint64_t needed = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_CRC;
         if ((entry.valid & needed) != needed)
-            throw TuckloError(QStringLiteral("Cannot unpack %1: the archive's directory is incomplete.").arg(archivePath));
+            throw TuckloError(
+                QStringLiteral("Cannot unpack %1: the archive's directory is incomplete.").arg(archivePath));
         facts.hasEntry = true;
         facts.entryName = QString::fromUtf8(entry.name);
         facts.entrySize = qint64(entry.size);

@@ -120,7 +120,8 @@ QList<FolderEntry> folderEntries(const QString &folder)
             name += '/';
         entries.append({name, info.filePath(), info.isDir()});
     }
-    std::sort(entries.begin(), entries.end(), [](const FolderEntry &a, const FolderEntry &b) { return a.name < b.name; });
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry &a, const FolderEntry &b) { return a.name < b.name; });
     return entries;
 }
 
@@ -179,8 +180,8 @@ void ExtractArchiveEntry(const QString &archivePath, const QString &entryName, c
     const zip_int64_t index = zip_name_locate(archive.get(), entryName.toUtf8().constData(), 0);
     if (index < 0)
         throw TuckloError(QStringLiteral("%1 holds no file %2.").arg(archivePath, entryName));
-    const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entry(zip_fopen_index(archive.get(), zip_uint64_t(index), 0),
-                                                                   &zip_fclose);
+    const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entry(
+        zip_fopen_index(archive.get(), zip_uint64_t(index), 0), &zip_fclose);
     if (!entry)
         throw TuckloError(QStringLiteral("Cannot read %1 in %2: %3")
                               .arg(entryName, archivePath, QString::fromUtf8(zip_strerror(archive.get()))));

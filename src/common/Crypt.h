@@ -16,10 +16,10 @@ struct ScrambleKey
 ScrambleKey programScrambleKey();
 
 // Both return false and write nothing when the lengths differ; true otherwise (also for 0).
-bool ScrambleBytes(const std::uint8_t *source, std::size_t sourceLength,
-                   std::uint8_t *destination, std::size_t destinationLength, const ScrambleKey &key);
-bool UnscrambleBytes(const std::uint8_t *source, std::size_t sourceLength,
-                     std::uint8_t *destination, std::size_t destinationLength, const ScrambleKey &key);
+bool ScrambleBytes(const std::uint8_t *source, std::size_t sourceLength, std::uint8_t *destination,
+                   std::size_t destinationLength, const ScrambleKey &key);
+bool UnscrambleBytes(const std::uint8_t *source, std::size_t sourceLength, std::uint8_t *destination,
+                     std::size_t destinationLength, const ScrambleKey &key);
 
 QByteArray scrambled(const QByteArray &plain, const ScrambleKey &key = programScrambleKey());
 QByteArray unscrambled(const QByteArray &stored, const ScrambleKey &key = programScrambleKey());

@@ -5,7 +5,7 @@
 namespace {
 const QDate epoch(1899, 12, 30);
 constexpr double msPerDay = 86400000.0;
-}
+} // namespace
 
 namespace DateTimeNumber {
 

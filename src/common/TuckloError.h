@@ -7,8 +7,7 @@
 class TuckloError : public std::runtime_error
 {
 public:
-    explicit TuckloError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit TuckloError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
 
     QString message() const { return m_message; }
 

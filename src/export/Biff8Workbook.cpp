@@ -37,7 +37,7 @@ enum RecordType : quint16 {
 };
 
 constexpr quint16 CodePageUtf16 = 1200;
-constexpr quint16 DateTimeFormat = 164; // the first number format index a file may define
+constexpr quint16 DateTimeFormat = 164;  // the first number format index a file may define
 constexpr quint16 TwoDecimalsFormat = 4; // built in: #,##0.00
 const QString DateTimeFormatText = QStringLiteral("yyyy-mm-dd hh:mm:ss");
 
@@ -52,9 +52,25 @@ constexpr quint16 BoldFont = 5; // font index 4 does not exist in this format
 class Bytes
 {
 public:
-    Bytes &u8(quint8 v) { m_data.append(char(v)); return *this; }
-    Bytes &u16(quint16 v) { char b[2]; qToLittleEndian(v, b); m_data.append(b, 2); return *this; }
-    Bytes &u32(quint32 v) { char b[4]; qToLittleEndian(v, b); m_data.append(b, 4); return *this; }
+    Bytes &u8(quint8 v)
+    {
+        m_data.append(char(v));
+        return *this;
+    }
+    Bytes &u16(quint16 v)
+    {
+        char b[2];
+        qToLittleEndian(v, b);
+        m_data.append(b, 2);
+        return *this;
+    }
+    Bytes &u32(quint32 v)
+    {
+        char b[4];
+        qToLittleEndian(v, b);
+        m_data.append(b, 4);
+        return *this;
+    }
     Bytes &f64(double v)
     {
         quint64 bits;
@@ -157,7 +173,10 @@ void SharedStrings::appendTo(QByteArray &stream) const
     QVector<QByteArray> parts(1);
     parts[0].append(Bytes().u32(m_references).u32(quint32(m_strings.size())).data());
 
-    struct BucketStart { qsizetype part, offset; };
+    struct BucketStart
+    {
+        qsizetype part, offset;
+    };
     const quint16 perBucket = quint16(std::max<qsizetype>(8, (m_strings.size() + 127) / 128));
     QVector<BucketStart> buckets;
 
@@ -212,9 +231,9 @@ Bytes xf(quint16 fontIndex, quint16 formatIndex, bool style, quint8 usedAttribut
 {
     Bytes data;
     data.u16(fontIndex).u16(formatIndex);
-    data.u16(style ? 0xFFF5 : 0x0001); // locked; a style format has no parent
+    data.u16(style ? 0xFFF5 : 0x0001);            // locked; a style format has no parent
     data.u8(0x20).u8(0).u8(0).u8(usedAttributes); // bottom-aligned
-    data.u32(0).u32(0).u16(0x20C0);              // no borders, default pattern colours
+    data.u32(0).u32(0).u16(0x20C0);               // no borders, default pattern colours
     return data;
 }
 
@@ -225,7 +244,8 @@ void appendGlobals(QByteArray &stream, const QVector<SheetPage> &pages, QVector<
     appendRecord(stream, rtInterfaceHdr, Bytes().u16(CodePageUtf16));
     appendRecord(stream, rtInterfaceEnd, QByteArray());
     appendRecord(stream, rtCodePage, Bytes().u16(CodePageUtf16));
-    appendRecord(stream, rtWindow1, Bytes().u16(0).u16(0).u16(0x4000).u16(0x2000).u16(0x0038).u16(0).u16(0).u16(1).u16(0x0258));
+    appendRecord(stream, rtWindow1,
+                 Bytes().u16(0).u16(0).u16(0x4000).u16(0x2000).u16(0x0038).u16(0).u16(0).u16(1).u16(0x0258));
     appendRecord(stream, rtDateMode, Bytes().u16(0)); // dates count from 1900
     for (int i = 0; i < 4; ++i)
         appendRecord(stream, rtFont, font(false));
@@ -233,11 +253,11 @@ void appendGlobals(QByteArray &stream, const QVector<SheetPage> &pages, QVector<
     appendRecord(stream, rtFormat, Bytes().u16(DateTimeFormat).data() + unicodeString(DateTimeFormatText, false));
     for (int i = 0; i < 15; ++i)
         appendRecord(stream, rtXf, xf(0, 0, true, 0));
-    appendRecord(stream, rtXf, xf(0, 0, false, 0));                        // XfGeneral
-    appendRecord(stream, rtXf, xf(0, DateTimeFormat, false, 0x04));        // XfDateTime
-    appendRecord(stream, rtXf, xf(0, TwoDecimalsFormat, false, 0x04));     // XfTwoDecimals
-    appendRecord(stream, rtXf, xf(BoldFont, 0, false, 0x08));              // XfBold
-    appendRecord(stream, rtStyle, Bytes().u16(0x8000).u8(0).u8(0xFF));     // "Normal" on XF 0
+    appendRecord(stream, rtXf, xf(0, 0, false, 0));                    // XfGeneral
+    appendRecord(stream, rtXf, xf(0, DateTimeFormat, false, 0x04));    // XfDateTime
+    appendRecord(stream, rtXf, xf(0, TwoDecimalsFormat, false, 0x04)); // XfTwoDecimals
+    appendRecord(stream, rtXf, xf(BoldFont, 0, false, 0x08));          // XfBold
+    appendRecord(stream, rtStyle, Bytes().u16(0x8000).u8(0).u8(0xFF)); // "Normal" on XF 0
     for (const SheetPage &page : pages) {
         sheetOffsetFields.append(stream.size() + 4);
         appendRecord(stream, rtBoundSheet, Bytes().u32(0).u8(0).u8(0).data() + unicodeString(page.name, true));
@@ -251,12 +271,15 @@ void appendLabel(QByteArray &stream, quint16 row, quint16 column, quint16 xfInde
     appendRecord(stream, rtLabelSst, Bytes().u16(row).u16(column).u16(xfIndex).u32(stringIndex));
 }
 
-void appendCell(QByteArray &stream, quint16 row, quint16 column, const SheetCell &cell, bool bold, SharedStrings &strings)
+void appendCell(QByteArray &stream, quint16 row, quint16 column, const SheetCell &cell, bool bold,
+                SharedStrings &strings)
 {
     switch (cell.kind) {
-    case SheetCell::Kind::Empty: return;
+    case SheetCell::Kind::Empty:
+        return;
     case SheetCell::Kind::Text:
-        appendLabel(stream, row, column, bold ? XfBold : XfGeneral, strings.indexOf(SheetLimits::workbookText(cell.text)));
+        appendLabel(stream, row, column, bold ? XfBold : XfGeneral,
+                    strings.indexOf(SheetLimits::workbookText(cell.text)));
         return;
     case SheetCell::Kind::Integer:
         appendRecord(stream, rtNumber, Bytes().u16(row).u16(column).u16(XfGeneral).f64(cell.number));
@@ -287,7 +310,8 @@ QByteArray worksheet(const Sheet &sheet, const SheetPage &page, bool first, Shar
 
     if (columns > 0) {
         for (int column = 0; column < columns; ++column)
-            appendLabel(stream, 0, quint16(column), XfBold, strings.indexOf(SheetLimits::workbookText(sheet.headers.at(column))));
+            appendLabel(stream, 0, quint16(column), XfBold,
+                        strings.indexOf(SheetLimits::workbookText(sheet.headers.at(column))));
     }
     for (qsizetype i = 0; i < page.rowCount && columns > 0; ++i) {
         const SheetRow &row = sheet.rows.at(page.firstRow + i);

@@ -22,12 +22,24 @@ constexpr quint32 NoStream = 0xFFFFFFFF;
 enum EntryType : quint8 { Unused = 0, Stream = 2, Root = 5 };
 constexpr quint8 Black = 1;
 
-void put16(QByteArray &bytes, qsizetype at, quint16 value) { qToLittleEndian(value, bytes.data() + at); }
-void put32(QByteArray &bytes, qsizetype at, quint32 value) { qToLittleEndian(value, bytes.data() + at); }
+void put16(QByteArray &bytes, qsizetype at, quint16 value)
+{
+    qToLittleEndian(value, bytes.data() + at);
+}
+void put32(QByteArray &bytes, qsizetype at, quint32 value)
+{
+    qToLittleEndian(value, bytes.data() + at);
+}
 
-quint32 sectorsFor(qsizetype bytes) { return quint32((bytes + SectorSize - 1) / SectorSize); }
+quint32 sectorsFor(qsizetype bytes)
+{
+    return quint32((bytes + SectorSize - 1) / SectorSize);
+}
 
-quint32 ceilDiv(quint32 a, quint32 b) { return (a + b - 1) / b; }
+quint32 ceilDiv(quint32 a, quint32 b)
+{
+    return (a + b - 1) / b;
+}
 
 // The FAT must cover every sector, its own and the DIFAT's included; grows until it does.
 void sizeAllocationTables(quint32 otherSectors, quint32 &fatSectors, quint32 &difatSectors)
@@ -36,8 +48,8 @@ void sizeAllocationTables(quint32 otherSectors, quint32 &fatSectors, quint32 &di
     difatSectors = 0;
     for (;;) {
         const quint32 neededFat = ceilDiv(otherSectors + fatSectors + difatSectors, EntriesPerFatSector);
-        const quint32 neededDifat = neededFat > FatSectorsInHeader
-            ? ceilDiv(neededFat - FatSectorsInHeader, FatSectorsPerDifatSector) : 0;
+        const quint32 neededDifat =
+            neededFat > FatSectorsInHeader ? ceilDiv(neededFat - FatSectorsInHeader, FatSectorsPerDifatSector) : 0;
         if (neededFat == fatSectors && neededDifat == difatSectors)
             return;
         fatSectors = std::max(fatSectors, neededFat);
@@ -58,7 +70,7 @@ void putDirectoryEntry(QByteArray &directory, int index, const QString &name, En
     put32(directory, at + 72, NoStream); // right sibling
     put32(directory, at + 76, child);
     put32(directory, at + 116, startSector);
-    put32(directory, at + 120, size);   // the high half stays 0 in version 3
+    put32(directory, at + 120, size); // the high half stays 0 in version 3
 }
 
 } // namespace
@@ -87,15 +99,15 @@ QByteArray CompoundFile::withStream(const QString &streamName, const QByteArray 
     // Header.
     static const unsigned char signature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     std::copy(std::begin(signature), std::end(signature), file.data());
-    put16(file, 24, 0x003E);       // minor version
-    put16(file, 26, 0x0003);       // major version
-    put16(file, 28, 0xFFFE);       // little-endian
-    put16(file, 30, 9);            // 2^9 = 512-byte sectors
-    put16(file, 32, 6);            // 2^6 = 64-byte mini sectors
+    put16(file, 24, 0x003E); // minor version
+    put16(file, 26, 0x0003); // major version
+    put16(file, 28, 0xFFFE); // little-endian
+    put16(file, 30, 9);      // 2^9 = 512-byte sectors
+    put16(file, 32, 6);      // 2^6 = 64-byte mini sectors
     put32(file, 44, fatSectors);
     put32(file, 48, directorySector);
     put32(file, 56, MiniStreamCutoff);
-    put32(file, 60, EndOfChain);   // no mini FAT
+    put32(file, 60, EndOfChain); // no mini FAT
     put32(file, 68, difatSectors ? firstDifatSector : EndOfChain);
     put32(file, 72, difatSectors);
     for (quint32 i = 0; i < FatSectorsInHeader; ++i)

@@ -70,12 +70,21 @@ double SheetLimits::columnWidth(const Sheet &sheet, int column)
             continue;
         const SheetCell &cell = data.cells.at(column);
         switch (cell.kind) {
-        case SheetCell::Kind::Text: width = std::max(width, double(cell.text.size()) + 1); break;
-        case SheetCell::Kind::DateTime: width = std::max(width, 20.0); break;
+        case SheetCell::Kind::Text:
+            width = std::max(width, double(cell.text.size()) + 1);
+            break;
+        case SheetCell::Kind::DateTime:
+            width = std::max(width, 20.0);
+            break;
         case SheetCell::Kind::Decimal:
-        case SheetCell::Kind::Integer: width = std::max(width, 12.0); break;
-        case SheetCell::Kind::Boolean: width = std::max(width, 9.0); break;
-        case SheetCell::Kind::Empty: break;
+        case SheetCell::Kind::Integer:
+            width = std::max(width, 12.0);
+            break;
+        case SheetCell::Kind::Boolean:
+            width = std::max(width, 9.0);
+            break;
+        case SheetCell::Kind::Empty:
+            break;
         }
     }
     return std::clamp(width, Narrowest, Widest);
@@ -101,7 +110,8 @@ QVector<SheetPage> pagesOf(const Sheet &sheet, qsizetype maxRowsPerSheet)
     qsizetype first = 0;
     do {
         SheetPage page;
-        page.name = worksheetName(sheet.name, pages.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(pages.size() + 1));
+        page.name =
+            worksheetName(sheet.name, pages.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(pages.size() + 1));
         page.firstRow = first;
         page.rowCount = std::min(perPage, sheet.rows.size() - first);
         pages.append(page);

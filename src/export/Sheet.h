@@ -11,8 +11,8 @@ struct SheetCell
     enum class Kind : quint8 {
         Empty,
         Text,
-        Integer,  // a whole number
-        Decimal,  // a number shown with two decimals
+        Integer, // a whole number
+        Decimal, // a number shown with two decimals
         Boolean,
         DateTime, // number = days since 30 December 1899, the time of day as the fraction
     };

@@ -19,8 +19,14 @@ SheetFormat sheetFormatFor(const QString &path)
 void writeSheetFile(const Sheet &sheet, const QString &path)
 {
     switch (sheetFormatFor(path)) {
-    case SheetFormat::Xlsx: XlsxWriter::write(sheet, path); return;
-    case SheetFormat::Xls: XlsWriter::write(sheet, path); return;
-    case SheetFormat::Text: TextSheetWriter::write(sheet, path); return;
+    case SheetFormat::Xlsx:
+        XlsxWriter::write(sheet, path);
+        return;
+    case SheetFormat::Xls:
+        XlsWriter::write(sheet, path);
+        return;
+    case SheetFormat::Text:
+        TextSheetWriter::write(sheet, path);
+        return;
     }
 }

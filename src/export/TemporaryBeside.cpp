@@ -19,7 +19,8 @@ TemporaryBeside::TemporaryBeside(const QString &target) : m_target(target)
     const QString stem = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.');
     int error = 0;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString candidate = stem + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
+        const QString candidate =
+            stem + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
         // 0666 less the umask: what a new file of the user's gets.
         const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {

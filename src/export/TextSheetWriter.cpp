@@ -30,12 +30,18 @@ QString dateTimeText(double days)
 QString TextSheetWriter::fieldText(const SheetCell &cell)
 {
     switch (cell.kind) {
-    case SheetCell::Kind::Empty: return {};
-    case SheetCell::Kind::Text: return oneLine(cell.text);
-    case SheetCell::Kind::Integer: return QString::number(qint64(cell.number));
-    case SheetCell::Kind::Decimal: return QString::number(cell.number, 'f', 2);
-    case SheetCell::Kind::Boolean: return cell.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case SheetCell::Kind::DateTime: return dateTimeText(cell.number);
+    case SheetCell::Kind::Empty:
+        return {};
+    case SheetCell::Kind::Text:
+        return oneLine(cell.text);
+    case SheetCell::Kind::Integer:
+        return QString::number(qint64(cell.number));
+    case SheetCell::Kind::Decimal:
+        return QString::number(cell.number, 'f', 2);
+    case SheetCell::Kind::Boolean:
+        return cell.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case SheetCell::Kind::DateTime:
+        return dateTimeText(cell.number);
     }
     return {};
 }
@@ -43,9 +49,7 @@ QString TextSheetWriter::fieldText(const SheetCell &cell)
 void TextSheetWriter::write(const Sheet &sheet, const QString &path)
 {
     AtomicFileWriter file(path);
-    const auto fail = [&] {
-        throw TuckloError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    };
+    const auto fail = [&] { throw TuckloError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString())); };
     if (!file.open())
         fail();
 

@@ -64,7 +64,8 @@ public:
         const auto columns = lxw_col_t(sheet.headers.size());
         for (lxw_col_t column = 0; column < columns; ++column) {
             worksheet_set_column(worksheet, column, column, SheetLimits::columnWidth(sheet, int(column)), nullptr);
-            check(worksheet_write_string(worksheet, 0, column, xmlCellText(sheet.headers.at(column)).constData(), m_bold));
+            check(worksheet_write_string(worksheet, 0, column, xmlCellText(sheet.headers.at(column)).constData(),
+                                         m_bold));
         }
         for (qsizetype i = 0; i < page.rowCount; ++i) {
             const SheetRow &row = sheet.rows.at(page.firstRow + i);
@@ -87,14 +88,24 @@ private:
     void write(lxw_worksheet *worksheet, lxw_row_t row, lxw_col_t column, const SheetCell &cell, bool bold)
     {
         switch (cell.kind) {
-        case SheetCell::Kind::Empty: return;
-        case SheetCell::Kind::Text:
-            check(worksheet_write_string(worksheet, row, column, xmlCellText(cell.text).constData(), bold ? m_bold : nullptr));
+        case SheetCell::Kind::Empty:
             return;
-        case SheetCell::Kind::Integer: check(worksheet_write_number(worksheet, row, column, cell.number, nullptr)); return;
-        case SheetCell::Kind::Decimal: check(worksheet_write_number(worksheet, row, column, cell.number, m_twoDecimals)); return;
-        case SheetCell::Kind::DateTime: check(worksheet_write_number(worksheet, row, column, cell.number, m_dateTime)); return;
-        case SheetCell::Kind::Boolean: check(worksheet_write_boolean(worksheet, row, column, cell.number != 0, nullptr)); return;
+        case SheetCell::Kind::Text:
+            check(worksheet_write_string(worksheet, row, column, xmlCellText(cell.text).constData(),
+                                         bold ? m_bold : nullptr));
+            return;
+        case SheetCell::Kind::Integer:
+            check(worksheet_write_number(worksheet, row, column, cell.number, nullptr));
+            return;
+        case SheetCell::Kind::Decimal:
+            check(worksheet_write_number(worksheet, row, column, cell.number, m_twoDecimals));
+            return;
+        case SheetCell::Kind::DateTime:
+            check(worksheet_write_number(worksheet, row, column, cell.number, m_dateTime));
+            return;
+        case SheetCell::Kind::Boolean:
+            check(worksheet_write_boolean(worksheet, row, column, cell.number != 0, nullptr));
+            return;
         }
     }
 

@@ -30,10 +30,7 @@ int lineHeight(const QFont &font)
 }
 } // namespace
 
-CardDelegate::CardDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
-{
-}
+CardDelegate::CardDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
 namespace {
 // The rows under a card's caption. Dates and sizes always have a text; the others show
@@ -45,8 +42,8 @@ struct CardRow
     bool alwaysShown;
 };
 const CardRow cardLayout[] = {
-    {"When", colLastUsed, true}, {"From", colCopiedFrom, false}, {"Appl'", colApplicationName, false},
-    {"Size (KB)", colItemSize, true}, {"Group", colGroup, false}, {"Notes", colNotes, false},
+    {"When", colLastUsed, true},      {"From", colCopiedFrom, false}, {"Appl'", colApplicationName, false},
+    {"Size (KB)", colItemSize, true}, {"Group", colGroup, false},     {"Notes", colNotes, false},
 };
 
 bool isBlank(const QString &text)
@@ -77,9 +74,10 @@ QList<ShownRow> shownRows(const QModelIndex &index)
 // The inner rectangle of a card and the top of its first row below the caption line.
 QRect innerRect(const QRect &cardRect)
 {
-    const QRect card = cardRect.adjusted(CardDelegate::Indent, CardDelegate::Indent, -CardDelegate::Indent, -CardDelegate::Indent);
-    return card.adjusted(CardDelegate::Border + Padding, CardDelegate::Border + Padding, -CardDelegate::Border - Padding,
-                         -CardDelegate::Border - Padding);
+    const QRect card =
+        cardRect.adjusted(CardDelegate::Indent, CardDelegate::Indent, -CardDelegate::Indent, -CardDelegate::Indent);
+    return card.adjusted(CardDelegate::Border + Padding, CardDelegate::Border + Padding,
+                         -CardDelegate::Border - Padding, -CardDelegate::Border - Padding);
 }
 
 int firstRowTop(const QRect &inner, int line)
@@ -138,7 +136,8 @@ int CardDelegate::cardRowCount(const QModelIndex &index)
 QSize CardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int line = lineHeight(option.font);
-    const int height = 2 * Indent + 2 * Border + 2 * Padding + std::max(IconSize, line) + 4 + cardRowCount(index) * line;
+    const int height =
+        2 * Indent + 2 * Border + 2 * Padding + std::max(IconSize, line) + 4 + cardRowCount(index) * line;
     return {m_cardWidth, height};
 }
 
@@ -174,7 +173,8 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     const QFont bold = boldFont(option.font);
     painter->setFont(bold);
     painter->setPen(palette.color(QPalette::Text));
-    const QRect captionRect(inner.left() + IconSize + 8, inner.top(), flagsLeft - inner.left() - IconSize - 12, headHeight);
+    const QRect captionRect(inner.left() + IconSize + 8, inner.top(), flagsLeft - inner.left() - IconSize - 12,
+                            headHeight);
     const QString caption = FirstLine(cell(index, colCaption)).simplified();
     painter->drawText(captionRect, Qt::AlignVCenter | Qt::AlignLeft,
                       QFontMetrics(bold).elidedText(caption, Qt::ElideRight, captionRect.width()));
@@ -186,10 +186,12 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     for (const ShownRow &row : shownRows(index)) {
         painter->setFont(bold);
         painter->setPen(palette.color(QPalette::Text));
-        painter->drawText(QRect(inner.left() + 2, top, CaptionWidth, line), Qt::AlignVCenter | Qt::AlignLeft, row.caption);
+        painter->drawText(QRect(inner.left() + 2, top, CaptionWidth, line), Qt::AlignVCenter | Qt::AlignLeft,
+                          row.caption);
         painter->setFont(option.font);
         const QRect text = rowTextRect(inner, top, line);
-        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, plain.elidedText(row.text, Qt::ElideRight, text.width()));
+        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                          plain.elidedText(row.text, Qt::ElideRight, text.width()));
         top += line;
     }
     painter->restore();

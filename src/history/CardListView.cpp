@@ -49,8 +49,8 @@ void CardListView::mousePressEvent(QMouseEvent *event)
 {
     const QModelIndex pressed = indexAt(event->position().toPoint());
     m_pressedCurrent = pressed.isValid() && pressed == currentIndex() && event->modifiers() == Qt::NoModifier
-                           ? QPersistentModelIndex(pressed)
-                           : QPersistentModelIndex();
+        ? QPersistentModelIndex(pressed)
+        : QPersistentModelIndex();
     QListView::mousePressEvent(event);
 }
 

@@ -49,8 +49,7 @@ ColumnFilterModel::ValueKind ColumnFilterModel::valueKindOf(int column)
     }
 }
 
-ColumnFilterModel::ColumnFilterModel(QObject *parent)
-    : QSortFilterProxyModel(parent), m_clock(&systemClock())
+ColumnFilterModel::ColumnFilterModel(QObject *parent) : QSortFilterProxyModel(parent), m_clock(&systemClock())
 {
     setSortRole(ItemModel::RawValueRole);
     setSortCaseSensitivity(Qt::CaseInsensitive);

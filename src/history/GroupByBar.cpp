@@ -13,8 +13,8 @@
 
 namespace {
 // The columns offered, in the table's designed order.
-const int groupableColumns[] = {colProtected, colCaption, colCopiedFrom, colApplicationName, colLastUsed,
-                                colGroup, colWithReminder, colFavorite, colNotes, colContentType};
+const int groupableColumns[] = {colProtected, colCaption,      colCopiedFrom, colApplicationName, colLastUsed,
+                                colGroup,     colWithReminder, colFavorite,   colNotes,           colContentType};
 } // namespace
 
 GroupByBar::GroupByBar(ItemGroupingModel &grouping, ColumnFilterModel &filters, QWidget *parent)
@@ -88,7 +88,7 @@ void GroupByBar::showFilters()
         captions << m_grouping.headerData(column, Qt::Horizontal).toString();
     m_filters->setText(captions.isEmpty() ? QString()
                                           : TranslateText(QStringLiteral("Filtered by")) + QStringLiteral(": ")
-                                                + captions.join(QStringLiteral(", ")));
+                               + captions.join(QStringLiteral(", ")));
     m_filters->setVisible(!captions.isEmpty());
     m_clearFilters->setVisible(!captions.isEmpty());
 }

@@ -20,14 +20,22 @@ QString yesNo(bool yes)
 QString contentTypeName(qint64 code)
 {
     switch (code) {
-    case ctText: return QStringLiteral("Text");
-    case ctFile: return QStringLiteral("File");
-    case ctFolder: return QStringLiteral("Folder");
-    case ctPicture: return QStringLiteral("Picture");
-    case ctLink: return QStringLiteral("Link");
-    case ctHTML: return QStringLiteral("HTML");
-    case ctRichText: return QStringLiteral("Rich Text");
-    default: return QStringLiteral("File");
+    case ctText:
+        return QStringLiteral("Text");
+    case ctFile:
+        return QStringLiteral("File");
+    case ctFolder:
+        return QStringLiteral("Folder");
+    case ctPicture:
+        return QStringLiteral("Picture");
+    case ctLink:
+        return QStringLiteral("Link");
+    case ctHTML:
+        return QStringLiteral("HTML");
+    case ctRichText:
+        return QStringLiteral("Rich Text");
+    default:
+        return QStringLiteral("File");
     }
 }
 
@@ -75,28 +83,38 @@ GroupKey GroupKeyReader::key(int row) const
 {
     const QVariant raw = m_source.index(row, m_column).data(ItemModel::RawValueRole);
     switch (m_column) {
-    case colLastUsed: return {qint64(m_days->groupOf(raw.toDouble())), {}};
+    case colLastUsed:
+        return {qint64(m_days->groupOf(raw.toDouble())), {}};
     case colProtected:
-    case colFavorite: return {raw.toBool() ? 1 : 0, {}};
-    case colWithReminder: return {raw.toInt() == ReminderIsSet ? 1 : 0, {}};
+    case colFavorite:
+        return {raw.toBool() ? 1 : 0, {}};
+    case colWithReminder:
+        return {raw.toInt() == ReminderIsSet ? 1 : 0, {}};
     case colContentType: {
         const qint64 code = raw.toLongLong();
         return {code >= ctFirstOwnIcon ? qint64(ctFile) : code, {}}; // own icons are files
     }
-    default: return {0, raw.toString().toCaseFolded()};
+    default:
+        return {0, raw.toString().toCaseFolded()};
     }
 }
 
 QString groupTextOf(const QAbstractItemModel &source, int column, const GroupKey &key, int firstRow)
 {
     switch (column) {
-    case colProtected: return captioned(QStringLiteral("Protected"), yesNo(key.rank != 0));
-    case colFavorite: return captioned(QStringLiteral("Favorite"), yesNo(key.rank != 0));
-    case colWithReminder: return captioned(QStringLiteral("Reminder"), yesNo(key.rank != 0));
-    case colContentType: return captioned(QStringLiteral("Type"), TranslateText(contentTypeName(key.rank)));
+    case colProtected:
+        return captioned(QStringLiteral("Protected"), yesNo(key.rank != 0));
+    case colFavorite:
+        return captioned(QStringLiteral("Favorite"), yesNo(key.rank != 0));
+    case colWithReminder:
+        return captioned(QStringLiteral("Reminder"), yesNo(key.rank != 0));
+    case colContentType:
+        return captioned(QStringLiteral("Type"), TranslateText(contentTypeName(key.rank)));
     case colLastUsed:
-        return captioned(QStringLiteral("Last Used"), TranslateText(RelativeDays::groupName(RelativeDays::Group(key.rank))));
-    default: break;
+        return captioned(QStringLiteral("Last Used"),
+                         TranslateText(RelativeDays::groupName(RelativeDays::Group(key.rank))));
+    default:
+        break;
     }
     QString value;
     if (firstRow >= 0)

@@ -14,10 +14,7 @@ namespace {
 constexpr int LargeChange = 1000;
 } // namespace
 
-ItemGroupingModel::ItemGroupingModel(QObject *parent)
-    : QAbstractItemModel(parent), m_clock(&systemClock())
-{
-}
+ItemGroupingModel::ItemGroupingModel(QObject *parent) : QAbstractItemModel(parent), m_clock(&systemClock()) {}
 
 ItemGroupingModel::~ItemGroupingModel() = default;
 
@@ -247,10 +244,14 @@ QVariant ItemGroupingModel::groupData(const Group &group, int column, int role) 
 {
     Q_UNUSED(column)
     switch (role) {
-    case ItemModel::GroupRowRole: return true;
-    case ItemModel::IdRole: return qint64(0);
-    case GroupTextRole: return groupText(group);
-    case GroupItemCountRole: return int(group.rows.size());
+    case ItemModel::GroupRowRole:
+        return true;
+    case ItemModel::IdRole:
+        return qint64(0);
+    case GroupTextRole:
+        return groupText(group);
+    case GroupItemCountRole:
+        return int(group.rows.size());
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
     case Qt::AccessibleTextRole:
@@ -260,7 +261,8 @@ QVariant ItemGroupingModel::groupData(const Group &group, int column, int role) 
         font.setBold(true);
         return font;
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -374,7 +376,8 @@ void ItemGroupingModel::onRowsInserted(const QModelIndex &parent, int first, int
             addGroup(key, rows);
             continue;
         }
-        const int at = int(std::lower_bound(group->rows.cbegin(), group->rows.cend(), rows.first()) - group->rows.cbegin());
+        const int at =
+            int(std::lower_bound(group->rows.cbegin(), group->rows.cend(), rows.first()) - group->rows.cbegin());
         beginInsertRows(groupIndex(group), at, at + int(rows.size()) - 1);
         group->rows.insert(at, rows.size(), 0);
         std::copy(rows.cbegin(), rows.cend(), group->rows.begin() + at);
@@ -437,9 +440,9 @@ void ItemGroupingModel::onDataChanged(const QModelIndex &topLeft, const QModelIn
     const int first = topLeft.row();
     const int last = bottomRight.row();
     const bool valuesChanged = roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole)
-                               || roles.contains(ItemModel::RawValueRole);
-    const bool groupsAffected = isGrouped() && valuesChanged && topLeft.column() <= m_groupColumn
-                                && m_groupColumn <= bottomRight.column();
+        || roles.contains(ItemModel::RawValueRole);
+    const bool groupsAffected =
+        isGrouped() && valuesChanged && topLeft.column() <= m_groupColumn && m_groupColumn <= bottomRight.column();
     if (groupsAffected && last - first >= LargeChange) {
         regroup();
     } else if (groupsAffected) {

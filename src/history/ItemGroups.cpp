@@ -3,10 +3,7 @@
 #include "settings/SettingsStore.h"
 #include "store/ItemTable.h"
 
-GroupList::GroupList(SettingsStore &settings)
-    : m_settings(settings)
-{
-}
+GroupList::GroupList(SettingsStore &settings) : m_settings(settings) {}
 
 QStringList GroupList::names() const
 {
@@ -35,7 +32,7 @@ bool &flagMember(ItemRecord &record, ItemFlag flag)
 }
 
 // Applies change to a copy of each listed row and posts the rows it altered.
-template<typename Change>
+template <typename Change>
 int changeRows(ItemTable &table, const QList<qint64> &ids, Change change)
 {
     int changed = 0;

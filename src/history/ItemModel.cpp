@@ -18,19 +18,32 @@ namespace {
 QString columnCaption(int column)
 {
     switch (column) {
-    case colCaption: return QStringLiteral("Caption");
-    case colLastUsed: return QStringLiteral("Last Used");
-    case colCopiedFrom: return QStringLiteral("Copied From");
-    case colGroup: return QStringLiteral("Group");
-    case colContentType: return QStringLiteral("*");
-    case colProtected: return QStringLiteral("Protected");
-    case colFavorite: return QStringLiteral("Favorite");
-    case colTimesUsed: return QStringLiteral("Times Copied");
-    case colApplicationName: return QStringLiteral("Application Name");
-    case colItemSize: return QStringLiteral("Size (KB)");
-    case colWithReminder: return QStringLiteral("Reminder");
-    case colNotes: return QStringLiteral("Notes");
-    default: return {};
+    case colCaption:
+        return QStringLiteral("Caption");
+    case colLastUsed:
+        return QStringLiteral("Last Used");
+    case colCopiedFrom:
+        return QStringLiteral("Copied From");
+    case colGroup:
+        return QStringLiteral("Group");
+    case colContentType:
+        return QStringLiteral("*");
+    case colProtected:
+        return QStringLiteral("Protected");
+    case colFavorite:
+        return QStringLiteral("Favorite");
+    case colTimesUsed:
+        return QStringLiteral("Times Copied");
+    case colApplicationName:
+        return QStringLiteral("Application Name");
+    case colItemSize:
+        return QStringLiteral("Size (KB)");
+    case colWithReminder:
+        return QStringLiteral("Reminder");
+    case colNotes:
+        return QStringLiteral("Notes");
+    default:
+        return {};
     }
 }
 
@@ -89,10 +102,13 @@ QVariant ItemModel::data(const QModelIndex &index, int role) const
     if (!record)
         return {};
     switch (role) {
-    case Qt::DisplayRole: return displayValue(*record, index.column());
+    case Qt::DisplayRole:
+        return displayValue(*record, index.column());
     case Qt::EditRole:
-    case RawValueRole: return fieldValue(*record, index.column());
-    case Qt::DecorationRole: return decorationValue(*record, index.column());
+    case RawValueRole:
+        return fieldValue(*record, index.column());
+    case Qt::DecorationRole:
+        return decorationValue(*record, index.column());
     case Qt::ToolTipRole:
         if (index.column() == colWithReminder)
             return ReminderHint::text(*record, m_clock ? m_clock->now() : QDateTime::currentDateTime(), m_locale);
@@ -101,9 +117,12 @@ QVariant ItemModel::data(const QModelIndex &index, int role) const
         if (index.column() == colItemSize || index.column() == colTimesUsed)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         return {};
-    case ContentTypeRole: return record->contentType;
-    case LastUsedRole: return DateTimeNumber::toDateTime(record->lastUsed);
-    default: return {};
+    case ContentTypeRole:
+        return record->contentType;
+    case LastUsedRole:
+        return DateTimeNumber::toDateTime(record->lastUsed);
+    default:
+        return {};
     }
 }
 
@@ -111,29 +130,38 @@ QVariant ItemModel::displayValue(const ItemRecord &record, int column) const
 {
     switch (column) {
     case colLastUsed: {
-        const QString format = m_settings.read(SettingKeys::DateFormat) + QLatin1Char(' ')
-                               + m_settings.read(SettingKeys::TimeFormat);
-        return m_locale.toString(DateTimeNumber::toDateTime(record.lastUsed), DateTimePattern::fromDisplayFormat(format));
+        const QString format =
+            m_settings.read(SettingKeys::DateFormat) + QLatin1Char(' ') + m_settings.read(SettingKeys::TimeFormat);
+        return m_locale.toString(DateTimeNumber::toDateTime(record.lastUsed),
+                                 DateTimePattern::fromDisplayFormat(format));
     }
-    case colItemSize: return sizeText(record.itemSize, m_locale);
-    case colTimesUsed: return QString::number(record.timesUsed);
+    case colItemSize:
+        return sizeText(record.itemSize, m_locale);
+    case colTimesUsed:
+        return QString::number(record.timesUsed);
     case colProtected:
     case colFavorite:
     case colWithReminder:
     case colContentType:
         return {}; // shown as icons
-    default: return fieldValue(record, column);
+    default:
+        return fieldValue(record, column);
     }
 }
 
 QVariant ItemModel::decorationValue(const ItemRecord &record, int column) const
 {
     switch (column) {
-    case colContentType: return contentTypeIcon(record.contentType);
-    case colProtected: return record.isProtected ? m_protectedIcon : QVariant();
-    case colFavorite: return record.favorite ? m_favoriteIcon : QVariant();
-    case colWithReminder: return record.withReminder == ReminderIsSet ? m_reminderIcon : QVariant();
-    default: return {};
+    case colContentType:
+        return contentTypeIcon(record.contentType);
+    case colProtected:
+        return record.isProtected ? m_protectedIcon : QVariant();
+    case colFavorite:
+        return record.favorite ? m_favoriteIcon : QVariant();
+    case colWithReminder:
+        return record.withReminder == ReminderIsSet ? m_reminderIcon : QVariant();
+    default:
+        return {};
     }
 }
 

@@ -33,8 +33,7 @@ public:
         GroupRowRole,              // bool, true on the table view's group rows (whose IdRole is 0)
     };
 
-    ItemModel(ItemTable &table, const ItemIcons &icons, const SettingsStore &settings,
-              QObject *parent = nullptr);
+    ItemModel(ItemTable &table, const ItemIcons &icons, const SettingsStore &settings, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -43,8 +42,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
-    qint64 idAt(int row) const;     // 0 for a row outside the model
-    int rowOfId(qint64 id) const;   // -1 when absent
+    qint64 idAt(int row) const;   // 0 for a row outside the model
+    int rowOfId(qint64 id) const; // -1 when absent
     // The record of a row; nullptr outside the model or while the row is being removed.
     const ItemRecord *recordAt(int row) const;
 

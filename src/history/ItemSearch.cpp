@@ -34,12 +34,12 @@ QString wildcardRegex(const QString &text)
 
 } // namespace
 
-SearchPattern::SearchPattern(const QString &text)
-    : m_hasWildcards(hasWildcards(text))
+SearchPattern::SearchPattern(const QString &text) : m_hasWildcards(hasWildcards(text))
 {
     if (m_hasWildcards) {
-        m_regex = QRegularExpression(wildcardRegex(text), QRegularExpression::CaseInsensitiveOption
-                                                              | QRegularExpression::DotMatchesEverythingOption);
+        m_regex = QRegularExpression(wildcardRegex(text),
+                                     QRegularExpression::CaseInsensitiveOption
+                                         | QRegularExpression::DotMatchesEverythingOption);
         m_regex.optimize();
     } else {
         m_plain = QStringMatcher(text, Qt::CaseInsensitive);
@@ -56,13 +56,10 @@ bool SearchPattern::matches(const QString &field) const
 bool SearchPattern::matches(const ItemRecord &record) const
 {
     return matches(record.caption) || matches(record.applicationName) || matches(record.copiedFrom)
-           || matches(record.notes);
+        || matches(record.notes);
 }
 
-ItemFilterModel::ItemFilterModel(QObject *parent)
-    : QSortFilterProxyModel(parent)
-{
-}
+ItemFilterModel::ItemFilterModel(QObject *parent) : QSortFilterProxyModel(parent) {}
 
 void ItemFilterModel::setSourceModel(QAbstractItemModel *sourceModel)
 {

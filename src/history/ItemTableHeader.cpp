@@ -16,8 +16,7 @@ constexpr int MinimumWidthWithButton = 36;
 constexpr int AlwaysShownWidth = 90;
 } // namespace
 
-ItemTableHeader::ItemTableHeader(QWidget *parent)
-    : QHeaderView(Qt::Horizontal, parent)
+ItemTableHeader::ItemTableHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
 {
     setMouseTracking(true);
 }
@@ -34,7 +33,8 @@ QRect ItemTableHeader::buttonIn(const QRect &section, int logicalIndex) const
     if (!m_filterable || !m_filterable(logicalIndex) || section.width() < MinimumWidthWithButton)
         return {};
     const bool filtered = m_filtered && m_filtered(logicalIndex);
-    if (section.width() < AlwaysShownWidth && logicalIndex != m_hoveredSection && logicalIndex != m_pressed && !filtered)
+    if (section.width() < AlwaysShownWidth && logicalIndex != m_hoveredSection && logicalIndex != m_pressed
+        && !filtered)
         return {};
     return QRect(section.right() - ButtonWidth + 1, section.top(), ButtonWidth, section.height());
 }

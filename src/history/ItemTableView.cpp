@@ -38,7 +38,7 @@ ItemTableView::ItemTableView(ItemGroupingModel &grouping, ColumnFilterModel &fil
 bool ItemTableView::isOfferedColumn(int column)
 {
     return column >= 0 && column < ItemColumnCount && column != colID && column != colTheContent
-           && column != colReminderDate && column != colEventType;
+        && column != colReminderDate && column != colEventType;
 }
 
 void ItemTableView::updateFilterButtons()
@@ -139,7 +139,8 @@ void ItemTableView::keyPressEvent(QKeyEvent *event)
                 return;
             }
             break;
-        default: break;
+        default:
+            break;
         }
     } else if (event->key() == Qt::Key_Left && current.parent().isValid()) {
         // From an item back to its group.
@@ -185,8 +186,10 @@ QMenu *ItemTableView::createHeaderMenu(int column)
     QAction *ungroup = menu->addAction(TranslateText(QStringLiteral("Remove Grouping")), this, [this] { groupBy(-1); });
     ungroup->setObjectName(QStringLiteral("RemoveGrouping"));
     ungroup->setEnabled(grouped);
-    menu->addAction(TranslateText(QStringLiteral("Expand All Groups")), this, &QTreeView::expandAll)->setEnabled(grouped);
-    menu->addAction(TranslateText(QStringLiteral("Collapse All Groups")), this, &QTreeView::collapseAll)->setEnabled(grouped);
+    menu->addAction(TranslateText(QStringLiteral("Expand All Groups")), this, &QTreeView::expandAll)
+        ->setEnabled(grouped);
+    menu->addAction(TranslateText(QStringLiteral("Collapse All Groups")), this, &QTreeView::collapseAll)
+        ->setEnabled(grouped);
 
     menu->addSeparator();
     QAction *filter = menu->addAction(TranslateText(QStringLiteral("Filter List...")), this,
@@ -196,7 +199,8 @@ QMenu *ItemTableView::createHeaderMenu(int column)
     QAction *clear = menu->addAction(TranslateText(QStringLiteral("Clear Filter")), this,
                                      [this, column] { m_filters.setColumnFilter(column, {}); });
     clear->setEnabled(m_filters.filteredColumns().contains(column));
-    menu->addAction(TranslateText(QStringLiteral("Clear All Filters")), &m_filters, &ColumnFilterModel::clearColumnFilters)
+    menu->addAction(TranslateText(QStringLiteral("Clear All Filters")), &m_filters,
+                    &ColumnFilterModel::clearColumnFilters)
         ->setEnabled(m_filters.hasColumnFilters());
 
     menu->addSeparator();

@@ -55,9 +55,9 @@ struct ShownColumn
     int width;
 };
 const ShownColumn shownColumns[] = {
-    {colContentType, 36}, {colProtected, 60}, {colCaption, 240}, {colCopiedFrom, 160},
-    {colApplicationName, 120}, {colLastUsed, 120}, {colGroup, 90}, {colItemSize, 70},
-    {colWithReminder, 68}, {colFavorite, 60}, {colTimesUsed, 94}, {colNotes, 200},
+    {colContentType, 36},      {colProtected, 60}, {colCaption, 240},  {colCopiedFrom, 160},
+    {colApplicationName, 120}, {colLastUsed, 120}, {colGroup, 90},     {colItemSize, 70},
+    {colWithReminder, 68},     {colFavorite, 60},  {colTimesUsed, 94}, {colNotes, 200},
 };
 const ItemColumn hiddenColumns[] = {colID, colTheContent, colReminderDate, colEventType};
 
@@ -74,7 +74,8 @@ ItemViews::ItemViews(ItemModel &model, ItemFilterModel &filter, SettingsStore &s
     layout->addWidget(m_stack);
     buildTable();
     buildCards();
-    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_table), static_cast<QAbstractItemView *>(m_cards)}) {
+    for (QAbstractItemView *view :
+         {static_cast<QAbstractItemView *>(m_table), static_cast<QAbstractItemView *>(m_cards)}) {
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
         connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
@@ -135,9 +136,8 @@ void ItemViews::buildTable()
     m_table->setStyleSheet(QStringLiteral("QTreeView::item { height: 28px; }"));
     m_table->setSortingEnabled(true);
     m_table->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    m_table->setDatePattern([this] {
-        return DateTimePattern::fromDisplayFormat(m_settings.read(SettingKeys::DateFormat));
-    });
+    m_table->setDatePattern(
+        [this] { return DateTimePattern::fromDisplayFormat(m_settings.read(SettingKeys::DateFormat)); });
     m_footer = new TableFooter(*m_table, *m_columnFilter, m_tablePage);
 
     QHeaderView *header = m_table->header();

@@ -76,15 +76,24 @@ RelativeDays::Group RelativeDays::groupOfDay(qint64 day) const
 QString RelativeDays::groupName(Group group)
 {
     switch (group) {
-    case Group::Older: return QStringLiteral("Older");
-    case Group::EarlierThisYear: return QStringLiteral("Earlier this year");
-    case Group::LastMonth: return QStringLiteral("Last month");
-    case Group::EarlierThisMonth: return QStringLiteral("Earlier this month");
-    case Group::LastWeek: return QStringLiteral("Last week");
-    case Group::EarlierThisWeek: return QStringLiteral("Earlier this week");
-    case Group::Yesterday: return QStringLiteral("Yesterday");
-    case Group::Today: return QStringLiteral("Today");
-    case Group::Future: return QStringLiteral("Future");
+    case Group::Older:
+        return QStringLiteral("Older");
+    case Group::EarlierThisYear:
+        return QStringLiteral("Earlier this year");
+    case Group::LastMonth:
+        return QStringLiteral("Last month");
+    case Group::EarlierThisMonth:
+        return QStringLiteral("Earlier this month");
+    case Group::LastWeek:
+        return QStringLiteral("Last week");
+    case Group::EarlierThisWeek:
+        return QStringLiteral("Earlier this week");
+    case Group::Yesterday:
+        return QStringLiteral("Yesterday");
+    case Group::Today:
+        return QStringLiteral("Today");
+    case Group::Future:
+        return QStringLiteral("Future");
     }
     return {};
 }

@@ -16,9 +16,8 @@ QString text(const ItemRecord &record, const QDateTime &now, const QLocale &loca
     const QDateTime reminder = DateTimeNumber::toDateTime(record.reminderDate);
     // A reminder already past counts its minutes the same way; the amount is never negative.
     const double minutes = std::abs(double(now.msecsTo(reminder))) / 60000.0;
-    return locale.toString(reminder, QLocale::ShortFormat) + QStringLiteral(" (")
-           + ItemModel::sizeText(minutes, locale) + QLatin1Char(' ')
-           + TranslateText(QStringLiteral("minute(s) remaining")) + QLatin1Char(')');
+    return locale.toString(reminder, QLocale::ShortFormat) + QStringLiteral(" (") + ItemModel::sizeText(minutes, locale)
+        + QLatin1Char(' ') + TranslateText(QStringLiteral("minute(s) remaining")) + QLatin1Char(')');
 }
 
 } // namespace ReminderHint

@@ -9,8 +9,7 @@
 #include <QScrollBar>
 #include <QTreeView>
 
-FooterTotals::FooterTotals(QAbstractItemModel &rows, QObject *parent)
-    : QObject(parent), m_rows(rows)
+FooterTotals::FooterTotals(QAbstractItemModel &rows, QObject *parent) : QObject(parent), m_rows(rows)
 {
     connect(&m_rows, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
         if (!parent.isValid())
@@ -23,7 +22,8 @@ FooterTotals::FooterTotals(QAbstractItemModel &rows, QObject *parent)
             });
     connect(&m_rows, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                if (!topLeft.parent().isValid() && topLeft.column() <= colItemSize && colItemSize <= bottomRight.column())
+                if (!topLeft.parent().isValid() && topLeft.column() <= colItemSize
+                    && colItemSize <= bottomRight.column())
                     update(topLeft.row(), bottomRight.row());
             });
     // A new order changes no total; a filter renewed as a whole may.
@@ -169,10 +169,12 @@ void TableFooter::paintEvent(QPaintEvent *)
     const QFontMetrics metrics(bold);
     if (QRect count = countRect(); !count.isNull()) {
         count.setWidth(std::max(count.width(), metrics.horizontalAdvance(countText()) + 8));
-        painter.drawText(count.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, countText());
+        painter.drawText(count.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         countText());
     }
     if (QRect size = sizeRect(); !size.isNull()) {
         size.setLeft(std::min(size.left(), size.right() - metrics.horizontalAdvance(sizeText()) - 8));
-        painter.drawText(size.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, sizeText());
+        painter.drawText(size.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                         sizeText());
     }
 }

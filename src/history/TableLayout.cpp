@@ -98,15 +98,15 @@ QByteArray TableLayout::toBytes() const
                                        {QStringLiteral("key"), entry.key},
                                        {QStringLiteral("text"), entry.text}});
         }
-        columnFilters.append(QJsonObject{{QStringLiteral("field"), fieldName(filter.column)},
-                                         {QStringLiteral("entries"), entries}});
+        columnFilters.append(
+            QJsonObject{{QStringLiteral("field"), fieldName(filter.column)}, {QStringLiteral("entries"), entries}});
     }
     QJsonObject document{
         {QStringLiteral("format"), formatName},
         {QStringLiteral("version"), formatVersion},
         {QStringLiteral("columns"), shownColumns},
-        {QStringLiteral("sortOrder"), sortOrder == Qt::DescendingOrder ? QStringLiteral("descending")
-                                                                      : QStringLiteral("ascending")},
+        {QStringLiteral("sortOrder"),
+         sortOrder == Qt::DescendingOrder ? QStringLiteral("descending") : QStringLiteral("ascending")},
         {QStringLiteral("filters"), columnFilters},
     };
     if (sortColumn >= 0)
@@ -141,8 +141,8 @@ std::optional<TableLayout> TableLayout::fromBytes(const QByteArray &bytes)
     }
     layout.sortColumn = columnOf(root.value(QStringLiteral("sortField")));
     layout.sortOrder = root.value(QStringLiteral("sortOrder")).toString() == QStringLiteral("descending")
-                           ? Qt::DescendingOrder
-                           : Qt::AscendingOrder;
+        ? Qt::DescendingOrder
+        : Qt::AscendingOrder;
     const int group = columnOf(root.value(QStringLiteral("groupField")));
     layout.groupColumn = ItemGroupingModel::canGroupBy(group) ? group : -1;
 

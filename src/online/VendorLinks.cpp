@@ -24,8 +24,9 @@ void VendorLinks::writeComments(DesktopLauncher &launcher, Prompter &prompter, C
     const QString address = QString::fromUtf8(BuildConfig::SupportEmail);
     if (launcher.open(QUrl(QStringLiteral("mailto:") + address)))
         return;
-    const QString question = TranslateText(
-        QStringLiteral("Can't open an email client, do you want to copy the email to the clipboard")) + QLatin1Char('?');
+    const QString question =
+        TranslateText(QStringLiteral("Can't open an email client, do you want to copy the email to the clipboard"))
+        + QLatin1Char('?');
     if (prompter.ask(question, {Prompter::Button::Yes, Prompter::Button::No}) == Prompter::Button::No)
         return;
     auto data = std::make_unique<QMimeData>();

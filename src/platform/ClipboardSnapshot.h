@@ -10,19 +10,19 @@ struct ClipboardSnapshot
 {
     // hasText, hasHtml and hasRtf tell that the type is offered, even when its content is empty.
     bool hasText = false;
-    QString text;             // Unicode text; line breaks presented as CR LF
+    QString text; // Unicode text; line breaks presented as CR LF
 
     bool hasHtml = false;
-    QByteArray htmlFormat;    // the "HTML Format" block (header with byte offsets + HTML), UTF-8
+    QByteArray htmlFormat; // the "HTML Format" block (header with byte offsets + HTML), UTF-8
 
     bool hasRtf = false;
-    QByteArray rtf;           // rich-text data as offered
+    QByteArray rtf; // rich-text data as offered
 
     bool hasPicture = false;
-    QImage picture;           // null when the offered picture cannot be decoded
+    QImage picture; // null when the offered picture cannot be decoded
 
     bool hasFileList = false;
-    QStringList filePaths;    // local paths, in the order offered
+    QStringList filePaths; // local paths, in the order offered
 
     QStringList offeredTypes; // every MIME type the owner offered
 

@@ -68,7 +68,7 @@ QByteArray BuildHtmlClipboardBlock(const QString &html)
     const QByteArray body = html.toUtf8();
     const auto header = [](qsizetype start, qsizetype end) {
         return "Version:0.9" + crlf + offsetLine("StartHTML:", start) + offsetLine("EndHTML:", end)
-               + offsetLine("StartFragment:", start) + offsetLine("EndFragment:", end);
+            + offsetLine("StartFragment:", start) + offsetLine("EndFragment:", end);
     };
     // Zero-padded offsets keep the header 97 bytes long, unless a block of 100 MB or more
     // needs a ninth digit; then the header grows and the offsets follow it.

@@ -121,7 +121,7 @@ QByteArray buildHtmlFormatBlock(const QString &htmlFragmentOrDocument, const QSt
 
     const auto header = [&](qsizetype startHtml, qsizetype endHtml, qsizetype startFragment, qsizetype endFragment) {
         return "Version:0.9" + crlf + offsetLine("StartHTML:", startHtml) + offsetLine("EndHTML:", endHtml)
-               + offsetLine("StartFragment:", startFragment) + offsetLine("EndFragment:", endFragment) + sourceLine;
+            + offsetLine("StartFragment:", startFragment) + offsetLine("EndFragment:", endFragment) + sourceLine;
     };
     // The offsets are zero-padded to a fixed width, so the header's length does not
     // depend on them.

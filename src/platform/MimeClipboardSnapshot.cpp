@@ -118,7 +118,7 @@ void readFileList(const Offer &offer, ClipboardSnapshot &snapshot)
 bool isThisHost(const QString &host)
 {
     return host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
-           || host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
+        || host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace

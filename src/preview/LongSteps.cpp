@@ -75,7 +75,8 @@ QFuture<void> LongSteps::start(const char *progressText, std::function<void()> w
     auto *step = new Step(future, m_generation, this);
     m_running.append(step);
     if (m_notice)
-        step->showNotice(m_notice, TranslateText(QString::fromUtf8(progressText)) + QStringLiteral("..."), m_noticeDelayMs);
+        step->showNotice(m_notice, TranslateText(QString::fromUtf8(progressText)) + QStringLiteral("..."),
+                         m_noticeDelayMs);
     connect(&step->watcher(), &QFutureWatcher<void>::finished, this,
             [this, step, handOver = std::move(handOver)] { ended(step, handOver); });
     step->watcher().setFuture(future);

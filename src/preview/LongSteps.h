@@ -39,18 +39,19 @@ public:
 
     // Runs work on a worker and hands its result to shown. Returns the step, for a caller
     // that must wait until an overtaken one has really ended.
-    template<typename T>
+    template <typename T>
     QFuture<void> run(const char *progressText, std::function<T(const std::atomic_bool &cancelled)> work,
                       std::function<void(T)> shown)
     {
         auto result = std::make_shared<T>();
         const std::shared_ptr<std::atomic_bool> cancelled = m_cancelled;
-        return start(progressText, [cancelled, result, work = std::move(work)] { *result = work(*cancelled); },
-                     [result, shown = std::move(shown)] { shown(std::move(*result)); });
+        return start(
+            progressText, [cancelled, result, work = std::move(work)] { *result = work(*cancelled); },
+            [result, shown = std::move(shown)] { shown(std::move(*result)); });
     }
 
     // Like run, for a reader that throws: failed gets the error's message instead.
-    template<typename T>
+    template <typename T>
     QFuture<void> read(const char *progressText, std::function<T(const std::atomic_bool &cancelled)> reader,
                        std::function<void(T)> shown, std::function<void(const QString &error)> failed)
     {
@@ -80,7 +81,7 @@ signals:
 private:
     class Step;
 
-    template<typename T>
+    template <typename T>
     struct Outcome
     {
         T value{};
@@ -88,8 +89,9 @@ private:
     };
 
     // Nothing may escape a worker: a failure becomes its message.
-    template<typename T>
-    static Outcome<T> catching(const std::function<T(const std::atomic_bool &)> &reader, const std::atomic_bool &cancelled)
+    template <typename T>
+    static Outcome<T> catching(const std::function<T(const std::atomic_bool &)> &reader,
+                               const std::atomic_bool &cancelled)
     {
         try {
             return {reader(cancelled), {}};

@@ -15,5 +15,6 @@ void OfficeTextViewer::showFile(const QString &path)
 {
     m_steps.read<QString>(
         LongSteps::LoadingFile, [path](const std::atomic_bool &) { return OfficeDocumentText(path); },
-        [this](const QString &text) { m_text.showText(text); }, [this](const QString &error) { m_text.showCannotPreview(error); });
+        [this](const QString &text) { m_text.showText(text); },
+        [this](const QString &error) { m_text.showCannotPreview(error); });
 }

@@ -37,7 +37,8 @@ void PageViewer::showFile(const QString &path)
 {
     m_steps.read<QString>(
         LongSteps::LoadingFile, [path](const std::atomic_bool &) { return ReadPreviewTextFile(path, MaxPageBytes); },
-        [this](const QString &page) { showPage(page); }, [this](const QString &error) { m_text.showCannotPreview(error); });
+        [this](const QString &page) { showPage(page); },
+        [this](const QString &error) { m_text.showCannotPreview(error); });
 }
 
 void PageViewer::showPage(const QString &html, bool fromRichText)

@@ -37,6 +37,6 @@ private:
     LongSteps &m_steps;
     TextViewer &m_text; // for messages, and rich text copied as plain text
     PreviewBrowser *m_browser;
-    QString m_html;             // what the view was given
+    QString m_html; // what the view was given
     bool m_fromRichText = false;
 };

@@ -25,12 +25,13 @@ void PictureViewer::clear()
 
 void PictureViewer::showFile(const QString &path)
 {
-    m_steps.run<QImage>(LongSteps::LoadingFile, [path](const std::atomic_bool &) { return PreviewPicture::read(path); },
-                        [this](const QImage &image) {
-                            m_stack.setCurrentWidget(m_picture);
-                            if (!m_picture->showImage(image))
-                                m_messages.showCannotPreview();
-                        });
+    m_steps.run<QImage>(
+        LongSteps::LoadingFile, [path](const std::atomic_bool &) { return PreviewPicture::read(path); },
+        [this](const QImage &image) {
+            m_stack.setCurrentWidget(m_picture);
+            if (!m_picture->showImage(image))
+                m_messages.showCannotPreview();
+        });
 }
 
 void PictureViewer::copyFrom(const PictureViewer &other)

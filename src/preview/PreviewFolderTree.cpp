@@ -11,7 +11,9 @@ class FolderWalk
 {
 public:
     FolderWalk(FolderListing &listing, int maxNodes, const std::atomic_bool *cancelled)
-        : m_listing(listing), m_left(maxNodes), m_cancelled(cancelled) {}
+        : m_listing(listing), m_left(maxNodes), m_cancelled(cancelled)
+    {
+    }
 
     bool walk(int parent, const QString &path)
     {

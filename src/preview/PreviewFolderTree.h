@@ -17,7 +17,7 @@ struct FolderListing
         bool folder = false;
     };
 
-    QVector<Node> nodes; // each folder is followed by its contents: sub-folders first, then files
+    QVector<Node> nodes;  // each folder is followed by its contents: sub-folders first, then files
     bool complete = true; // false when a folder could not be listed or the walk was cut short
 };
 

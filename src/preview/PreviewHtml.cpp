@@ -37,8 +37,10 @@ QString ItemHtmlPage(const QString &theContent)
     page.remove(QStringLiteral("<!--EndFragment-->\r\n"));
     const qsizetype html = page.indexOf(QStringLiteral("<html>"));
     if (html >= 0)
-        page.replace(html, 6,
-                     QStringLiteral("<HTML><HEAD><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" /></head>"));
+        page.replace(
+            html, 6,
+            QStringLiteral(
+                "<HTML><HEAD><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" /></head>"));
     return page;
 }
 

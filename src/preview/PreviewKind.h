@@ -31,14 +31,14 @@ ItemPreviewChoice ChooseItemPreview(const ItemRecord &item, const QString &baseF
 
 // How one file is shown, in the order the checks run.
 enum class FilePreviewKind {
-    WebPage,       // .htm, .html: the page; .xml is shown as text
+    WebPage, // .htm, .html: the page; .xml is shown as text
     Media,
     Picture,
-    OfficeText,    // .docx, .xlsx, .pptx: their text
-    ZipListing,    // any file that starts like a ZIP archive
-    TextFile,      // .txt or content that looks like text
-    RichTextFile,  // .rtf
-    Unsupported,   // "Cannot preview this file"
+    OfficeText,   // .docx, .xlsx, .pptx: their text
+    ZipListing,   // any file that starts like a ZIP archive
+    TextFile,     // .txt or content that looks like text
+    RichTextFile, // .rtf
+    Unsupported,  // "Cannot preview this file"
 };
 
 FilePreviewKind ChooseFilePreview(const QString &path);

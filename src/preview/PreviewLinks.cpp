@@ -13,10 +13,10 @@ bool isWebScheme(const QString &scheme)
 // Extensions served as pages by web servers.
 bool isPageExtension(const QString &extension)
 {
-    static const QStringList pages = {QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("xhtml"),
-                                      QStringLiteral("shtml"), QStringLiteral("php"), QStringLiteral("asp"),
-                                      QStringLiteral("aspx"), QStringLiteral("jsp"), QStringLiteral("cgi"),
-                                      QStringLiteral("cfm"), QStringLiteral("pl")};
+    static const QStringList pages = {QStringLiteral("htm"),   QStringLiteral("html"), QStringLiteral("xhtml"),
+                                      QStringLiteral("shtml"), QStringLiteral("php"),  QStringLiteral("asp"),
+                                      QStringLiteral("aspx"),  QStringLiteral("jsp"),  QStringLiteral("cgi"),
+                                      QStringLiteral("cfm"),   QStringLiteral("pl")};
     return pages.contains(extension);
 }
 

@@ -16,12 +16,8 @@
 #include <QVideoSink>
 
 PreviewMediaPlayer::PreviewMediaPlayer(QWidget *parent)
-    : QWidget(parent),
-      m_player(new QMediaPlayer(this)),
-      m_audio(new QAudioOutput(this)),
-      m_picture(new QLabel(this)),
-      m_name(new QLabel(this)),
-      m_time(new QLabel(this)),
+    : QWidget(parent), m_player(new QMediaPlayer(this)), m_audio(new QAudioOutput(this)), m_picture(new QLabel(this)),
+      m_name(new QLabel(this)), m_time(new QLabel(this)),
       m_play(new QPushButton(TranslateText(QStringLiteral("Play")), this)),
       m_stop(new QPushButton(TranslateText(QStringLiteral("Stop")), this)),
       m_position(new QSlider(Qt::Horizontal, this))
@@ -71,7 +67,8 @@ PreviewMediaPlayer::PreviewMediaPlayer(QWidget *parent)
             m_position->setValue(int(ms / 100));
         updateTime();
     });
-    connect(m_position, &QSlider::sliderMoved, this, [this](int tenths) { m_player->setPosition(qint64(tenths) * 100); });
+    connect(m_position, &QSlider::sliderMoved, this,
+            [this](int tenths) { m_player->setPosition(qint64(tenths) * 100); });
 }
 
 void PreviewMediaPlayer::load(const QString &path)
@@ -103,7 +100,8 @@ void PreviewMediaPlayer::showFrame(const QVideoFrame &frame)
     const QImage image = frame.toImage();
     if (image.isNull())
         return;
-    m_picture->setPixmap(QPixmap::fromImage(image.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_picture->setPixmap(
+        QPixmap::fromImage(image.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void PreviewMediaPlayer::togglePlaying()
@@ -132,6 +130,7 @@ void PreviewMediaPlayer::updateTime()
 
 void PreviewMediaPlayer::showSoundPicture()
 {
-    const QIcon note = QIcon::fromTheme(QStringLiteral("audio-x-generic"), QIcon::fromTheme(QStringLiteral("media-playback-start")));
+    const QIcon note =
+        QIcon::fromTheme(QStringLiteral("audio-x-generic"), QIcon::fromTheme(QStringLiteral("media-playback-start")));
     m_picture->setPixmap(note.pixmap(96, 96));
 }

@@ -22,7 +22,9 @@ class PartReader
 {
 public:
     PartReader(const ZipArchiveReader &archive, const QString &name, qint64 &budget)
-        : m_name(name), m_xml(readPart(archive, name, budget)) {}
+        : m_name(name), m_xml(readPart(archive, name, budget))
+    {
+    }
 
     QXmlStreamReader &xml() { return m_xml; }
 

@@ -30,10 +30,7 @@ constexpr int DetachedTextPixelSize = 13;
 PreviewPane::PreviewPane(QWidget *parent) : PreviewPane(Role::Main, parent) {}
 
 PreviewPane::PreviewPane(Role role, QWidget *parent)
-    : QWidget(parent),
-      m_role(role),
-      m_stack(new QStackedWidget(this)),
-      m_empty(new QWidget(m_stack)),
+    : QWidget(parent), m_role(role), m_stack(new QStackedWidget(this)), m_empty(new QWidget(m_stack)),
       m_saveChanges(new QPushButton(TranslateText(QStringLiteral("Save changes")), this))
 {
     setAccessibleName(QStringLiteral("Preview"));
@@ -44,8 +41,8 @@ PreviewPane::PreviewPane(Role role, QWidget *parent)
     m_page = std::make_unique<PageViewer>(main ? PageViewer::ContextMenu::Prevented : PageViewer::ContextMenu::Shown,
                                           *m_stack, m_steps, *m_text);
     m_richText = std::make_unique<RichTextViewer>(*m_page, m_steps, *m_text);
-    m_web = std::make_unique<WebPageViewer>(main ? PreviewWebView::ContextMenu::Swallowed : PreviewWebView::ContextMenu::Shown,
-                                            *m_stack);
+    m_web = std::make_unique<WebPageViewer>(
+        main ? PreviewWebView::ContextMenu::Swallowed : PreviewWebView::ContextMenu::Shown, *m_stack);
     m_picture = std::make_unique<PictureViewer>(*m_stack, m_steps, *m_text);
     m_folderTree = std::make_unique<FolderTreeViewer>(*m_stack, m_steps);
     m_zipListing = std::make_unique<ZipListingViewer>(*m_text, m_steps);

@@ -87,7 +87,8 @@ QByteArray ZipArchiveReader::read(const QString &name, qint64 maxBytes, const st
 
     zip_file_t *entry = zip_fopen_index(archive, zip_uint64_t(index), 0);
     if (!entry)
-        throw TuckloError(QStringLiteral("Cannot read %1 in %2: %3").arg(name, m_path, QString::fromUtf8(zip_strerror(archive))));
+        throw TuckloError(
+            QStringLiteral("Cannot read %1 in %2: %3").arg(name, m_path, QString::fromUtf8(zip_strerror(archive))));
     // The stated size may lie; the read itself is bounded too.
     QByteArray bytes;
     QByteArray chunk(64 * 1024, Qt::Uninitialized);

@@ -43,7 +43,8 @@ void TextViewer::showFile(const QString &path)
         [this](const TextFile &file) {
             QString content = file.text;
             if (file.truncated)
-                content += QLatin1Char('\n') + TranslateText(QStringLiteral("(only the beginning of the file is shown)"));
+                content +=
+                    QLatin1Char('\n') + TranslateText(QStringLiteral("(only the beginning of the file is shown)"));
             showFileContent(content, QPlainTextEdit::WidgetWidth);
         },
         [this](const QString &error) { showCannotPreview(error); });

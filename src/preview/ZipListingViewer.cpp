@@ -15,6 +15,8 @@ void ZipListingViewer::showFile(const QString &path)
 {
     m_steps.read<QStringList>(
         LongSteps::ScanningFolder, [path](const std::atomic_bool &) { return ListZipEntries(path); },
-        [this](const QStringList &names) { m_text.showFileContent(names.join(QLatin1Char('\n')), QPlainTextEdit::NoWrap); },
+        [this](const QStringList &names) {
+            m_text.showFileContent(names.join(QLatin1Char('\n')), QPlainTextEdit::NoWrap);
+        },
         [this](const QString &error) { m_text.showCannotPreview(error); });
 }

@@ -8,8 +8,7 @@
 #include <QMenu>
 #include <QStyle>
 
-MainMenu::MainMenu(QWidget *owner)
-    : QObject(owner), m_menu(new QMenu(owner))
+MainMenu::MainMenu(QWidget *owner) : QObject(owner), m_menu(new QMenu(owner))
 {
     m_menu->setObjectName(QStringLiteral("pmMain"));
     m_menu->setAccessibleName(TranslateText(QStringLiteral("Main menu")));

@@ -6,10 +6,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-TrayIcon::TrayIcon(QMenu *mainMenu, QObject *parent)
-    : QObject(parent), m_menu(mainMenu)
-{
-}
+TrayIcon::TrayIcon(QMenu *mainMenu, QObject *parent) : QObject(parent), m_menu(mainMenu) {}
 
 TrayIcon::~TrayIcon()
 {

@@ -109,8 +109,8 @@ void loadSettingsInto(SettingsStore &store, const QString &path, DataProtector &
     removeSecretProtection(store, protection);
 }
 
-bool SaveSettings(const QString &settingsFolder, const SettingsStore &store,
-                  DataProtector &protection, Prompter &prompter)
+bool SaveSettings(const QString &settingsFolder, const SettingsStore &store, DataProtector &protection,
+                  Prompter &prompter)
 {
     QString failure;
     try {

@@ -33,5 +33,5 @@ void loadSettingsInto(SettingsStore &store, const QString &path, DataProtector &
 // Writes the whole store, its secrets protected, to settingsFolder + "QuillonSettings.stm"
 // (settingsFolder ends with "/"). Catches every failure: the user is told through the
 // prompter, the store stays as it was, and false is returned.
-bool SaveSettings(const QString &settingsFolder, const SettingsStore &store,
-                  DataProtector &protection, Prompter &prompter);
+bool SaveSettings(const QString &settingsFolder, const SettingsStore &store, DataProtector &protection,
+                  Prompter &prompter);

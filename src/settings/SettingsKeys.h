@@ -141,14 +141,17 @@ inline constexpr BoolSetting CheckVersionStartup{SettingSections::GeneralSetting
 inline constexpr BoolSetting QuillonActive{SettingSections::GeneralSettings, "QuillonActive"_L1, true};
 // 1 the "Research" view, 2 the "Default" view.
 inline constexpr IntegerSetting ActiveLevel{SettingSections::GeneralSettings, "ActiveLevel"_L1, 2};
-inline constexpr IntegerSetting MainSplitterVertical{SettingSections::GeneralSettings, "Main Splitter Vertical"_L1, 450};
-inline constexpr IntegerSetting MainSplitterHorizontal{SettingSections::GeneralSettings, "Main Splitter Horizontal"_L1, 450};
+inline constexpr IntegerSetting MainSplitterVertical{SettingSections::GeneralSettings, "Main Splitter Vertical"_L1,
+                                                     450};
+inline constexpr IntegerSetting MainSplitterHorizontal{SettingSections::GeneralSettings, "Main Splitter Horizontal"_L1,
+                                                       450};
 inline constexpr ListSetting Groups{SettingSections::GeneralSettings, "Groups"_L1};
 // Default: screen width minus side bar width minus 100.
 inline constexpr CallerIntegerSetting SidebarLocation{SettingSections::GeneralSettings, "SidebarLocation"_L1};
 // Protected in the file; empty means not logged in.
 inline constexpr StringSetting AccessToken{SettingSections::GeneralSettings, "AccessToken"_L1, ""_L1};
-inline constexpr StringSetting AccessTokenExpiration{SettingSections::GeneralSettings, "AccessTokenExpiration"_L1, ""_L1};
+inline constexpr StringSetting AccessTokenExpiration{SettingSections::GeneralSettings, "AccessTokenExpiration"_L1,
+                                                     ""_L1};
 
 // Section "Email".
 // The dialog shows an empty Name by default; mail sending uses DefaultSenderName when

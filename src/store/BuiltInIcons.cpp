@@ -165,7 +165,7 @@ void drawRichText(QPainter &p)
 QImage icon(int contentType)
 {
     using Draw = void (*)(QPainter &);
-    static constexpr Draw draws[Count] = {drawText, drawFile, drawFolder, drawPicture,
+    static constexpr Draw draws[Count] = {drawText, drawFile, drawFolder,  drawPicture,
                                           drawLink, drawHtml, drawRichText};
     if (contentType < 0 || contentType >= Count)
         return {};

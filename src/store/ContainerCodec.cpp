@@ -101,8 +101,12 @@ QByteArray encodeContainer(const QVector<ItemRecord> &rows, qint64 nextId, quint
                            const QList<FieldDef> &layout)
 {
     QByteArray stored;
-    writeContainer([&stored](const char *data, qsizetype size) { stored.append(data, size); return true; },
-                   rows, nextId, generation, layout);
+    writeContainer(
+        [&stored](const char *data, qsizetype size) {
+            stored.append(data, size);
+            return true;
+        },
+        rows, nextId, generation, layout);
     return stored;
 }
 

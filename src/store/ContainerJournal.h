@@ -33,9 +33,9 @@ QByteArray encodeBatch(const QVector<JournalOp> &ops, const QList<FieldDef> &lay
 struct Contents
 {
     quint64 generation = 0;
-    QVector<JournalOp> ops;  // of every complete batch, in order
-    qint64 validLength = 0;  // bytes up to the end of the last complete batch
-    bool tornTail = false;   // an incomplete last batch (a write cut short) follows
+    QVector<JournalOp> ops; // of every complete batch, in order
+    qint64 validLength = 0; // bytes up to the end of the last complete batch
+    bool tornTail = false;  // an incomplete last batch (a write cut short) follows
 };
 
 // Throws TuckloError when the header is unreadable or a batch before the last is damaged;

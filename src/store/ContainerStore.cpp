@@ -20,8 +20,8 @@ constexpr int SaveRetryMs = 500;
 // anything. Throws when it cannot, so that nothing overwrites it.
 QString moveAside(const QString &path)
 {
-    const QString base = path + QStringLiteral(".damaged-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base =
+        path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = base;
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = base + QStringLiteral("-%1").arg(n);
@@ -52,14 +52,14 @@ struct ContainerStore::Private
     QVector<JournalOp> pending;
     bool following = true; // false while the store itself fills the table
     bool compactionQueued = false;
-    QObject context;       // owns the signal connections and queued calls
+    QObject context; // owns the signal connections and queued calls
 
     qint64 compactionThreshold() const { return std::max(minimumJournalBytes, containerBytes / 4); }
 };
 
 ContainerStore::ContainerStore(ItemTable &table, const QString &settingsFolder)
-    : d(std::make_unique<Private>(table, settingsFolder.endsWith(QLatin1Char('/')) ? settingsFolder
-                                                                                  : settingsFolder + QLatin1Char('/')))
+    : d(std::make_unique<Private>(
+        table, settingsFolder.endsWith(QLatin1Char('/')) ? settingsFolder : settingsFolder + QLatin1Char('/')))
 {
     attach();
 }
@@ -131,8 +131,7 @@ ContainerLoadResult ContainerStore::load()
         return result;
     }
     d->generation = contents.generation;
-    result.outcome = contents.sameLayout ? ContainerLoadResult::Outcome::Loaded
-                                         : ContainerLoadResult::Outcome::Adopted;
+    result.outcome = contents.sameLayout ? ContainerLoadResult::Outcome::Loaded : ContainerLoadResult::Outcome::Adopted;
 
     // What the journal adds, and whether it must be folded in now.
     bool journalUsable = false;
@@ -291,24 +290,31 @@ void ContainerStore::scheduleCompaction()
     }
     if (!d->compactionQueued) {
         d->compactionQueued = true;
-        QMetaObject::invokeMethod(&d->context, [this] {
-            d->compactionQueued = false;
-            compactIfWorthIt();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &d->context,
+            [this] {
+                d->compactionQueued = false;
+                compactIfWorthIt();
+            },
+            Qt::QueuedConnection);
     }
 }
 
 void ContainerStore::queueFold()
 {
-    QMetaObject::invokeMethod(&d->context, [this] {
-        if (d->journal.isOpen() && d->journal.size() > JournalCodec::encodeHeader(d->generation).size())
-            saveContainer();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &d->context,
+        [this] {
+            if (d->journal.isOpen() && d->journal.size() > JournalCodec::encodeHeader(d->generation).size())
+                saveContainer();
+        },
+        Qt::QueuedConnection);
 }
 
 StoredTable readStoredTable(const QString &settingsFolder)
 {
-    const QString folder = settingsFolder.endsWith(QLatin1Char('/')) ? settingsFolder : settingsFolder + QLatin1Char('/');
+    const QString folder =
+        settingsFolder.endsWith(QLatin1Char('/')) ? settingsFolder : settingsFolder + QLatin1Char('/');
     const QString containerPath = folder + ContainerName;
     const QString journalPath = folder + JournalName;
     QMutexLocker lock(&containerLock());

@@ -15,10 +15,10 @@ QRecursiveMutex &containerLock();
 struct ContainerLoadResult
 {
     enum class Outcome {
-        Missing,   // no container: an empty table
-        Loaded,    // same column layout: taken over as a whole
-        Adopted,   // another column layout: common columns copied, rows renumbered
-        Damaged,   // unreadable or failed its checksum: moved aside, empty table
+        Missing, // no container: an empty table
+        Loaded,  // same column layout: taken over as a whole
+        Adopted, // another column layout: common columns copied, rows renumbered
+        Damaged, // unreadable or failed its checksum: moved aside, empty table
     };
     Outcome outcome = Outcome::Missing;
     // For Damaged: where the unreadable file now lies. When only the journal was damaged,

@@ -50,13 +50,14 @@ void IconList::replaceAll(const QList<QImage> &icons)
 {
     if (icons.size() < BuiltInIcons::Count)
         throw TuckloError(QStringLiteral("The icon list holds %1 icons; the %2 built-in icons are missing.")
-                              .arg(icons.size()).arg(BuiltInIcons::Count));
+                              .arg(icons.size())
+                              .arg(BuiltInIcons::Count));
     QList<QImage> taken;
     taken.reserve(icons.size());
     for (const QImage &icon : icons) {
         if (!isListIcon(icon))
-            throw TuckloError(QStringLiteral("Icon %1 of the icon list is not a %2x%2 picture.")
-                                  .arg(taken.size()).arg(IconSize));
+            throw TuckloError(
+                QStringLiteral("Icon %1 of the icon list is not a %2x%2 picture.").arg(taken.size()).arg(IconSize));
         taken.append(normalised(icon));
     }
     m_icons = std::move(taken);

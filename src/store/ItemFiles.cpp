@@ -45,8 +45,9 @@ void removeEmptyFolder(const QString &path)
 // A name beside the archive that no other file has yet; libzip creates it exclusively.
 QString temporaryArchivePath(const QString &dataFolder)
 {
-    return dataFolder + QStringLiteral(".tucklo-zip-%1.partial")
-                            .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    return dataFolder
+        + QStringLiteral(".tucklo-zip-%1.partial")
+              .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
 // Writes a one-entry Deflate archive at archivePath, which must not exist yet.
@@ -97,8 +98,9 @@ qint64 readSome(QFile &file, char *buffer, qint64 size)
 void openForReading(QFile &file)
 {
     if (QFileInfo(file.fileName()).isDir() || !file.open(QIODevice::ReadOnly))
-        throw TuckloError(QStringLiteral("Cannot read %1: %2")
-                              .arg(file.fileName(), file.exists() ? file.errorString() : QStringLiteral("no such file")));
+        throw TuckloError(
+            QStringLiteral("Cannot read %1: %2")
+                .arg(file.fileName(), file.exists() ? file.errorString() : QStringLiteral("no such file")));
 }
 
 } // namespace
@@ -166,7 +168,8 @@ void RemoveItemFiles(const QString &dataFolder, bool zipFolder, qint32 contentTy
     if (!folderItem && !isFileLike(contentType))
         return;
     if (!isSafeStoredName(caption))
-        throw TuckloError(QStringLiteral("Refusing to remove the stored copy \"%1\": not a plain file name.").arg(caption));
+        throw TuckloError(
+            QStringLiteral("Refusing to remove the stored copy \"%1\": not a plain file name.").arg(caption));
     requireFolder(dataFolder);
 
     const QString plain = dataFolder + caption;

@@ -83,9 +83,9 @@ ItemFilter::ItemFilter(const QString &expression)
 
     c.skipBlanks();
     static const QHash<QString, Op> operators = {
-        {QStringLiteral("="), Op::Equal},         {QStringLiteral("<>"), Op::NotEqual},
-        {QStringLiteral("<"), Op::Less},          {QStringLiteral("<="), Op::LessOrEqual},
-        {QStringLiteral(">"), Op::Greater},       {QStringLiteral(">="), Op::GreaterOrEqual},
+        {QStringLiteral("="), Op::Equal},   {QStringLiteral("<>"), Op::NotEqual},
+        {QStringLiteral("<"), Op::Less},    {QStringLiteral("<="), Op::LessOrEqual},
+        {QStringLiteral(">"), Op::Greater}, {QStringLiteral(">="), Op::GreaterOrEqual},
     };
     const QString op = readOperator(c);
     if (!operators.contains(op))
@@ -141,12 +141,18 @@ bool ItemFilter::matches(const ItemRecord &record) const
         order = fieldValue(record, m_column).toString().compare(m_value.toString());
     }
     switch (m_op) {
-    case Op::Equal: return order == 0;
-    case Op::NotEqual: return order != 0;
-    case Op::Less: return order < 0;
-    case Op::LessOrEqual: return order <= 0;
-    case Op::Greater: return order > 0;
-    case Op::GreaterOrEqual: return order >= 0;
+    case Op::Equal:
+        return order == 0;
+    case Op::NotEqual:
+        return order != 0;
+    case Op::Less:
+        return order < 0;
+    case Op::LessOrEqual:
+        return order <= 0;
+    case Op::Greater:
+        return order > 0;
+    case Op::GreaterOrEqual:
+        return order >= 0;
     }
     return false;
 }

@@ -19,9 +19,9 @@ constexpr int ResultBeforeAnyStep = 1;
 // Compared exactly as written: "photo.PNG" gets the icon of its file type, not a thumbnail.
 bool hasThumbnailExtension(const QString &extension)
 {
-    static const QStringList extensions = {
-        QStringLiteral(".jpg"), QStringLiteral(".bmp"), QStringLiteral(".gif"), QStringLiteral(".jpeg"),
-        QStringLiteral(".png"), QStringLiteral(".ico"), QStringLiteral(".wmf"), QStringLiteral(".emf")};
+    static const QStringList extensions = {QStringLiteral(".jpg"),  QStringLiteral(".bmp"), QStringLiteral(".gif"),
+                                           QStringLiteral(".jpeg"), QStringLiteral(".png"), QStringLiteral(".ico"),
+                                           QStringLiteral(".wmf"),  QStringLiteral(".emf")};
     return extensions.contains(extension, Qt::CaseSensitive);
 }
 
@@ -101,8 +101,8 @@ void ItemIcons::mapAndSaveWhenOutgrown()
     if (!m_list.mapMissingIcons())
         return;
     if (m_iconsFileBlocked)
-        throw TuckloError(QStringLiteral("%1 could not be read or moved aside; it is not overwritten.")
-                              .arg(m_iconsFilePath));
+        throw TuckloError(
+            QStringLiteral("%1 could not be read or moved aside; it is not overwritten.").arg(m_iconsFilePath));
     IconsFile::write(m_iconsFilePath, m_list.icons());
 }
 

@@ -59,36 +59,60 @@ int itemColumnByName(const QString &name)
 QString *textMember(ItemRecord &record, int column)
 {
     switch (column) {
-    case colCaption: return &record.caption;
-    case colTheContent: return &record.theContent;
-    case colCopiedFrom: return &record.copiedFrom;
-    case colGroup: return &record.group;
-    case colApplicationName: return &record.applicationName;
-    case colNotes: return &record.notes;
-    default: return nullptr;
+    case colCaption:
+        return &record.caption;
+    case colTheContent:
+        return &record.theContent;
+    case colCopiedFrom:
+        return &record.copiedFrom;
+    case colGroup:
+        return &record.group;
+    case colApplicationName:
+        return &record.applicationName;
+    case colNotes:
+        return &record.notes;
+    default:
+        return nullptr;
     }
 }
 
 QVariant fieldValue(const ItemRecord &record, int column)
 {
     switch (column) {
-    case colID: return QVariant::fromValue(record.id);
-    case colCaption: return record.caption;
-    case colTheContent: return record.theContent;
-    case colLastUsed: return record.lastUsed;
-    case colCopiedFrom: return record.copiedFrom;
-    case colGroup: return record.group;
-    case colContentType: return record.contentType;
-    case colProtected: return record.isProtected;
-    case colFavorite: return record.favorite;
-    case colTimesUsed: return QVariant::fromValue(record.timesUsed);
-    case colApplicationName: return record.applicationName;
-    case colReminderDate: return record.reminderDate;
-    case colItemSize: return record.itemSize;
-    case colWithReminder: return record.withReminder;
-    case colEventType: return record.eventType;
-    case colNotes: return record.notes;
-    default: return {};
+    case colID:
+        return QVariant::fromValue(record.id);
+    case colCaption:
+        return record.caption;
+    case colTheContent:
+        return record.theContent;
+    case colLastUsed:
+        return record.lastUsed;
+    case colCopiedFrom:
+        return record.copiedFrom;
+    case colGroup:
+        return record.group;
+    case colContentType:
+        return record.contentType;
+    case colProtected:
+        return record.isProtected;
+    case colFavorite:
+        return record.favorite;
+    case colTimesUsed:
+        return QVariant::fromValue(record.timesUsed);
+    case colApplicationName:
+        return record.applicationName;
+    case colReminderDate:
+        return record.reminderDate;
+    case colItemSize:
+        return record.itemSize;
+    case colWithReminder:
+        return record.withReminder;
+    case colEventType:
+        return record.eventType;
+    case colNotes:
+        return record.notes;
+    default:
+        return {};
     }
 }
 
@@ -111,17 +135,38 @@ qint64 toInteger(const QVariant &value)
 void setFieldValue(ItemRecord &record, int column, const QVariant &value)
 {
     switch (column) {
-    case colID: record.id = toInteger(value); return;
-    case colLastUsed: record.lastUsed = toDateTimeNumber(value); return;
-    case colContentType: record.contentType = qint32(toInteger(value)); return;
-    case colProtected: record.isProtected = value.toBool(); return;
-    case colFavorite: record.favorite = value.toBool(); return;
-    case colTimesUsed: record.timesUsed = toInteger(value); return;
-    case colReminderDate: record.reminderDate = toDateTimeNumber(value); return;
-    case colItemSize: record.itemSize = value.toDouble(); return;
-    case colWithReminder: record.withReminder = qint32(toInteger(value)); return;
-    case colEventType: record.eventType = qint32(toInteger(value)); return;
-    default: break;
+    case colID:
+        record.id = toInteger(value);
+        return;
+    case colLastUsed:
+        record.lastUsed = toDateTimeNumber(value);
+        return;
+    case colContentType:
+        record.contentType = qint32(toInteger(value));
+        return;
+    case colProtected:
+        record.isProtected = value.toBool();
+        return;
+    case colFavorite:
+        record.favorite = value.toBool();
+        return;
+    case colTimesUsed:
+        record.timesUsed = toInteger(value);
+        return;
+    case colReminderDate:
+        record.reminderDate = toDateTimeNumber(value);
+        return;
+    case colItemSize:
+        record.itemSize = value.toDouble();
+        return;
+    case colWithReminder:
+        record.withReminder = qint32(toInteger(value));
+        return;
+    case colEventType:
+        record.eventType = qint32(toInteger(value));
+        return;
+    default:
+        break;
     }
     if (QString *text = textMember(record, column)) {
         *text = value.toString();

@@ -28,7 +28,7 @@ struct ItemRecord
     qint64 id = 0;
     QString caption;
     QString theContent;
-    double lastUsed = 0;     // see DateTimeNumber
+    double lastUsed = 0; // see DateTimeNumber
     QString copiedFrom;
     QString group;
     qint32 contentType = ctText;
@@ -68,9 +68,23 @@ struct FieldDef
 };
 
 enum ItemColumn : int {
-    colID, colCaption, colTheContent, colLastUsed, colCopiedFrom, colGroup, colContentType,
-    colProtected, colFavorite, colTimesUsed, colApplicationName, colReminderDate, colItemSize,
-    colWithReminder, colEventType, colNotes, ItemColumnCount
+    colID,
+    colCaption,
+    colTheContent,
+    colLastUsed,
+    colCopiedFrom,
+    colGroup,
+    colContentType,
+    colProtected,
+    colFavorite,
+    colTimesUsed,
+    colApplicationName,
+    colReminderDate,
+    colItemSize,
+    colWithReminder,
+    colEventType,
+    colNotes,
+    ItemColumnCount
 };
 
 // The sixteen columns of the item table.

@@ -53,7 +53,8 @@ public:
     // Searches by value. The content search goes through a hash index, not a scan.
     QList<qint64> findByContent(const QString &content) const;
     qint64 findByCaption(const QString &caption, Qt::CaseSensitivity sensitivity) const; // 0 when none
-    qint64 findByCaptionAndCopiedFrom(const QString &caption, const QString &copiedFrom) const; // case-insensitive; 0 when none
+    qint64 findByCaptionAndCopiedFrom(const QString &caption,
+                                      const QString &copiedFrom) const; // case-insensitive; 0 when none
     QList<qint64> findByContentType(qint32 contentType) const;
 
 signals:

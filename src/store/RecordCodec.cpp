@@ -30,11 +30,14 @@ bool isText(FieldType type)
 qsizetype minBytes(FieldType type)
 {
     switch (type) {
-    case FieldType::Boolean: return 1;
+    case FieldType::Boolean:
+        return 1;
     case FieldType::Integer32:
     case FieldType::WideString:
-    case FieldType::WideMemo: return 4;
-    default: return 8;
+    case FieldType::WideMemo:
+        return 4;
+    default:
+        return 8;
     }
 }
 
@@ -42,13 +45,18 @@ QVariant readValue(PlainReader &in, FieldType type)
 {
     switch (type) {
     case FieldType::AutoInc:
-    case FieldType::Integer64: return QVariant::fromValue(in.i64());
+    case FieldType::Integer64:
+        return QVariant::fromValue(in.i64());
     case FieldType::WideString:
-    case FieldType::WideMemo: return in.text();
+    case FieldType::WideMemo:
+        return in.text();
     case FieldType::DateTime:
-    case FieldType::Float: return in.f64();
-    case FieldType::Integer32: return in.i32();
-    case FieldType::Boolean: return in.u8() != 0;
+    case FieldType::Float:
+        return in.f64();
+    case FieldType::Integer32:
+        return in.i32();
+    case FieldType::Boolean:
+        return in.u8() != 0;
     }
     damaged("unknown field type");
 }
@@ -57,17 +65,39 @@ QVariant readValue(PlainReader &in, FieldType type)
 void readSameType(PlainReader &in, ItemRecord &record, int column)
 {
     switch (column) {
-    case colID: record.id = in.i64(); return;
-    case colLastUsed: record.lastUsed = in.f64(); return;
-    case colContentType: record.contentType = in.i32(); return;
-    case colProtected: record.isProtected = in.u8() != 0; return;
-    case colFavorite: record.favorite = in.u8() != 0; return;
-    case colTimesUsed: record.timesUsed = in.i64(); return;
-    case colReminderDate: record.reminderDate = in.f64(); return;
-    case colItemSize: record.itemSize = in.f64(); return;
-    case colWithReminder: record.withReminder = in.i32(); return;
-    case colEventType: record.eventType = in.i32(); return;
-    default: setFieldValue(record, column, readValue(in, itemTableFields()[column].type)); return;
+    case colID:
+        record.id = in.i64();
+        return;
+    case colLastUsed:
+        record.lastUsed = in.f64();
+        return;
+    case colContentType:
+        record.contentType = in.i32();
+        return;
+    case colProtected:
+        record.isProtected = in.u8() != 0;
+        return;
+    case colFavorite:
+        record.favorite = in.u8() != 0;
+        return;
+    case colTimesUsed:
+        record.timesUsed = in.i64();
+        return;
+    case colReminderDate:
+        record.reminderDate = in.f64();
+        return;
+    case colItemSize:
+        record.itemSize = in.f64();
+        return;
+    case colWithReminder:
+        record.withReminder = in.i32();
+        return;
+    case colEventType:
+        record.eventType = in.i32();
+        return;
+    default:
+        setFieldValue(record, column, readValue(in, itemTableFields()[column].type));
+        return;
     }
 }
 
@@ -75,13 +105,23 @@ void writeValue(PlainWriter &out, FieldType type, const QVariant &value)
 {
     switch (type) {
     case FieldType::AutoInc:
-    case FieldType::Integer64: out.i64(value.toLongLong()); return;
+    case FieldType::Integer64:
+        out.i64(value.toLongLong());
+        return;
     case FieldType::WideString:
-    case FieldType::WideMemo: out.text(value.toString()); return;
+    case FieldType::WideMemo:
+        out.text(value.toString());
+        return;
     case FieldType::DateTime:
-    case FieldType::Float: out.f64(value.toDouble()); return;
-    case FieldType::Integer32: out.i32(value.toInt()); return;
-    case FieldType::Boolean: out.u8(value.toBool() ? 1 : 0); return;
+    case FieldType::Float:
+        out.f64(value.toDouble());
+        return;
+    case FieldType::Integer32:
+        out.i32(value.toInt());
+        return;
+    case FieldType::Boolean:
+        out.u8(value.toBool() ? 1 : 0);
+        return;
     }
 }
 } // namespace

@@ -61,9 +61,9 @@ QList<FieldDef> readLayout(PlainReader &in);
 // How the fields of a stored layout land in the item table's columns.
 struct Mapping
 {
-    QList<FieldDef> layout;   // the stored fields, in stored order
-    QList<int> columns;       // table column per stored field, -1 when the table lacks it
-    bool sameLayout = false;  // same fields by name, type and size: rows keep their IDs
+    QList<FieldDef> layout;  // the stored fields, in stored order
+    QList<int> columns;      // table column per stored field, -1 when the table lacks it
+    bool sameLayout = false; // same fields by name, type and size: rows keep their IDs
     qsizetype minRowBytes = 0;
 };
 Mapping mappingFor(const QList<FieldDef> &layout);

@@ -96,16 +96,15 @@ void CheckLimits(ItemTable &table, const StoredCopies &copies, int limitItems, i
     }
 }
 
-void PurgeOldItems(ItemTable &table, ContainerStore *store, const StoredCopies &copies,
-                   int olderThanDays, const QDateTime &now)
+void PurgeOldItems(ItemTable &table, ContainerStore *store, const StoredCopies &copies, int olderThanDays,
+                   const QDateTime &now)
 {
     if (olderThanDays <= 0)
         return;
 
     // Today's midnight minus the days, as a whole day number.
     const double cutoff = std::floor(DateTimeNumber::fromDateTime(now)) - olderThanDays;
-    const QList<qint64> old =
-        table.idsMatchingFilter(QStringLiteral("lastused < ") + DateTimeNumber::toText(cutoff));
+    const QList<qint64> old = table.idsMatchingFilter(QStringLiteral("lastused < ") + DateTimeNumber::toText(cutoff));
 
     if (store)
         store->holdChanges();

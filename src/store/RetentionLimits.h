@@ -19,5 +19,5 @@ void CheckLimits(ItemTable &table, const StoredCopies &copies, int limitItems, i
 
 // Deletes the unprotected items last used before today's midnight minus olderThanDays;
 // the deletions reach the disk as one batch at the end.
-void PurgeOldItems(ItemTable &table, ContainerStore *store, const StoredCopies &copies,
-                   int olderThanDays, const QDateTime &now);
+void PurgeOldItems(ItemTable &table, ContainerStore *store, const StoredCopies &copies, int olderThanDays,
+                   const QDateTime &now);

@@ -23,20 +23,18 @@ QIcon standardIcon(QStyle::StandardPixmap pixmap)
 }
 } // namespace
 
-NavigationPane::NavigationPane(QWidget *parent)
-    : QFrame(parent)
+NavigationPane::NavigationPane(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("cxGroupBox6"));
     setAccessibleName(TranslateText(QStringLiteral("Navigation")));
     setFrameShape(QFrame::NoFrame);
     setMinimumWidth(120);
     resize(DesignedWidth, height());
-    setStyleSheet(QStringLiteral(
-        "QLabel[navGroup=\"true\"] { background: #dde5f0; color: #1e3f70; font-weight: bold;"
-        " padding: 4px 6px; border-top: 1px solid #c5cfdd; }"
-        "QToolButton[navEntry=\"true\"] { text-align: left; padding: 3px 6px; border: none; }"
-        "QToolButton[navEntry=\"true\"]:hover { background: #cfe0f5; }"
-        "QToolButton[navEntry=\"true\"]:checked { background: #b9d2f0; }"));
+    setStyleSheet(QStringLiteral("QLabel[navGroup=\"true\"] { background: #dde5f0; color: #1e3f70; font-weight: bold;"
+                                 " padding: 4px 6px; border-top: 1px solid #c5cfdd; }"
+                                 "QToolButton[navEntry=\"true\"] { text-align: left; padding: 3px 6px; border: none; }"
+                                 "QToolButton[navEntry=\"true\"]:hover { background: #cfe0f5; }"
+                                 "QToolButton[navEntry=\"true\"]:checked { background: #b9d2f0; }"));
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -77,16 +75,18 @@ NavigationPane::NavigationPane(QWidget *parent)
     m_actions.copyToClipboard = addEntry(actions, Entry::CopyToClipboard, QStringLiteral("Copy To Clipboard"),
                                          QStringLiteral("Copy the selected item back to the clipboard"),
                                          standardIcon(QStyle::SP_DialogApplyButton));
-    m_actions.deleteSelected = addEntry(actions, Entry::DeleteSelected, QStringLiteral("Delete Selected"),
-                                        QStringLiteral("Delete the selected items"), standardIcon(QStyle::SP_TrashIcon));
-    m_actions.openEdit = addEntry(actions, Entry::OpenEdit, QStringLiteral("Open/Edit"),
-                                  QStringLiteral("Open the item with its program"), standardIcon(QStyle::SP_DirOpenIcon));
+    m_actions.deleteSelected =
+        addEntry(actions, Entry::DeleteSelected, QStringLiteral("Delete Selected"),
+                 QStringLiteral("Delete the selected items"), standardIcon(QStyle::SP_TrashIcon));
+    m_actions.openEdit =
+        addEntry(actions, Entry::OpenEdit, QStringLiteral("Open/Edit"),
+                 QStringLiteral("Open the item with its program"), standardIcon(QStyle::SP_DirOpenIcon));
     addSeparator(actions);
     m_actions.addText = addEntry(actions, Entry::AddText, QStringLiteral("Add Text Item"),
                                  QStringLiteral("Write a new text item"), standardIcon(QStyle::SP_FileIcon));
-    m_actions.addImage = addEntry(actions, Entry::AddImage, QStringLiteral("Add Image Item"),
-                                  QStringLiteral("Take a picture of the screen as a new item"),
-                                  standardIcon(QStyle::SP_DesktopIcon));
+    m_actions.addImage =
+        addEntry(actions, Entry::AddImage, QStringLiteral("Add Image Item"),
+                 QStringLiteral("Take a picture of the screen as a new item"), standardIcon(QStyle::SP_DesktopIcon));
     m_actions.saveItem = addEntry(actions, Entry::SaveItem, QStringLiteral("Save Item As..."),
                                   QStringLiteral("Save the item to a file"), standardIcon(QStyle::SP_DialogSaveButton));
     m_actions.detach = addEntry(actions, Entry::Detach, QStringLiteral("Detach Preview"),
@@ -94,22 +94,24 @@ NavigationPane::NavigationPane(QWidget *parent)
                                 standardIcon(QStyle::SP_TitleBarNormalButton));
 
     QVBoxLayout *views = addGroup(QStringLiteral("Views"));
-    m_actions.defaultView = addEntry(views, Entry::DefaultView, QStringLiteral("Default"), QStringLiteral("Items as cards"),
-                                     standardIcon(QStyle::SP_FileDialogListView));
-    m_actions.logbook = addEntry(views, Entry::Logbook, QStringLiteral("Logbook"), QStringLiteral("Items in a calendar"),
-                                 standardIcon(QStyle::SP_FileDialogInfoView));
-    m_actions.wizard = addEntry(views, Entry::Wizard, QStringLiteral("Wizard"), QStringLiteral("Find an item step by step"),
-                                standardIcon(QStyle::SP_FileDialogStart));
-    m_actions.researchView = addEntry(views, Entry::ResearchView, QStringLiteral("Research"),
-                                      QStringLiteral("Items as a table"), standardIcon(QStyle::SP_FileDialogDetailedView));
-    m_actions.images = addEntry(views, Entry::Images, QStringLiteral("Images"), QStringLiteral("Picture items one by one"),
-                                standardIcon(QStyle::SP_DesktopIcon));
+    m_actions.defaultView = addEntry(views, Entry::DefaultView, QStringLiteral("Default"),
+                                     QStringLiteral("Items as cards"), standardIcon(QStyle::SP_FileDialogListView));
+    m_actions.logbook = addEntry(views, Entry::Logbook, QStringLiteral("Logbook"),
+                                 QStringLiteral("Items in a calendar"), standardIcon(QStyle::SP_FileDialogInfoView));
+    m_actions.wizard = addEntry(views, Entry::Wizard, QStringLiteral("Wizard"),
+                                QStringLiteral("Find an item step by step"), standardIcon(QStyle::SP_FileDialogStart));
+    m_actions.researchView =
+        addEntry(views, Entry::ResearchView, QStringLiteral("Research"), QStringLiteral("Items as a table"),
+                 standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_actions.images = addEntry(views, Entry::Images, QStringLiteral("Images"),
+                                QStringLiteral("Picture items one by one"), standardIcon(QStyle::SP_DesktopIcon));
     addSeparator(views);
-    m_actions.saveLayout = addEntry(views, Entry::SaveLayout, QStringLiteral("Save Layout"),
-                                    QStringLiteral("Keep the table's columns"), standardIcon(QStyle::SP_DialogSaveButton));
-    m_actions.defaultLayout = addEntry(views, Entry::DefaultLayout, QStringLiteral("Default Layout"),
-                                       QStringLiteral("Bring back the table's designed columns"),
-                                       standardIcon(QStyle::SP_DialogResetButton));
+    m_actions.saveLayout =
+        addEntry(views, Entry::SaveLayout, QStringLiteral("Save Layout"), QStringLiteral("Keep the table's columns"),
+                 standardIcon(QStyle::SP_DialogSaveButton));
+    m_actions.defaultLayout =
+        addEntry(views, Entry::DefaultLayout, QStringLiteral("Default Layout"),
+                 QStringLiteral("Bring back the table's designed columns"), standardIcon(QStyle::SP_DialogResetButton));
     m_actions.exportToExcel = addEntry(views, Entry::ExportToExcel, QStringLiteral("Export to Excel"),
                                        QStringLiteral("Write the shown items to a spreadsheet or text file"),
                                        standardIcon(QStyle::SP_ArrowRight));

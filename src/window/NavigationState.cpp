@@ -17,10 +17,10 @@ bool isOn(NavigationEntry entry, const NavigationState &state)
         return state.actionsOn && noGroupRow;
     case NavigationEntry::OpenEdit:
         return state.actionsOn
-               && (state.focus == FocusedRow::Unknown || (state.focus == FocusedRow::Item && state.itemOpenable));
+            && (state.focus == FocusedRow::Unknown || (state.focus == FocusedRow::Item && state.itemOpenable));
     case NavigationEntry::Detach:
         return state.actionsOn
-               && (state.focus == FocusedRow::Unknown || (state.focus == FocusedRow::Item && state.canDetach));
+            && (state.focus == FocusedRow::Unknown || (state.focus == FocusedRow::Item && state.canDetach));
     case NavigationEntry::DefaultView:
     case NavigationEntry::ResearchView:
     case NavigationEntry::Logbook:

@@ -10,13 +10,11 @@
 namespace {
 constexpr double opacity = 200.0 / 255.0;
 constexpr int screenMargin = 16;
-}
+} // namespace
 
 NoticePopup::NoticePopup(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      m_caption(new QLabel(QStringLiteral("Tucklo"), this)),
-      m_text(new QLabel(this)),
-      m_busy(new QProgressBar(this)),
+      m_caption(new QLabel(QStringLiteral("Tucklo"), this)), m_text(new QLabel(this)), m_busy(new QProgressBar(this)),
       m_timer(new QTimer(this))
 {
     setWindowTitle(QStringLiteral("Tucklo"));

@@ -7,8 +7,7 @@
 #include <QStyle>
 #include <QTimer>
 
-SearchBox::SearchBox(QWidget *parent)
-    : QLineEdit(parent), m_pause(new QTimer(this))
+SearchBox::SearchBox(QWidget *parent) : QLineEdit(parent), m_pause(new QTimer(this))
 {
     setObjectName(QStringLiteral("beFilter"));
     setAccessibleName(TranslateText(QStringLiteral("Search")));

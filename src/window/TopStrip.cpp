@@ -10,18 +10,16 @@
 #include <QMenu>
 #include <QToolButton>
 
-TopStrip::TopStrip(QMenu *mainMenu, QWidget *parent)
-    : QWidget(parent), m_menu(mainMenu)
+TopStrip::TopStrip(QMenu *mainMenu, QWidget *parent) : QWidget(parent), m_menu(mainMenu)
 {
     setObjectName(QStringLiteral("dxRibbon1"));
     setAccessibleName(TranslateText(QStringLiteral("Title bar")));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral(
-        "#dxRibbon1 { background: #eef2f8; border-bottom: 1px solid #c5cfdd; }"
-        "#dxRibbon1ApplicationButton { background: #2b579a; color: white; font-weight: bold;"
-        " border: none; padding: 3px 14px 3px 8px; }"
-        "#dxRibbon1ApplicationButton:hover { background: #3c6cb4; }"
-        "#dxRibbon1ApplicationButton:pressed { background: #1e3f70; }"));
+    setStyleSheet(QStringLiteral("#dxRibbon1 { background: #eef2f8; border-bottom: 1px solid #c5cfdd; }"
+                                 "#dxRibbon1ApplicationButton { background: #2b579a; color: white; font-weight: bold;"
+                                 " border: none; padding: 3px 14px 3px 8px; }"
+                                 "#dxRibbon1ApplicationButton:hover { background: #3c6cb4; }"
+                                 "#dxRibbon1ApplicationButton:pressed { background: #1e3f70; }"));
 
     m_appButton = new QToolButton(this);
     m_appButton->setObjectName(QStringLiteral("dxRibbon1ApplicationButton"));

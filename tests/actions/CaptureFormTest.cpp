@@ -69,7 +69,8 @@ struct GestureCase
     QRect rectangle;
 };
 
-class CaptureFormGestures : public ::testing::TestWithParam<GestureCase> {};
+class CaptureFormGestures : public ::testing::TestWithParam<GestureCase>
+{};
 
 TEST_P(CaptureFormGestures, GiveTheirRectangle)
 {
@@ -79,31 +80,46 @@ TEST_P(CaptureFormGestures, GiveTheirRectangle)
     EXPECT_EQ(result.rectangle, GetParam().rectangle);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CaptureFormGestures,
-    ::testing::Values(
-        GestureCase{"dragDownRight", [](QWidget *f) { drag(f, {10, 20}, {110, 70}); }, true, QRect(10, 20, 100, 50)},
-        GestureCase{"dragUpLeftIsNormalised", [](QWidget *f) { drag(f, {110, 70}, {10, 20}); }, true, QRect(10, 20, 100, 50)},
-        GestureCase{"dragUpRight", [](QWidget *f) { drag(f, {10, 70}, {60, 20}); }, true, QRect(10, 20, 50, 50)},
-        GestureCase{"clickWithoutMove", [](QWidget *f) { QTest::mouseClick(f, Qt::LeftButton, {}, {30, 30}); }, true,
-                    QRect(30, 30, 0, 0)},
-        GestureCase{"escape", [](QWidget *f) { QTest::keyClick(f, Qt::Key_Escape); }, false, QRect(1, 2, 3, 4)},
-        GestureCase{"escapeMidDrag",
-                    [](QWidget *f) {
-                        QTest::mousePress(f, Qt::LeftButton, {}, {10, 10});
-                        QTest::mouseMove(f, {50, 50});
-                        QTest::keyClick(f, Qt::Key_Escape);
-                    },
-                    false, QRect(1, 2, 3, 4)},
-        GestureCase{"rightButtonDoesNotDrag",
-                    [](QWidget *f) {
-                        QTest::mousePress(f, Qt::RightButton, {}, {10, 10});
-                        QTest::mouseRelease(f, Qt::RightButton, {}, {80, 80});
-                    },
-                    false, QRect(1, 2, 3, 4)},
-        GestureCase{"otherKeysDoNotClose", [](QWidget *f) { QTest::keyClick(f, Qt::Key_Return); }, false,
-                    QRect(1, 2, 3, 4)}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, CaptureFormGestures,
+                         ::testing::Values(GestureCase{"dragDownRight",
+                                                       [](QWidget *f) {
+                                                           drag(f, {10, 20}, {110, 70});
+                                                       },
+                                                       true, QRect(10, 20, 100, 50)},
+                                           GestureCase{"dragUpLeftIsNormalised",
+                                                       [](QWidget *f) {
+                                                           drag(f, {110, 70}, {10, 20});
+                                                       },
+                                                       true, QRect(10, 20, 100, 50)},
+                                           GestureCase{"dragUpRight",
+                                                       [](QWidget *f) {
+                                                           drag(f, {10, 70}, {60, 20});
+                                                       },
+                                                       true, QRect(10, 20, 50, 50)},
+                                           GestureCase{"clickWithoutMove",
+                                                       [](QWidget *f) {
+                                                           QTest::mouseClick(f, Qt::LeftButton, {}, {30, 30});
+                                                       },
+                                                       true, QRect(30, 30, 0, 0)},
+                                           GestureCase{"escape", [](QWidget *f) { QTest::keyClick(f, Qt::Key_Escape); },
+                                                       false, QRect(1, 2, 3, 4)},
+                                           GestureCase{"escapeMidDrag",
+                                                       [](QWidget *f) {
+                                                           QTest::mousePress(f, Qt::LeftButton, {}, {10, 10});
+                                                           QTest::mouseMove(f, {50, 50});
+                                                           QTest::keyClick(f, Qt::Key_Escape);
+                                                       },
+                                                       false, QRect(1, 2, 3, 4)},
+                                           GestureCase{"rightButtonDoesNotDrag",
+                                                       [](QWidget *f) {
+                                                           QTest::mousePress(f, Qt::RightButton, {}, {10, 10});
+                                                           QTest::mouseRelease(f, Qt::RightButton, {}, {80, 80});
+                                                       },
+                                                       false, QRect(1, 2, 3, 4)},
+                                           GestureCase{"otherKeysDoNotClose",
+                                                       [](QWidget *f) { QTest::keyClick(f, Qt::Key_Return); }, false,
+                                                       QRect(1, 2, 3, 4)}),
+                         caseName);
 
 TEST(CaptureForm, CoversTheScreenWithoutABorderAboveOtherWindows)
 {

@@ -51,7 +51,8 @@ protected:
 TEST_F(ExportFileDialogTest, OffersTheThreeKindsAndAddsTheExtensionOfTheChosenOne)
 {
     EXPECT_EQ(dialog.nameFilters(),
-              (QStringList{QStringLiteral("Excel (*.xlsx)"), QStringLiteral("Excel (*.xls)"), QStringLiteral("Text (*.txt)")}));
+              (QStringList{QStringLiteral("Excel (*.xlsx)"), QStringLiteral("Excel (*.xls)"),
+                           QStringLiteral("Text (*.txt)")}));
     EXPECT_EQ(dialog.directory().absolutePath(), folder.path());
 
     save(QStringLiteral("plain"));

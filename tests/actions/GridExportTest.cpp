@@ -140,10 +140,10 @@ TEST_F(GridExportTest, TheCardViewGivesTheCardsFieldsNewestFirst)
 {
     views.ShowDefaultView(false);
     const Sheet sheet = GridExport::sheetOfShownView(views);
-    EXPECT_EQ(sheet.headers, (QStringList{QStringLiteral("Favorite"), QStringLiteral("Protected"),
-                                          QStringLiteral("Size (KB)"), QStringLiteral("Caption"), QStringLiteral("From"),
-                                          QStringLiteral("Appl'"), QStringLiteral("When"), QStringLiteral("Group"),
-                                          QStringLiteral("Notes")}));
+    EXPECT_EQ(sheet.headers,
+              (QStringList{QStringLiteral("Favorite"), QStringLiteral("Protected"), QStringLiteral("Size (KB)"),
+                           QStringLiteral("Caption"), QStringLiteral("From"), QStringLiteral("Appl'"),
+                           QStringLiteral("When"), QStringLiteral("Group"), QStringLiteral("Notes")}));
     EXPECT_EQ(texts(column(sheet, QStringLiteral("Caption"))),
               (QStringList{QStringLiteral("second 日本"), QStringLiteral("first"), QStringLiteral("third")}));
     EXPECT_EQ(texts(column(sheet, QStringLiteral("From"))).at(1), QStringLiteral("Notes - editor"));
@@ -161,8 +161,9 @@ TEST_F(GridExportTest, GroupsAreWrittenExpandedEachAfterItsLabel)
     QStringList shape;
     for (qsizetype i = 0; i < sheet.rows.size(); ++i)
         shape << (sheet.rows[i].isGroupLabel ? QStringLiteral("label") : captions[i].text);
-    EXPECT_EQ(shape, (QStringList{QStringLiteral("label"), QStringLiteral("second 日本"), QStringLiteral("label"),
-                                  QStringLiteral("first"), QStringLiteral("third")}));
+    EXPECT_EQ(shape,
+              (QStringList{QStringLiteral("label"), QStringLiteral("second 日本"), QStringLiteral("label"),
+                           QStringLiteral("first"), QStringLiteral("third")}));
     EXPECT_TRUE(sheet.rows[0].cells[0].text.contains(QStringLiteral("home")));
     EXPECT_TRUE(sheet.rows[2].cells[0].text.contains(QStringLiteral("work")));
 }

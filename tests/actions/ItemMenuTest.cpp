@@ -28,8 +28,8 @@ struct RuleCase
     ItemMenuEnabling expected;
 };
 
-ItemMenuSelection selected(bool table, int count, bool groupRow, qint32 type = ctText,
-                           const char *caption = "item", bool tls = false)
+ItemMenuSelection selected(bool table, int count, bool groupRow, qint32 type = ctText, const char *caption = "item",
+                           bool tls = false)
 {
     ItemMenuSelection selection;
     selection.tableShown = table;
@@ -62,7 +62,8 @@ const RuleCase ruleCases[] = {
     {"NothingSharesWithoutTls", selected(false, 1, false, ctText, "hello", false), {false, false, false, true}},
 };
 
-class ItemMenuRuleTest : public ::testing::TestWithParam<RuleCase> {};
+class ItemMenuRuleTest : public ::testing::TestWithParam<RuleCase>
+{};
 
 TEST_P(ItemMenuRuleTest, EntriesFollowTheSelection)
 {
@@ -74,8 +75,7 @@ TEST_P(ItemMenuRuleTest, EntriesFollowTheSelection)
     EXPECT_EQ(actual.groupAndProtection, expected.groupAndProtection);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ItemMenuRuleTest, ::testing::ValuesIn(ruleCases),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, ItemMenuRuleTest, ::testing::ValuesIn(ruleCases), caseName);
 
 void touch(const QString &path)
 {
@@ -97,10 +97,14 @@ protected:
         text = add(QStringLiteral("hello"), ctText, 45002);
         picture = add(QStringLiteral("shot.png"), ctPicture, 45001);
         views.ShowDefaultView(false);
-        menu = std::make_unique<ItemMenu>(
-            ItemMenu::Parts{views, table, settings, [this] { ++saves; return true; }, folders, &copy, &open, &remove,
-                            [this] { return groupName; }, [this](const QString &path) { opened << path; }},
-            nullptr);
+        menu = std::make_unique<ItemMenu>(ItemMenu::Parts{views, table, settings,
+                                                          [this] {
+                                                              ++saves;
+                                                              return true;
+                                                          },
+                                                          folders, &copy, &open, &remove, [this] { return groupName; },
+                                                          [this](const QString &path) { opened << path; }},
+                                          nullptr);
     }
 
     qint64 add(const QString &caption, qint32 type, double lastUsed)
@@ -155,21 +159,23 @@ TEST_F(ItemMenuTest, EntriesStandInOrderWithTheirCaptionsAndNames)
 {
     QStringList shown;
     for (QAction *action : menu->menu()->actions())
-        shown << (action->objectName() + QLatin1Char('=') + (action->isSeparator() ? QStringLiteral("-") : action->text()));
-    EXPECT_EQ(shown, (QStringList{
-                         QStringLiteral("Copytoclipboard1=Copy to clipboard"),
-                         QStringLiteral("Opencontent1=Open/Edit content"),
-                         QStringLiteral("DeleteSelected1=Delete Selected"),
-                         QStringLiteral("SetAsReminder1=Set/Cancel A Reminder"),
-                         QStringLiteral("ShareonFacebook1=Share on Facebook"),
-                         QStringLiteral("Versions1=Versions"),
-                         QStringLiteral("N2=-"),
-                         QStringLiteral("SetGroupName1=Set Group Name"),
-                         QStringLiteral("Protect1=Protect"),
-                         QStringLiteral("Unprotect1=Unprotect"),
-                         QStringLiteral("Favorite1=Favorite"),
-                         QStringLiteral("Unfavorite1=Unfavorite"),
-                     }));
+        shown << (action->objectName() + QLatin1Char('=')
+                  + (action->isSeparator() ? QStringLiteral("-") : action->text()));
+    EXPECT_EQ(shown,
+              (QStringList{
+                  QStringLiteral("Copytoclipboard1=Copy to clipboard"),
+                  QStringLiteral("Opencontent1=Open/Edit content"),
+                  QStringLiteral("DeleteSelected1=Delete Selected"),
+                  QStringLiteral("SetAsReminder1=Set/Cancel A Reminder"),
+                  QStringLiteral("ShareonFacebook1=Share on Facebook"),
+                  QStringLiteral("Versions1=Versions"),
+                  QStringLiteral("N2=-"),
+                  QStringLiteral("SetGroupName1=Set Group Name"),
+                  QStringLiteral("Protect1=Protect"),
+                  QStringLiteral("Unprotect1=Unprotect"),
+                  QStringLiteral("Favorite1=Favorite"),
+                  QStringLiteral("Unfavorite1=Unfavorite"),
+              }));
     EXPECT_EQ(menu->menu()->objectName(), QStringLiteral("pmItem"));
     for (QAction *action : menu->menu()->actions()) {
         if (!action->isSeparator() && action->objectName() != QStringLiteral("Versions1"))
@@ -184,8 +190,8 @@ TEST_F(ItemMenuTest, EntriesStandInOrderWithTheirCaptionsAndNames)
 
 TEST_F(ItemMenuTest, VersionsListTheSelectedFilesVersionsAndOpenTheChosenOne)
 {
-    for (const char *name : {"1;report.txt", "0;report.txt", "10;report.txt", "2;report.txt",
-                             "0;old;report.txt", "0;shot.png", "report.txt"})
+    for (const char *name : {"1;report.txt", "0;report.txt", "10;report.txt", "2;report.txt", "0;old;report.txt",
+                             "0;shot.png", "report.txt"})
         touch(folders.versionsFolder + QLatin1String(name));
 
     select({report});
@@ -193,8 +199,9 @@ TEST_F(ItemMenuTest, VersionsListTheSelectedFilesVersionsAndOpenTheChosenOne)
     QAction *versions = entry("Versions1");
     EXPECT_TRUE(versions->isEnabled());
     EXPECT_FALSE(versions->icon().isNull());
-    EXPECT_EQ(captions(versions->menu()), (QStringList{QStringLiteral("0;report.txt"), QStringLiteral("1;report.txt"),
-                                                       QStringLiteral("2;report.txt"), QStringLiteral("10;report.txt")}));
+    EXPECT_EQ(captions(versions->menu()),
+              (QStringList{QStringLiteral("0;report.txt"), QStringLiteral("1;report.txt"),
+                           QStringLiteral("2;report.txt"), QStringLiteral("10;report.txt")}));
     versions->menu()->actions().at(1)->trigger();
     EXPECT_EQ(opened, QStringList{folders.versionsFolder + QStringLiteral("1;report.txt")});
 
@@ -268,11 +275,13 @@ TEST_F(ItemMenuTest, RemindersAndSharingStayOffUntilTheyAreBuilt)
 
 TEST_F(ItemMenuTest, GroupEntriesFollowTheGroupListAndSetTheGroupOnTheSelection)
 {
-    settings.write(SettingKeys::Groups, QStringList{QStringLiteral("Work"), QStringLiteral("R&D"), QStringLiteral("Home")});
+    settings.write(SettingKeys::Groups,
+                   QStringList{QStringLiteral("Work"), QStringLiteral("R&D"), QStringLiteral("Home")});
     menu->prepare();
     QMenu *groups = entry("SetGroupName1")->menu();
-    EXPECT_EQ(captions(groups), (QStringList{QStringLiteral("New Group"), QStringLiteral("Clear Group"), QStringLiteral("-"),
-                                             QStringLiteral("Work"), QStringLiteral("R&&D"), QStringLiteral("Home")}));
+    EXPECT_EQ(captions(groups),
+              (QStringList{QStringLiteral("New Group"), QStringLiteral("Clear Group"), QStringLiteral("-"),
+                           QStringLiteral("Work"), QStringLiteral("R&&D"), QStringLiteral("Home")}));
 
     select({report, text});
     groups->actions().at(4)->trigger();
@@ -366,7 +375,8 @@ TEST_F(ItemMenuTest, AGroupRowAmongTheSelectionLeavesOnlyTheFavouriteEntriesOn)
     menu->prepare();
     EXPECT_TRUE(menu->currentSelection().groupRowSelected);
     EXPECT_FALSE(ItemMenuEnablingFor(menu->currentSelection()).reminder);
-    for (const char *off : {"SetGroupName1", "Protect1", "Unprotect1", "SetAsReminder1", "Versions1", "ShareonFacebook1"})
+    for (const char *off :
+         {"SetGroupName1", "Protect1", "Unprotect1", "SetAsReminder1", "Versions1", "ShareonFacebook1"})
         EXPECT_FALSE(entry(off)->isEnabled()) << off;
     EXPECT_TRUE(entry("Favorite1")->isEnabled());
     EXPECT_TRUE(entry("Unfavorite1")->isEnabled());

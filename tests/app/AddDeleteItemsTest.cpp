@@ -127,16 +127,17 @@ struct DeleteCase
 {
     const char *name;
     QList<ItemSpec> items;
-    QList<int> selected;         // positions in items
+    QList<int> selected; // positions in items
     QList<std::pair<QString, QString>> settings;
     Prompter::Button answer = Prompter::Button::Yes;
     bool asks = true;
-    QStringList remaining;       // captions left, in append order
-    QStringList storedAfter;     // stored copies still there
-    QStringList storedGone;      // stored copies removed
+    QStringList remaining;   // captions left, in append order
+    QStringList storedAfter; // stored copies still there
+    QStringList storedGone;  // stored copies removed
 };
 
-class DeleteSelectedTest : public AddDeleteItemsTest, public ::testing::WithParamInterface<DeleteCase> {};
+class DeleteSelectedTest : public AddDeleteItemsTest, public ::testing::WithParamInterface<DeleteCase>
+{};
 
 TEST_P(DeleteSelectedTest, FollowsTheRules)
 {
@@ -169,36 +170,84 @@ const QList<ItemSpec> threeWithOneProtected = {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeleteSelectedTest,
-    ::testing::Values(
-        DeleteCase{"threeSelectedOneProtected", threeWithOneProtected, {0, 1, 2}, {}, Prompter::Button::Yes, true,
-                   {QStringLiteral("keep.txt")}, {QStringLiteral("keep.txt")}, {QStringLiteral("notes.txt")}},
-        DeleteCase{"answeredNo", threeWithOneProtected, {0, 1, 2}, {}, Prompter::Button::No, true,
-                   {QStringLiteral("alpha"), QStringLiteral("notes.txt"), QStringLiteral("keep.txt")},
-                   {QStringLiteral("notes.txt"), QStringLiteral("keep.txt")}, {}},
-        DeleteCase{"noQuestionWhenNotConfirming", threeWithOneProtected, {0, 1},
-                   {{QStringLiteral("ConfirmDelete"), QStringLiteral("0")}}, Prompter::Button::No, false,
-                   {QStringLiteral("keep.txt")}, {QStringLiteral("keep.txt")}, {QStringLiteral("notes.txt")}},
-        DeleteCase{"onlyTheSelectedGo", threeWithOneProtected, {1}, {}, Prompter::Button::Yes, true,
-                   {QStringLiteral("alpha"), QStringLiteral("keep.txt")}, {QStringLiteral("keep.txt")},
-                   {QStringLiteral("notes.txt")}},
-        DeleteCase{"folderTreeAndPicture",
-                   {{"photos", ctFolder, false, "photos/"}, {"image1.png", ctFirstOwnIcon, false, "image1.png"},
-                    {"image2.png", ctFirstOwnIcon, false, "image2.png"}},
-                   {0, 1}, {}, Prompter::Button::Yes, true, {QStringLiteral("image2.png")},
-                   {QStringLiteral("image2.png")}, {QStringLiteral("photos"), QStringLiteral("image1.png")}},
-        DeleteCase{"zippedCopies",
-                   {{"report.pdf", ctFile, false, "report.pdf-File.zip"}, {"docs", ctFolder, false, "docs-Folder.zip"},
-                    {"old.txt", ctFile, false, "old.txt"}},
-                   {0, 1, 2}, {{QStringLiteral("ZipFolder"), QStringLiteral("1")}}, Prompter::Button::Yes, true, {}, {},
-                   {QStringLiteral("report.pdf-File.zip"), QStringLiteral("docs-Folder.zip"), QStringLiteral("old.txt")}},
-        DeleteCase{"versionsStay",
-                   {{"notes.txt", ctFile, false, "notes.txt"},
-                    {"versioned", ctText, true, "QuillonSettings/Versions/1;notes.txt"}},
-                   {0}, {}, Prompter::Button::Yes, true, {QStringLiteral("versioned")},
-                   {QStringLiteral("QuillonSettings/Versions/1;notes.txt")}, {QStringLiteral("notes.txt")}},
-        DeleteCase{"richTextNamedLikeAStoredFile",
-                   {{"notes.txt", ctRichText, false, "notes.txt"}, {"other"}}, {0}, {}, Prompter::Button::Yes, true,
-                   {QStringLiteral("other")}, {QStringLiteral("notes.txt")}, {}}),
+    ::testing::Values(DeleteCase{"threeSelectedOneProtected",
+                                 threeWithOneProtected,
+                                 {0, 1, 2},
+                                 {},
+                                 Prompter::Button::Yes,
+                                 true,
+                                 {QStringLiteral("keep.txt")},
+                                 {QStringLiteral("keep.txt")},
+                                 {QStringLiteral("notes.txt")}},
+                      DeleteCase{"answeredNo",
+                                 threeWithOneProtected,
+                                 {0, 1, 2},
+                                 {},
+                                 Prompter::Button::No,
+                                 true,
+                                 {QStringLiteral("alpha"), QStringLiteral("notes.txt"), QStringLiteral("keep.txt")},
+                                 {QStringLiteral("notes.txt"), QStringLiteral("keep.txt")},
+                                 {}},
+                      DeleteCase{"noQuestionWhenNotConfirming",
+                                 threeWithOneProtected,
+                                 {0, 1},
+                                 {{QStringLiteral("ConfirmDelete"), QStringLiteral("0")}},
+                                 Prompter::Button::No,
+                                 false,
+                                 {QStringLiteral("keep.txt")},
+                                 {QStringLiteral("keep.txt")},
+                                 {QStringLiteral("notes.txt")}},
+                      DeleteCase{"onlyTheSelectedGo",
+                                 threeWithOneProtected,
+                                 {1},
+                                 {},
+                                 Prompter::Button::Yes,
+                                 true,
+                                 {QStringLiteral("alpha"), QStringLiteral("keep.txt")},
+                                 {QStringLiteral("keep.txt")},
+                                 {QStringLiteral("notes.txt")}},
+                      DeleteCase{"folderTreeAndPicture",
+                                 {{"photos", ctFolder, false, "photos/"},
+                                  {"image1.png", ctFirstOwnIcon, false, "image1.png"},
+                                  {"image2.png", ctFirstOwnIcon, false, "image2.png"}},
+                                 {0, 1},
+                                 {},
+                                 Prompter::Button::Yes,
+                                 true,
+                                 {QStringLiteral("image2.png")},
+                                 {QStringLiteral("image2.png")},
+                                 {QStringLiteral("photos"), QStringLiteral("image1.png")}},
+                      DeleteCase{"zippedCopies",
+                                 {{"report.pdf", ctFile, false, "report.pdf-File.zip"},
+                                  {"docs", ctFolder, false, "docs-Folder.zip"},
+                                  {"old.txt", ctFile, false, "old.txt"}},
+                                 {0, 1, 2},
+                                 {{QStringLiteral("ZipFolder"), QStringLiteral("1")}},
+                                 Prompter::Button::Yes,
+                                 true,
+                                 {},
+                                 {},
+                                 {QStringLiteral("report.pdf-File.zip"), QStringLiteral("docs-Folder.zip"),
+                                  QStringLiteral("old.txt")}},
+                      DeleteCase{"versionsStay",
+                                 {{"notes.txt", ctFile, false, "notes.txt"},
+                                  {"versioned", ctText, true, "QuillonSettings/Versions/1;notes.txt"}},
+                                 {0},
+                                 {},
+                                 Prompter::Button::Yes,
+                                 true,
+                                 {QStringLiteral("versioned")},
+                                 {QStringLiteral("QuillonSettings/Versions/1;notes.txt")},
+                                 {QStringLiteral("notes.txt")}},
+                      DeleteCase{"richTextNamedLikeAStoredFile",
+                                 {{"notes.txt", ctRichText, false, "notes.txt"}, {"other"}},
+                                 {0},
+                                 {},
+                                 Prompter::Button::Yes,
+                                 true,
+                                 {QStringLiteral("other")},
+                                 {QStringLiteral("notes.txt")},
+                                 {}}),
     caseName);
 
 TEST_F(AddDeleteItemsTest, OnlyProtectedSelectedDeletesNothingAndDeselectsThem)
@@ -245,7 +294,8 @@ TEST_F(AddDeleteItemsTest, NothingSelectedAsksNothing)
 
 TEST_F(AddDeleteItemsTest, GroupRowsAreOnlyDeselected)
 {
-    writeSettings({{QStringLiteral("ActiveLevel"), QStringLiteral("1")}, {QStringLiteral("ConfirmDelete"), QStringLiteral("0")}});
+    writeSettings(
+        {{QStringLiteral("ActiveLevel"), QStringLiteral("1")}, {QStringLiteral("ConfirmDelete"), QStringLiteral("0")}});
     createWindow();
     ASSERT_EQ(window->views().shownView(), ItemViews::View::Table);
     QList<qint64> ids = addItems({{"work one"}, {"work two", ctText, true}, {"home one"}});
@@ -385,12 +435,11 @@ TEST_F(AddDeleteItemsTest, CliDeleteFollowsTheRulesWithoutAsking)
 {
     writeSettings({});
     createWindow();
-    const QList<qint64> ids =
-        addItems({{"a.txt", ctFile, false, "a.txt"}, {"kept", ctText, true}, {"b"}});
+    const QList<qint64> ids = addItems({{"a.txt", ctFile, false, "a.txt"}, {"kept", ctText, true}, {"b"}});
     CliRequestHandler handler(window->session());
 
-    const QJsonObject reply = handler.handle(
-        {{QStringLiteral("command"), QStringLiteral("delete")}, {QStringLiteral("ids"), QJsonArray{ids[0], ids[1], 999, ids[0]}}});
+    const QJsonObject reply = handler.handle({{QStringLiteral("command"), QStringLiteral("delete")},
+                                              {QStringLiteral("ids"), QJsonArray{ids[0], ids[1], 999, ids[0]}}});
 
     EXPECT_TRUE(reply.value(QStringLiteral("ok")).toBool());
     EXPECT_EQ(reply.value(QStringLiteral("deleted")).toArray(), QJsonArray{ids[0]});
@@ -407,8 +456,9 @@ TEST_F(AddDeleteItemsTest, CliDeleteRefusesWhatIsNoItemId)
     createWindow();
     addItems({{"stays"}});
     CliRequestHandler handler(window->session());
-    for (const QJsonValue &ids : {QJsonValue(QJsonArray{}), QJsonValue(QJsonArray{QStringLiteral("1")}),
-                                  QJsonValue(QJsonArray{0}), QJsonValue(QJsonArray{1.5}), QJsonValue(QStringLiteral("1"))}) {
+    for (const QJsonValue &ids :
+         {QJsonValue(QJsonArray{}), QJsonValue(QJsonArray{QStringLiteral("1")}), QJsonValue(QJsonArray{0}),
+          QJsonValue(QJsonArray{1.5}), QJsonValue(QStringLiteral("1"))}) {
         const QJsonObject reply =
             handler.handle({{QStringLiteral("command"), QStringLiteral("delete")}, {QStringLiteral("ids"), ids}});
         EXPECT_FALSE(reply.value(QStringLiteral("ok")).toBool());
@@ -422,7 +472,10 @@ TEST_F(AddDeleteItemsTest, CliDeleteRefusesWhatIsNoItemId)
 class AddTextItemTest : public AddDeleteItemsTest
 {
 protected:
-    QPlainTextEdit *textView() { return window->preview().findChild<QPlainTextEdit *>(QStringLiteral("mClipboardItemContent")); }
+    QPlainTextEdit *textView()
+    {
+        return window->preview().findChild<QPlainTextEdit *>(QStringLiteral("mClipboardItemContent"));
+    }
     QPushButton *saveChanges() { return window->preview().findChild<QPushButton *>(QStringLiteral("btnSaveChanges")); }
 
     void typeAndSave(const QString &text)
@@ -446,11 +499,12 @@ struct TypedTextCase
 {
     const char *name;
     const char *typed;
-    qint32 keptAs;            // -1: nothing is kept
+    qint32 keptAs; // -1: nothing is kept
     const char *keptContent;
 };
 
-class AddTextItemKinds : public AddTextItemTest, public ::testing::WithParamInterface<TypedTextCase> {};
+class AddTextItemKinds : public AddTextItemTest, public ::testing::WithParamInterface<TypedTextCase>
+{};
 
 TEST_P(AddTextItemKinds, SaveChangesKeepsTheTextThroughTheClipboard)
 {
@@ -483,7 +537,8 @@ TEST_P(AddTextItemKinds, SaveChangesKeepsTheTextThroughTheClipboard)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AddTextItemKinds,
-    ::testing::Values(TypedTextCase{"plainText", "  A new note\nsecond line  ", ctText, "A new note\r\nsecond line\r\n"},
+    ::testing::Values(TypedTextCase{"plainText", "  A new note\nsecond line  ", ctText,
+                                    "A new note\r\nsecond line\r\n"},
                       TypedTextCase{"link", "https://example.org/page", ctLink, "https://example.org/page\r\n"},
                       TypedTextCase{"address", "someone@example.org", ctLink, "someone@example.org\r\n"},
                       TypedTextCase{"onlyBlanks", "   \n  ", -1, ""}),
@@ -615,7 +670,8 @@ struct NothingAddedCase
     QRect region;
 };
 
-class AddImageItemAddsNothing : public AddImageItemTest, public ::testing::WithParamInterface<NothingAddedCase> {};
+class AddImageItemAddsNothing : public AddImageItemTest, public ::testing::WithParamInterface<NothingAddedCase>
+{};
 
 TEST_P(AddImageItemAddsNothing, AndLeavesTheClipboardAlone)
 {

@@ -66,7 +66,6 @@ protected:
         record.theContent = caption;
         return window.session().itemTable().append(record);
     }
-
 };
 
 void expectSwitchShows(TfrmMain &window, bool active)
@@ -74,7 +73,8 @@ void expectSwitchShows(TfrmMain &window, bool active)
     EXPECT_EQ(window.frame().topStrip()->activeBox()->isChecked(), active);
     EXPECT_EQ(window.frame().mainMenu()->active()->isChecked(), active);
     EXPECT_EQ(window.session().dispatcher().isActive(), active);
-    EXPECT_EQ(window.trayIcon().tip(), active ? QStringLiteral("Tucklo - Active") : QStringLiteral("Tucklo - Inactive"));
+    EXPECT_EQ(window.trayIcon().tip(),
+              active ? QStringLiteral("Tucklo - Active") : QStringLiteral("Tucklo - Inactive"));
 }
 
 // How the user flips the switch.
@@ -85,7 +85,8 @@ struct SwitchCase
     std::function<void(TfrmMain &)> flip;
 };
 
-class ActiveSwitchTest : public MainWindowFrameTest, public ::testing::WithParamInterface<SwitchCase> {};
+class ActiveSwitchTest : public MainWindowFrameTest, public ::testing::WithParamInterface<SwitchCase>
+{};
 
 TEST_P(ActiveSwitchTest, CheckBoxMenuEntryCaptureTipAndSettingAgree)
 {
@@ -145,7 +146,8 @@ struct SplitterCase
     QString otherKey;
 };
 
-class SplitterTest : public MainWindowFrameTest, public ::testing::WithParamInterface<SplitterCase> {};
+class SplitterTest : public MainWindowFrameTest, public ::testing::WithParamInterface<SplitterCase>
+{};
 
 TEST_P(SplitterTest, PanesStandByTheLayoutAndAMovedSplitterIsSavedUnderItsKey)
 {
@@ -172,14 +174,14 @@ TEST_P(SplitterTest, PanesStandByTheLayoutAndAMovedSplitterIsSavedUnderItsKey)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitterTest,
-    ::testing::Values(
-        SplitterCase{"sideBySide", "0", Qt::Horizontal, QStringLiteral("Main Splitter Horizontal"),
-                     QStringLiteral("Main Splitter Vertical")},
-        SplitterCase{"listOnTop", "1", Qt::Vertical, QStringLiteral("Main Splitter Vertical"),
-                     QStringLiteral("Main Splitter Horizontal")},
-        // Any other value stands side by side, so its width goes where ArrangePanes reads it.
-        SplitterCase{"otherValueSideBySide", "2", Qt::Horizontal, QStringLiteral("Main Splitter Horizontal"),
-                     QStringLiteral("Main Splitter Vertical")}),
+    ::testing::Values(SplitterCase{"sideBySide", "0", Qt::Horizontal, QStringLiteral("Main Splitter Horizontal"),
+                                   QStringLiteral("Main Splitter Vertical")},
+                      SplitterCase{"listOnTop", "1", Qt::Vertical, QStringLiteral("Main Splitter Vertical"),
+                                   QStringLiteral("Main Splitter Horizontal")},
+                      // Any other value stands side by side, so its width goes where ArrangePanes reads it.
+                      SplitterCase{"otherValueSideBySide", "2", Qt::Horizontal,
+                                   QStringLiteral("Main Splitter Horizontal"),
+                                   QStringLiteral("Main Splitter Vertical")}),
     caseName);
 
 TEST_F(MainWindowFrameTest, NavigationSplitterRefusesWidthsBeyond177)
@@ -208,13 +210,15 @@ struct ViewChoiceCase
     int savedLevel; // 0: nothing written
 };
 
-class ViewChoiceTest : public MainWindowFrameTest, public ::testing::WithParamInterface<ViewChoiceCase> {};
+class ViewChoiceTest : public MainWindowFrameTest, public ::testing::WithParamInterface<ViewChoiceCase>
+{};
 
 TEST_P(ViewChoiceTest, TheStoredLevelPicksTheViewAndAChoiceWritesItsLevel)
 {
     const ViewChoiceCase &c = GetParam();
     auto window = startWith({{QStringLiteral("ActiveLevel"), QLatin1String(c.storedLevel)}});
-    const auto startView = QLatin1String(c.storedLevel) == QLatin1String("1") ? ItemViews::View::Table : ItemViews::View::Cards;
+    const auto startView =
+        QLatin1String(c.storedLevel) == QLatin1String("1") ? ItemViews::View::Table : ItemViews::View::Cards;
     EXPECT_EQ(window->views().shownView(), startView);
     QFile::remove(settingsFolder() + QStringLiteral("QuillonSettings.stm"));
 
@@ -262,7 +266,8 @@ struct FirstCardCase
     int expectedItem; // 1 or 2
 };
 
-class FirstCardTest : public MainWindowFrameTest, public ::testing::WithParamInterface<FirstCardCase> {};
+class FirstCardTest : public MainWindowFrameTest, public ::testing::WithParamInterface<FirstCardCase>
+{};
 
 TEST_P(FirstCardTest, FocusFirstRecordSelectsTheMostRecentlyUsedCard)
 {
@@ -312,8 +317,7 @@ TEST_F(MainWindowFrameTest, EntriesOfWorkNotBuiltYetStayDisabledAndEveryEntryHas
 {
     auto window = startWith({});
     NavigationPane *navigation = window->frame().navigation();
-    for (const char *name : {"dxNavBar1Logbook", "dxNavBar1Wizard",
-                             "dxNavBar1Images", "dxNavBar1SaveLayout"})
+    for (const char *name : {"dxNavBar1Logbook", "dxNavBar1Wizard", "dxNavBar1Images", "dxNavBar1SaveLayout"})
         EXPECT_FALSE(navigation->entry(QLatin1String(name))->isEnabled()) << name;
     EXPECT_TRUE(navigation->actionsMarker());
     MainMenu *menu = window->frame().mainMenu();
@@ -321,9 +325,10 @@ TEST_F(MainWindowFrameTest, EntriesOfWorkNotBuiltYetStayDisabledAndEveryEntryHas
         EXPECT_FALSE(disabled->isEnabled()) << disabled->objectName().toStdString();
 
     for (QWidget *widget : window->findChildren<QWidget *>()) {
-        if (widget->focusPolicy() != Qt::NoFocus && widget->isVisibleTo(window.get()) && !widget->inherits("QScrollBar"))
-            EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->metaObject()->className() << " "
-                                                              << widget->objectName().toStdString();
+        if (widget->focusPolicy() != Qt::NoFocus && widget->isVisibleTo(window.get())
+            && !widget->inherits("QScrollBar"))
+            EXPECT_FALSE(widget->accessibleName().isEmpty())
+                << widget->metaObject()->className() << " " << widget->objectName().toStdString();
     }
 }
 

@@ -74,7 +74,6 @@ protected:
             QApplication::sendEvent(view->viewport(), &event);
         }
     }
-
 };
 
 TEST_F(TableViewWindowTest, AGroupRowDisablesTheItemCommandsUntilADataRowIsClicked)
@@ -101,7 +100,8 @@ TEST_F(TableViewWindowTest, AGroupRowDisablesTheItemCommandsUntilADataRowIsClick
     click(table, table->model()->index(0, colCaption));
     for (const char *name : itemCommands)
         EXPECT_FALSE(entry(*window, name)->isEnabled()) << name;
-    EXPECT_TRUE(entry(*window, "dxNavBar1AddText")->isEnabled() == entry(*window, "dxNavBar1AddText")->property("working").toBool());
+    EXPECT_TRUE(entry(*window, "dxNavBar1AddText")->isEnabled()
+                == entry(*window, "dxNavBar1AddText")->property("working").toBool());
 }
 
 TEST_F(TableViewWindowTest, SaveLayoutKeepsTheTableLayoutAndDefaultLayoutBringsBackTheDesignedOne)
@@ -147,8 +147,10 @@ TEST_F(TableViewWindowTest, ADamagedLayoutFileLeavesTheDesignedLayout)
     const QByteArray designed = start()->views().tableLayout();
     const QList<std::pair<const char *, std::function<void()>>> damages = {
         {"not a layout", [this] { SaveGridLayout(settingsFolder(), QByteArrayLiteral("{\"columns\": [1, 2")); }},
-        {"raw noise", [this] { TestEnvironment::writeFile(gridLayoutFilePath(settingsFolder()), QByteArray(777, '\x9c')); }},
-        {"a folder", [this] {
+        {"raw noise",
+         [this] { TestEnvironment::writeFile(gridLayoutFilePath(settingsFolder()), QByteArray(777, '\x9c')); }},
+        {"a folder",
+         [this] {
              QFile::remove(gridLayoutFilePath(settingsFolder()));
              QDir().mkpath(gridLayoutFilePath(settingsFolder()));
          }},
@@ -197,7 +199,8 @@ TEST_F(TableViewWindowTest, TheHourlyTimerRegroupsLastUsedWhenTheDayChanges)
 {
     clock.current = QDateTime(QDate(2026, 3, 12), QTime(23, 20)); // a Thursday
     auto window = start();
-    add(*window, QStringLiteral("tonight"), {}, DateTimeNumber::fromDateTime(QDateTime(QDate(2026, 3, 12), QTime(23, 10))));
+    add(*window, QStringLiteral("tonight"), {},
+        DateTimeNumber::fromDateTime(QDateTime(QDate(2026, 3, 12), QTime(23, 10))));
     window->views().groupBy(colLastUsed);
     QAbstractItemModel *rows = window->views().tableView()->model();
     const auto firstGroup = [rows] { return rows->index(0, 0).data(ItemGroupingModel::GroupTextRole).toString(); };

@@ -30,10 +30,7 @@ namespace {
 class TfrmMainTest : public ::testing::Test, public FakeWindowServices, public PortableInstall
 {
 protected:
-    WindowUnderTest createWindow()
-    {
-        return WindowUnderTest(programFolder(), services());
-    }
+    WindowUnderTest createWindow() { return WindowUnderTest(programFolder(), services()); }
 };
 
 TEST_F(TfrmMainTest, FirstStartBuildsTheTreeWritesSevenIconsAndRemovesLeftovers)
@@ -64,7 +61,8 @@ struct FolderFailureCase
     const char *message;
 };
 
-class FolderFailureTest : public TfrmMainTest, public ::testing::WithParamInterface<FolderFailureCase> {};
+class FolderFailureTest : public TfrmMainTest, public ::testing::WithParamInterface<FolderFailureCase>
+{};
 
 TEST_P(FolderFailureTest, EndsCreationWithItsMessage)
 {
@@ -78,13 +76,17 @@ TEST_P(FolderFailureTest, EndsCreationWithItsMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FolderFailureTest,
-    ::testing::Values(
-        FolderFailureCase{"settingsFolderIsAFile",
-                          [](const QString &settings) { TestEnvironment::writeFile(settings.chopped(1), "not a folder"); },
-                          "Error creating data folders, please run Tucklo \"as administrator\""},
-        FolderFailureCase{"leftoverCannotBeDeleted",
-                          [](const QString &settings) { TestEnvironment::writeFile(settings + QStringLiteral("hItem.html/inside"), "x"); },
-                          "Please run Tucklo \"as administrator\""}),
+    ::testing::Values(FolderFailureCase{"settingsFolderIsAFile",
+                                        [](const QString &settings) {
+                                            TestEnvironment::writeFile(settings.chopped(1), "not a folder");
+                                        },
+                                        "Error creating data folders, please run Tucklo \"as administrator\""},
+                      FolderFailureCase{"leftoverCannotBeDeleted",
+                                        [](const QString &settings) {
+                                            TestEnvironment::writeFile(settings + QStringLiteral("hItem.html/inside"),
+                                                                       "x");
+                                        },
+                                        "Please run Tucklo \"as administrator\""}),
     caseName);
 
 TEST_F(TfrmMainTest, ConfirmExitAsksExceptAtTheEndOfTheSession)
@@ -103,8 +105,10 @@ TEST_F(TfrmMainTest, ConfirmExitAsksExceptAtTheEndOfTheSession)
     EXPECT_EQ(prompter.questions.size(), 1);
 
     const SettingsStore saved = savedSettings();
-    EXPECT_EQ(saved.readString(QStringLiteral("Application Position"), QStringLiteral("Width"), QString()), QStringLiteral("1000"));
-    EXPECT_EQ(saved.readString(QStringLiteral("Application Position"), QStringLiteral("Maximized"), QString()), QStringLiteral("0"));
+    EXPECT_EQ(saved.readString(QStringLiteral("Application Position"), QStringLiteral("Width"), QString()),
+              QStringLiteral("1000"));
+    EXPECT_EQ(saved.readString(QStringLiteral("Application Position"), QStringLiteral("Maximized"), QString()),
+              QStringLiteral("0"));
     EXPECT_TRUE(saved.read(SettingKeys::ConfirmExit)); // what was loaded is saved again
 }
 
@@ -119,7 +123,8 @@ TEST_F(TfrmMainTest, SwitchesToAWorkingFolderOnlyWhenItHasASettingsFolder)
         EXPECT_EQ(window->session().folders().dataFolder, dataFolder()) << "no settings folder there yet";
     }
 
-    writeSettingsInto(workingFolder + QStringLiteral("QuillonSettings/"), {{QStringLiteral("UserName"), QStringLiteral("Ada")}});
+    writeSettingsInto(workingFolder + QStringLiteral("QuillonSettings/"),
+                      {{QStringLiteral("UserName"), QStringLiteral("Ada")}});
     {
         ItemTable table;
         ContainerStore store(table, workingFolder + QStringLiteral("QuillonSettings/"));

@@ -17,16 +17,21 @@ struct PlacementCase
     QRect expected;
 };
 
-class RestoreWindowPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+class RestoreWindowPlacementTest : public ::testing::TestWithParam<PlacementCase>
+{};
 
 TEST_P(RestoreWindowPlacementTest, GivesTheExpectedBounds)
 {
     const PlacementCase &c = GetParam();
     SettingsStore settings;
-    if (c.left) settings.write(SettingKeys::Left, *c.left);
-    if (c.top) settings.write(SettingKeys::Top, *c.top);
-    if (c.width) settings.write(SettingKeys::Width, *c.width);
-    if (c.height) settings.write(SettingKeys::Height, *c.height);
+    if (c.left)
+        settings.write(SettingKeys::Left, *c.left);
+    if (c.top)
+        settings.write(SettingKeys::Top, *c.top);
+    if (c.width)
+        settings.write(SettingKeys::Width, *c.width);
+    if (c.height)
+        settings.write(SettingKeys::Height, *c.height);
 
     const WindowPlacement placement = RestoreWindowPlacement(settings, c.screen);
     EXPECT_FALSE(placement.maximized);
@@ -69,5 +74,6 @@ TEST(SaveWindowPlacement, WritesTheFiveKeysOfApplicationPosition)
     EXPECT_EQ(settings.readInteger(QStringLiteral("Application Position"), QStringLiteral("Top"), -1), 22);
     EXPECT_EQ(settings.readInteger(QStringLiteral("Application Position"), QStringLiteral("Width"), -1), 333);
     EXPECT_EQ(settings.readInteger(QStringLiteral("Application Position"), QStringLiteral("Height"), -1), 444);
-    EXPECT_EQ(settings.readString(QStringLiteral("Application Position"), QStringLiteral("Maximized"), QString()), QStringLiteral("0"));
+    EXPECT_EQ(settings.readString(QStringLiteral("Application Position"), QStringLiteral("Maximized"), QString()),
+              QStringLiteral("0"));
 }

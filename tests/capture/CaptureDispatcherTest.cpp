@@ -31,7 +31,8 @@ public:
 };
 
 const QByteArray htmlBlock =
-    "Version:0.9\r\nStartHTML:0000000105\r\nEndHTML:0000000199\r\nStartFragment:0000000141\r\nEndFragment:0000000163\r\n"
+    "Version:0.9\r\nStartHTML:0000000105\r\nEndHTML:0000000199\r\nStartFragment:0000000141\r\nEndFragment:"
+    "0000000163\r\n"
     "<html>\r\n<body>\r\n<!--StartFragment--><b>Bold words</b> here<!--EndFragment-->\r\n</body>\r\n</html>";
 
 // The whole capture on a temporary data folder, with a fake clipboard and fake sources.
@@ -45,16 +46,32 @@ public:
         dispatcher.setRetryDelayMs(0);
     }
 
-    ClipboardSnapshot snapshot(std::initializer_list<const char *> kinds, const QString &text = QStringLiteral("Plain words"))
+    ClipboardSnapshot snapshot(std::initializer_list<const char *> kinds,
+                               const QString &text = QStringLiteral("Plain words"))
     {
         ClipboardSnapshot clip;
         for (const char *kind : kinds) {
             const QByteArray k(kind);
-            if (k == "text") { clip.hasText = true; clip.text = text; }
-            if (k == "html") { clip.hasHtml = true; clip.htmlFormat = htmlBlock; }
-            if (k == "rtf") { clip.hasRtf = true; clip.rtf = "{\\rtf1\\ansi Rich \\b words\\b0\\par}"; }
-            if (k == "picture") { clip.hasPicture = true; clip.picture = TestPictures::filled({16, 12}, Qt::red, QImage::Format_ARGB32); }
-            if (k == "files") { clip.hasFileList = true; clip.filePaths = {sourceFile()}; }
+            if (k == "text") {
+                clip.hasText = true;
+                clip.text = text;
+            }
+            if (k == "html") {
+                clip.hasHtml = true;
+                clip.htmlFormat = htmlBlock;
+            }
+            if (k == "rtf") {
+                clip.hasRtf = true;
+                clip.rtf = "{\\rtf1\\ansi Rich \\b words\\b0\\par}";
+            }
+            if (k == "picture") {
+                clip.hasPicture = true;
+                clip.picture = TestPictures::filled({16, 12}, Qt::red, QImage::Format_ARGB32);
+            }
+            if (k == "files") {
+                clip.hasFileList = true;
+                clip.filePaths = {sourceFile()};
+            }
         }
         return clip;
     }
@@ -104,7 +121,8 @@ struct BranchCase
     bool lastItemTouched;
 };
 
-class DispatcherBranchTest : public CaptureDispatcherTest, public ::testing::WithParamInterface<BranchCase> {};
+class DispatcherBranchTest : public CaptureDispatcherTest, public ::testing::WithParamInterface<BranchCase>
+{};
 
 TEST_P(DispatcherBranchTest, KeepsWhatTheFormatsAndSettingsSay)
 {
@@ -123,23 +141,82 @@ TEST_P(DispatcherBranchTest, KeepsWhatTheFormatsAndSettingsSay)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DispatcherBranchTest,
-    ::testing::Values(
-        BranchCase{"plainText", [](auto &t) { return t.snapshot({"text"}); }, {}, {ctText}, true},
-        BranchCase{"link", [](auto &t) { return t.snapshot({"text"}, QStringLiteral("https://example.org/a")); }, {}, {ctLink}, true},
-        BranchCase{"linkOff", [](auto &t) { return t.snapshot({"text"}, QStringLiteral("https://example.org/a")); },
-                   {{QStringLiteral("CopyURLs"), QStringLiteral("0")}}, {}, false},
-        BranchCase{"addressWithTextOff", [](auto &t) { return t.snapshot({"text"}, QStringLiteral("ada@example.org")); },
-                   {{QStringLiteral("CopyText"), QStringLiteral("0")}}, {ctLink}, true},
-        BranchCase{"textOff", [](auto &t) { return t.snapshot({"text"}); }, {{QStringLiteral("CopyText"), QStringLiteral("0")}}, {}, false},
-        BranchCase{"htmlStoreHtml", [](auto &t) { return t.snapshot({"html", "text"}); }, {{QStringLiteral("HTMLStore"), QStringLiteral("0")}}, {ctHTML}, true},
-        BranchCase{"htmlStoreText", [](auto &t) { return t.snapshot({"html", "text"}); }, {{QStringLiteral("HTMLStore"), QStringLiteral("1")}}, {ctText}, false},
-        BranchCase{"htmlStoreBoth", [](auto &t) { return t.snapshot({"html", "text"}); }, {{QStringLiteral("HTMLStore"), QStringLiteral("2")}}, {ctHTML, ctText}, true},
-        BranchCase{"textWithRichText", [](auto &t) { return t.snapshot({"rtf", "text"}, QStringLiteral("Rich words\r\nmore")); }, {}, {ctRichText}, true},
-        BranchCase{"textWithPicture", [](auto &t) { return t.snapshot({"text", "picture"}); }, {}, {ctText, ctFirstOwnIcon}, true},
-        BranchCase{"pictureWithFiles", [](auto &t) { return t.snapshot({"picture", "files"}); }, {}, {ctFirstOwnIcon}, true},
-        BranchCase{"spreadsheet", [](auto &t) { return t.snapshot({"html", "rtf", "text", "picture"}); }, {}, {ctHTML, ctFirstOwnIcon}, true},
-        BranchCase{"fileList", [](auto &t) { return t.snapshot({"files"}); }, {}, {ctFirstOwnIcon}, true},
-        BranchCase{"captureOff", [](auto &t) { return t.snapshot({"text"}); }, {{QStringLiteral("ClipboardAsSource"), QStringLiteral("0")}}, {}, false}),
+    ::testing::Values(BranchCase{"plainText", [](auto &t) { return t.snapshot({"text"}); }, {}, {ctText}, true},
+                      BranchCase{"link",
+                                 [](auto &t) { return t.snapshot({"text"}, QStringLiteral("https://example.org/a")); },
+                                 {},
+                                 {ctLink},
+                                 true},
+                      BranchCase{"linkOff",
+                                 [](auto &t) { return t.snapshot({"text"}, QStringLiteral("https://example.org/a")); },
+                                 {{QStringLiteral("CopyURLs"), QStringLiteral("0")}},
+                                 {},
+                                 false},
+                      BranchCase{"addressWithTextOff",
+                                 [](auto &t) { return t.snapshot({"text"}, QStringLiteral("ada@example.org")); },
+                                 {{QStringLiteral("CopyText"), QStringLiteral("0")}},
+                                 {ctLink},
+                                 true},
+                      BranchCase{"textOff",
+                                 [](auto &t) { return t.snapshot({"text"}); },
+                                 {{QStringLiteral("CopyText"), QStringLiteral("0")}},
+                                 {},
+                                 false},
+                      BranchCase{"htmlStoreHtml",
+                                 [](auto &t) {
+                                     return t.snapshot({"html", "text"});
+                                 },
+                                 {{QStringLiteral("HTMLStore"), QStringLiteral("0")}},
+                                 {ctHTML},
+                                 true},
+                      BranchCase{"htmlStoreText",
+                                 [](auto &t) {
+                                     return t.snapshot({"html", "text"});
+                                 },
+                                 {{QStringLiteral("HTMLStore"), QStringLiteral("1")}},
+                                 {ctText},
+                                 false},
+                      BranchCase{"htmlStoreBoth",
+                                 [](auto &t) {
+                                     return t.snapshot({"html", "text"});
+                                 },
+                                 {{QStringLiteral("HTMLStore"), QStringLiteral("2")}},
+                                 {ctHTML, ctText},
+                                 true},
+                      BranchCase{"textWithRichText",
+                                 [](auto &t) {
+                                     return t.snapshot({"rtf", "text"}, QStringLiteral("Rich words\r\nmore"));
+                                 },
+                                 {},
+                                 {ctRichText},
+                                 true},
+                      BranchCase{"textWithPicture",
+                                 [](auto &t) {
+                                     return t.snapshot({"text", "picture"});
+                                 },
+                                 {},
+                                 {ctText, ctFirstOwnIcon},
+                                 true},
+                      BranchCase{"pictureWithFiles",
+                                 [](auto &t) {
+                                     return t.snapshot({"picture", "files"});
+                                 },
+                                 {},
+                                 {ctFirstOwnIcon},
+                                 true},
+                      BranchCase{"spreadsheet",
+                                 [](auto &t) {
+                                     return t.snapshot({"html", "rtf", "text", "picture"});
+                                 },
+                                 {},
+                                 {ctHTML, ctFirstOwnIcon},
+                                 true},
+                      BranchCase{"fileList", [](auto &t) { return t.snapshot({"files"}); }, {}, {ctFirstOwnIcon}, true},
+                      BranchCase{"captureOff",
+                                 [](auto &t) { return t.snapshot({"text"}); },
+                                 {{QStringLiteral("ClipboardAsSource"), QStringLiteral("0")}},
+                                 {},
+                                 false}),
     caseName);
 
 TEST_F(CaptureDispatcherTest, RichTextTakesTheFirstLineOfThePlainTextAsCaption)

@@ -49,7 +49,9 @@ QStringList unzipList(const QString &archive)
         if (match.hasMatch() && !line.trimmed().startsWith(QLatin1String("Length")))
             names << match.captured(1);
     }
-    names.removeIf([](const QString &name) { return name.endsWith(QLatin1String(" files")) || name.endsWith(QLatin1String(" file")); });
+    names.removeIf([](const QString &name) {
+        return name.endsWith(QLatin1String(" files")) || name.endsWith(QLatin1String(" file"));
+    });
     names.sort();
     return names;
 }
@@ -85,17 +87,20 @@ protected:
 
         icons = std::make_unique<ItemIcons>(folders.iconsFile(), fileTypeIcons);
         ASSERT_FALSE(icons->LoadItemIcons().has_value());
-        context = std::make_unique<CaptureContext>(CaptureContext{
-            table, settings, folders, *icons, clock, prompter, sources, views, nullptr, [this] {
-                ++settingsSaves;
-                return true;
-            }});
+        context = std::make_unique<CaptureContext>(
+            CaptureContext{table, settings, folders, *icons, clock, prompter, sources, views, nullptr, [this] {
+                               ++settingsSaves;
+                               return true;
+                           }});
         recorder = std::make_unique<ItemRecorder>(*context);
         files = std::make_unique<FileCapture>(*context, *recorder);
         files->setCopyFromWithin([this] { return copyFromWithin; });
     }
 
-    QString source(const QString &relative = QString()) const { return root.path() + QStringLiteral("/source/") + relative; }
+    QString source(const QString &relative = QString()) const
+    {
+        return root.path() + QStringLiteral("/source/") + relative;
+    }
     QString data(const QString &relative = QString()) const { return folders.dataFolder + relative; }
     QString version(int number, const QString &storedName) const
     {
@@ -189,9 +194,10 @@ TEST_F(FileCaptureTest, AFolderTreeIsCopiedWithoutLeavingIt)
     EXPECT_EQ(kept.caption, QStringLiteral("Photos"));
     EXPECT_EQ(kept.copiedFrom, source());
     EXPECT_EQ(kept.itemSize, 3.0);
-    EXPECT_EQ(dataEntries(), (QStringList{QStringLiteral("Photos"), QStringLiteral("Photos/.hidden"),
-                                          QStringLiteral("Photos/a.jpg"), QStringLiteral("Photos/empty"),
-                                          QStringLiteral("Photos/trip"), QStringLiteral("Photos/trip/b.jpg")}));
+    EXPECT_EQ(dataEntries(),
+              (QStringList{QStringLiteral("Photos"), QStringLiteral("Photos/.hidden"), QStringLiteral("Photos/a.jpg"),
+                           QStringLiteral("Photos/empty"), QStringLiteral("Photos/trip"),
+                           QStringLiteral("Photos/trip/b.jpg")}));
     EXPECT_EQ(readFile(data(QStringLiteral("Photos/trip/b.jpg"))), kilobytes(1));
 }
 
@@ -206,8 +212,8 @@ TEST_F(FileCaptureTest, AFolderThatHoldsTheDataFolderDoesNotCopyItIntoItself)
     const FileCaptureResult result = capture(root.path() + QStringLiteral("/home"));
 
     ASSERT_TRUE(result.kept);
-    EXPECT_EQ(dataEntries(), (QStringList{QStringLiteral("home"), QStringLiteral("home/notes.txt"),
-                                          QStringLiteral("stored.txt")}));
+    EXPECT_EQ(dataEntries(),
+              (QStringList{QStringLiteral("home"), QStringLiteral("home/notes.txt"), QStringLiteral("stored.txt")}));
 }
 
 // Each capture brings new content; the versions hold the earlier contents, newest first.
@@ -218,8 +224,7 @@ struct VersionCase
 };
 
 class FileCaptureVersionsTest : public FileCaptureTest, public ::testing::WithParamInterface<VersionCase>
-{
-};
+{};
 
 TEST_P(FileCaptureVersionsTest, TheSameFileAgainKeepsBoundedVersions)
 {
@@ -250,7 +255,8 @@ TEST_P(FileCaptureVersionsTest, TheSameFileAgainKeepsBoundedVersions)
     QStringList expectedNames{QStringLiteral("0;a;report.docx")};
     for (int n = 0; n < expectedVersions; ++n) {
         expectedNames << QString::number(n) + QStringLiteral(";report.docx");
-        EXPECT_EQ(readFile(version(n, QStringLiteral("report.docx"))), "content " + QByteArray::number(c.captures - 1 - n))
+        EXPECT_EQ(readFile(version(n, QStringLiteral("report.docx"))),
+                  "content " + QByteArray::number(c.captures - 1 - n))
             << "version " << n;
     }
     QStringList actual = versionFiles();
@@ -261,10 +267,11 @@ TEST_P(FileCaptureVersionsTest, TheSameFileAgainKeepsBoundedVersions)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keep, FileCaptureVersionsTest,
-                         ::testing::Values(VersionCase{1, 3}, VersionCase{2, 4}, VersionCase{3, 2},
-                                           VersionCase{3, 5}, VersionCase{12, 14}),
+                         ::testing::Values(VersionCase{1, 3}, VersionCase{2, 4}, VersionCase{3, 2}, VersionCase{3, 5},
+                                           VersionCase{12, 14}),
                          [](const auto &info) {
-                             return "Keep" + std::to_string(info.param.keep) + "Captures" + std::to_string(info.param.captures);
+                             return "Keep" + std::to_string(info.param.keep) + "Captures"
+                                 + std::to_string(info.param.captures);
                          });
 
 TEST_F(FileCaptureTest, KeepingOneCopyDeletesVersionsLeftFromALargerSetting)
@@ -294,8 +301,7 @@ struct FilterCase
 };
 
 class FileCaptureFilterTest : public FileCaptureTest, public ::testing::WithParamInterface<FilterCase>
-{
-};
+{};
 
 TEST_P(FileCaptureFilterTest, SettingsAndLimits)
 {
@@ -316,13 +322,15 @@ INSTANTIATE_TEST_SUITE_P(
     Filters, FileCaptureFilterTest,
     ::testing::Values(
         FilterCase{"NoFiles", [](SettingsStore &s) { s.write(SettingKeys::CopyFiles, false); }, false, 1, false},
-        FilterCase{"NoFilesStillFolders", [](SettingsStore &s) { s.write(SettingKeys::CopyFiles, false); }, true, 1, true},
+        FilterCase{"NoFilesStillFolders", [](SettingsStore &s) { s.write(SettingKeys::CopyFiles, false); }, true, 1,
+                   true},
         FilterCase{"NoFolders", [](SettingsStore &s) { s.write(SettingKeys::CopyFolders, false); }, true, 1, false},
         FilterCase{"FileAtLimit", [](SettingsStore &s) { s.write(SettingKeys::FileSize, 20); }, false, 20, true},
         FilterCase{"FileOverLimit", [](SettingsStore &s) { s.write(SettingKeys::FileSize, 20); }, false, 21, false},
         FilterCase{"FolderAtLimit", [](SettingsStore &s) { s.write(SettingKeys::FolderSize, 20); }, true, 20, true},
         FilterCase{"FolderOverLimit", [](SettingsStore &s) { s.write(SettingKeys::FolderSize, 20); }, true, 21, false},
-        FilterCase{"FileLimitSparesFolders", [](SettingsStore &s) { s.write(SettingKeys::FileSize, 20); }, true, 21, true}),
+        FilterCase{"FileLimitSparesFolders", [](SettingsStore &s) { s.write(SettingKeys::FileSize, 20); }, true, 21,
+                   true}),
     caseName);
 
 // The question before a large file or folder, with each answer.
@@ -336,8 +344,7 @@ struct AnswerCase
 };
 
 class FileCaptureQuestionTest : public FileCaptureTest, public ::testing::WithParamInterface<AnswerCase>
-{
-};
+{};
 
 TEST_P(FileCaptureQuestionTest, ALargeFileIsKeptOnlyAfterYes)
 {
@@ -422,7 +429,8 @@ TEST_F(FileCaptureTest, ANameFromAnotherFolderIsNumbered)
 
     // Names that differ only in case clash too, and a numbered name already used is skipped.
     writeFile(source(QStringLiteral("three/REPORT.docx")), "third");
-    EXPECT_EQ(item(capture(source(QStringLiteral("three/REPORT.docx"))).itemId).caption, QStringLiteral("REPORT2.docx"));
+    EXPECT_EQ(item(capture(source(QStringLiteral("three/REPORT.docx"))).itemId).caption,
+              QStringLiteral("REPORT2.docx"));
 }
 
 TEST_F(FileCaptureTest, NumberedNamesOfFoldersAndDotFiles)
@@ -454,8 +462,9 @@ TEST_F(FileCaptureTest, ZippedStorageKeepsArchivesOnly)
     ASSERT_TRUE(capture(source(QStringLiteral("Photos"))).kept);
     ASSERT_TRUE(capture(source(QStringLiteral("Nothing"))).kept);
 
-    EXPECT_EQ(dataEntries(), (QStringList{QStringLiteral("Nothing-Folder.zip"), QStringLiteral("Photos-Folder.zip"),
-                                          QStringLiteral("report.docx-File.zip")}));
+    EXPECT_EQ(dataEntries(),
+              (QStringList{QStringLiteral("Nothing-Folder.zip"), QStringLiteral("Photos-Folder.zip"),
+                           QStringLiteral("report.docx-File.zip")}));
     EXPECT_EQ(unzipList(data(QStringLiteral("report.docx-File.zip"))), QStringList{QStringLiteral("report.docx")});
     EXPECT_EQ(unzipEntry(data(QStringLiteral("report.docx-File.zip")), QStringLiteral("report.docx")), kilobytes(4));
     EXPECT_EQ(unzipList(data(QStringLiteral("Photos-Folder.zip"))),
@@ -484,7 +493,8 @@ TEST_F(FileCaptureTest, ZippedRecaptureVersionsTheFileAndMergesTheFolder)
     EXPECT_EQ(capture(source(QStringLiteral("Photos"))).itemId, folderId);
 
     EXPECT_EQ(table.count(), 2);
-    EXPECT_EQ(dataEntries(), (QStringList{QStringLiteral("Photos-Folder.zip"), QStringLiteral("report.docx-File.zip")}));
+    EXPECT_EQ(dataEntries(),
+              (QStringList{QStringLiteral("Photos-Folder.zip"), QStringLiteral("report.docx-File.zip")}));
     EXPECT_EQ(unzipEntry(data(QStringLiteral("report.docx-File.zip")), QStringLiteral("report.docx")), "v3");
     EXPECT_EQ(readFile(version(0, QStringLiteral("report.docx"))), "v2");
     EXPECT_EQ(readFile(version(1, QStringLiteral("report.docx"))), "v1");
@@ -525,7 +535,8 @@ TEST_F(FileCaptureTest, PathsWhoseNameCannotBeAStoredNameAreRefused)
 
 TEST_F(FileCaptureTest, UnusualButPlainNamesAreKeptAsTheyAre)
 {
-    for (const QString &name : {QStringLiteral("a;b*.txt"), QStringLiteral("[x] ? y.txt"), QStringLiteral("\u00e9t\u00e9.txt")}) {
+    for (const QString &name :
+         {QStringLiteral("a;b*.txt"), QStringLiteral("[x] ? y.txt"), QStringLiteral("\u00e9t\u00e9.txt")}) {
         writeFile(source(name), name.toUtf8());
         const FileCaptureResult result = capture(source(name) + QLatin1Char('/'));
         ASSERT_TRUE(result.kept) << qPrintable(name);

@@ -39,8 +39,7 @@ struct BlockCase
 };
 
 class HtmlFormatBlock : public ::testing::TestWithParam<BlockCase>
-{
-};
+{};
 
 TEST_P(HtmlFormatBlock, OffsetsSliceTheHtmlAndTheFragment)
 {
@@ -55,8 +54,9 @@ TEST_P(HtmlFormatBlock, OffsetsSliceTheHtmlAndTheFragment)
     const qsizetype endFragment = parsed.offset("EndFragment");
 
     EXPECT_EQ(endHtml, block.size());
-    EXPECT_EQ(block.mid(startHtml), "<html>\r\n<body>\r\n<!--StartFragment-->\r\n" + c.expectedFragment
-                                        + "\r\n<!--EndFragment-->\r\n</body>\r\n</html>");
+    EXPECT_EQ(block.mid(startHtml),
+              "<html>\r\n<body>\r\n<!--StartFragment-->\r\n" + c.expectedFragment
+                  + "\r\n<!--EndFragment-->\r\n</body>\r\n</html>");
     EXPECT_EQ(block.mid(startFragment, endFragment - startFragment), c.expectedFragment);
 
     if (c.sourceUrl.isEmpty())
@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"SourceUrlWithBlanks", "<i>x</i>", "  https://example.org/\n", "<i>x</i>"},
         // Offsets count UTF-8 bytes, not characters.
         BlockCase{"MultiByteCharacters", QString::fromUtf8("<p>Grüße 😀 €</p>"), QString::fromUtf8("https://ß.example/"),
-                  "<p>Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80 \xE2\x82\xAC</p>"},
+                  "<p>Gr\xC3\xBC\xC3\x9F"
+                  "e \xF0\x9F\x98\x80 \xE2\x82\xAC</p>"},
         BlockCase{"LineBreaksBecomeCrLf", "<p>a\nb\rc\r\nd</p>", "", "<p>a\r\nb\r\nc\r\nd</p>"},
         BlockCase{"WholeDocumentGivesTheBodysInnerHtml",
                   "<!DOCTYPE html><html lang=\"de\"><head><title>T</title></head>"

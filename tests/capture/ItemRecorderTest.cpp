@@ -82,7 +82,8 @@ TEST_F(ItemRecorderTest, CaptionIsTheUntrimmedFirstLineCutAndSizeCountsCrLfLines
         {"300 characters", longLine + QStringLiteral("\r\n"), ctText, longLine.left(255), 302},
         {"lone LF lines", QStringLiteral("one\ntwo"), ctText, QStringLiteral("one"), 10},
         {"CR lines", QStringLiteral("one\rtwo\r"), ctLink, QStringLiteral("one"), 10},
-        {"leading blanks kept", QStringLiteral("  www.example.org\r\n"), ctLink, QStringLiteral("  www.example.org"), 19},
+        {"leading blanks kept", QStringLiteral("  www.example.org\r\n"), ctLink, QStringLiteral("  www.example.org"),
+         19},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,7 +122,8 @@ TEST_F(ItemRecorderTest, ContentWithoutACaptionAppendsNoRowButStillRefreshes)
 
 TEST_F(ItemRecorderTest, HtmlTakesItsCaptionFromTheBodyAndItsOriginFromTheSourceUrl)
 {
-    const QString withSource = htmlBlock(QStringLiteral("https://example.org/page"), QStringLiteral("Hello <b>world</b>"));
+    const QString withSource =
+        htmlBlock(QStringLiteral("https://example.org/page"), QStringLiteral("Hello <b>world</b>"));
     const qint64 first = recorder.RecordItem(withSource, ctHTML, QString(), false);
     ASSERT_GT(first, 0);
     EXPECT_EQ(row(first).caption, QStringLiteral("Hello world"));

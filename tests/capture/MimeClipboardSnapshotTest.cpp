@@ -86,7 +86,8 @@ TEST(MimeClipboardSnapshot, PictureFromEncodedBytesOrQtsImage)
     const QImage picture = smallPicture();
     for (const char *format : {"PNG", "BMP"}) {
         QMimeData mime;
-        mime.setData(QStringLiteral("image/%1").arg(QString::fromLatin1(format).toLower()), TestPictures::encoded(picture, format));
+        mime.setData(QStringLiteral("image/%1").arg(QString::fromLatin1(format).toLower()),
+                     TestPictures::encoded(picture, format));
         const ClipboardSnapshot snapshot = readClipboardSnapshot(mime);
         ASSERT_TRUE(snapshot.hasPicture) << format;
         EXPECT_EQ(snapshot.picture.convertToFormat(QImage::Format_RGB32), picture) << format;
@@ -114,10 +115,13 @@ TEST(MimeClipboardSnapshot, FileListOfLocalFileUrlsOnly)
         QByteArray list;
         QStringList expected;
     } cases[] = {
-        {"uri list", "text/uri-list",
+        {"uri list",
+         "text/uri-list",
          "# comment\r\nfile:///home/u/a%20b.txt\r\nhttps://example.org/x\r\nfile://localhost/tmp/%C3%BC\r\n",
          {"/home/u/a b.txt", QString::fromUtf8("/tmp/ü")}},
-        {"gnome copied files", "x-special/gnome-copied-files", "copy\nfile:///tmp/one\nfile:///tmp/two",
+        {"gnome copied files",
+         "x-special/gnome-copied-files",
+         "copy\nfile:///tmp/one\nfile:///tmp/two",
          {"/tmp/one", "/tmp/two"}},
         {"cut files", "x-special/gnome-copied-files", "cut\nfile:///tmp/one", {"/tmp/one"}},
         {"another host's file", "text/uri-list", "file://elsewhere.example/tmp/x\r\n", {}},

@@ -27,10 +27,7 @@ class PictureCaptureTest : public CaptureFixture
 protected:
     bool inDataFolder(const QString &name) const { return QFileInfo::exists(folders.dataFolder + name); }
 
-    QStringList storedFiles() const
-    {
-        return QDir(folders.dataFolder).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList storedFiles() const { return QDir(folders.dataFolder).entryList(QDir::Files, QDir::Name); }
 
     // The entries of an archive as `unzip -l` lists them.
     static QString archiveListing(const QString &path)
@@ -175,7 +172,8 @@ TEST_F(PictureCaptureTest, ATwinWithoutAnItemDoesNotCount)
 
     const qint64 id = pictures.CapturePicture(picture(1));
     EXPECT_EQ(row(id).caption, QStringLiteral("image3.png"));
-    EXPECT_EQ(pictures.CapturePicture(picture(1)), id) << "the left-over twin comes first by name, the item's twin wins";
+    EXPECT_EQ(pictures.CapturePicture(picture(1)), id)
+        << "the left-over twin comes first by name, the item's twin wins";
 }
 
 TEST_F(PictureCaptureTest, AnExcludedApplicationLeavesNoItemAndNoFile)

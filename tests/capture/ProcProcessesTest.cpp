@@ -14,8 +14,7 @@ namespace {
 class SleepingCopy
 {
 public:
-    explicit SleepingCopy(const QString &name)
-        : m_path(m_folder.filePath(name))
+    explicit SleepingCopy(const QString &name) : m_path(m_folder.filePath(name))
     {
         const QString sleep = QStandardPaths::findExecutable("sleep");
         if (sleep.isEmpty() || !QFile::copy(sleep, m_path))

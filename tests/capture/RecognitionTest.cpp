@@ -15,7 +15,8 @@ struct TextCase
     bool expected;
 };
 
-class IsLinkTest : public ::testing::TestWithParam<TextCase> {};
+class IsLinkTest : public ::testing::TestWithParam<TextCase>
+{};
 
 TEST_P(IsLinkTest, RecognisesTheFourPrefixesCaseSensitively)
 {
@@ -24,24 +25,21 @@ TEST_P(IsLinkTest, RecognisesTheFourPrefixesCaseSensitively)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IsLinkTest,
-    ::testing::Values(
-        TextCase{"Www", "www.example.com", true},
-        TextCase{"Https", "https://example.com/a?b=c", true},
-        TextCase{"Http", "http://example.com", true},
-        TextCase{"Ftp", "ftp://files.example.com/x.zip", true},
-        TextCase{"PrefixAlone", "www.", true},
-        TextCase{"LinkThenNotes", "https://example.com\r\nread this later\r\n", true},
-        TextCase{"CapitalWww", "WWW.example.com", false},
-        TextCase{"CapitalHttps", "HTTPS://example.com", false},
-        TextCase{"LeadingBlank", " www.example.com", false},
-        TextCase{"NotesThenLink", "see\r\nhttps://example.com", false},
-        TextCase{"OtherScheme", "mailto:someone@example.com", false},
-        TextCase{"WwwWithoutDot", "wwwexample", false},
-        TextCase{"HalfScheme", "http:/example.com", false},
-        TextCase{"Empty", "", false}),
+    ::testing::Values(TextCase{"Www", "www.example.com", true}, TextCase{"Https", "https://example.com/a?b=c", true},
+                      TextCase{"Http", "http://example.com", true},
+                      TextCase{"Ftp", "ftp://files.example.com/x.zip", true}, TextCase{"PrefixAlone", "www.", true},
+                      TextCase{"LinkThenNotes", "https://example.com\r\nread this later\r\n", true},
+                      TextCase{"CapitalWww", "WWW.example.com", false},
+                      TextCase{"CapitalHttps", "HTTPS://example.com", false},
+                      TextCase{"LeadingBlank", " www.example.com", false},
+                      TextCase{"NotesThenLink", "see\r\nhttps://example.com", false},
+                      TextCase{"OtherScheme", "mailto:someone@example.com", false},
+                      TextCase{"WwwWithoutDot", "wwwexample", false},
+                      TextCase{"HalfScheme", "http:/example.com", false}, TextCase{"Empty", "", false}),
     caseName);
 
-class IsEmailAddressTest : public ::testing::TestWithParam<TextCase> {};
+class IsEmailAddressTest : public ::testing::TestWithParam<TextCase>
+{};
 
 TEST_P(IsEmailAddressTest, FollowsTheAddressRules)
 {
@@ -51,28 +49,21 @@ TEST_P(IsEmailAddressTest, FollowsTheAddressRules)
 INSTANTIATE_TEST_SUITE_P(
     Cases, IsEmailAddressTest,
     ::testing::Values(
-        TextCase{"Plain", "john@example.com", true},
-        TextCase{"DomainOfFourCharacters", "j@a.bc", false},
-        TextCase{"DomainOfFiveCharacters", "j@ab.cd", true},
-        TextCase{"OneCharacterAfterFirstDot", "j@abcd.e", false},
-        TextCase{"DotAtTheEnd", "j@abcde.", false},
-        TextCase{"DomainBeginsWithDot", "j@.abcd", true},
+        TextCase{"Plain", "john@example.com", true}, TextCase{"DomainOfFourCharacters", "j@a.bc", false},
+        TextCase{"DomainOfFiveCharacters", "j@ab.cd", true}, TextCase{"OneCharacterAfterFirstDot", "j@abcd.e", false},
+        TextCase{"DotAtTheEnd", "j@abcde.", false}, TextCase{"DomainBeginsWithDot", "j@.abcd", true},
         TextCase{"HyphensDotsUnderscores", "first-name.last_name@sub-domain.ex_ample.org", true},
-        TextCase{"PlusSign", "john+tag@example.com", false},
-        TextCase{"SecondAt", "a@b@example.com", false},
+        TextCase{"PlusSign", "john+tag@example.com", false}, TextCase{"SecondAt", "a@b@example.com", false},
         TextCase{"AngleBrackets", "<john@example.com>", true},
         TextCase{"DisplayName", "John Smith <john@example.com>", true},
         TextCase{"QuotedDisplayName", "\"Smith, John\" <john@example.com>", true},
         TextCase{"ClosingBracketOnly", "john@example.com>", true},
         TextCase{"OpeningBracketOnly", "<john@example.com", false},
-        TextCase{"BlankInside", "john smith@example.com", false},
-        TextCase{"TrailingBlank", "john@example.com ", false},
-        TextCase{"EmptyLocalPart", "@example.com", false},
-        TextCase{"NoAt", "john.example.com", false},
+        TextCase{"BlankInside", "john smith@example.com", false}, TextCase{"TrailingBlank", "john@example.com ", false},
+        TextCase{"EmptyLocalPart", "@example.com", false}, TextCase{"NoAt", "john.example.com", false},
         TextCase{"NoDotInDomain", "john@examplecom", false},
         TextCase{"LatinLetterAbove127", QStringLiteral("j\u00f6hn@example.com"), false},
-        TextCase{"CodeUnitAbove255", QStringLiteral("john@exa\u4e00mple.com"), false},
-        TextCase{"Empty", "", false}),
+        TextCase{"CodeUnitAbove255", QStringLiteral("john@exa\u4e00mple.com"), false}, TextCase{"Empty", "", false}),
     caseName);
 
 struct ConversionCase
@@ -82,7 +73,8 @@ struct ConversionCase
     QString expected;
 };
 
-class HtmlToPlainTextTest : public ::testing::TestWithParam<ConversionCase> {};
+class HtmlToPlainTextTest : public ::testing::TestWithParam<ConversionCase>
+{};
 
 TEST_P(HtmlToPlainTextTest, Converts)
 {
@@ -91,21 +83,20 @@ TEST_P(HtmlToPlainTextTest, Converts)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HtmlToPlainTextTest,
-    ::testing::Values(
-        ConversionCase{"Empty", "", ""},
-        ConversionCase{"TagsRemoved", "<p class=\"x\"><b>Hello</b> world</p>", "Hello world"},
-        ConversionCase{"BreakForms", "a<br>b<br/>c<br />d", "a\r\nb\r\nc\r\nd"},
-        ConversionCase{"UpperCaseBreakIsJustATag", "a<BR>b", "ab"},
-        ConversionCase{"OtherBreakSpellingIsJustATag", "a<br  />b", "ab"},
-        ConversionCase{"FiveEntities", "&quot;x&quot; &apos;y&apos; &gt; &lt; &amp;", "\"x\" 'y' > < &"},
-        ConversionCase{"EncodedAmpersandDecodedOnce", "&amp;lt;b&amp;gt;", "&lt;b&gt;"},
-        ConversionCase{"OtherEntitiesStay", "a&nbsp;b &copy; &#65;", "a&nbsp;b &copy; &#65;"},
-        ConversionCase{"StrayClosingBracket", "rest of a tag\">Visible <i>text</i>", "Visible text"},
-        ConversionCase{"LastStrayBracketWins", "a>b>c", "c"},
-        ConversionCase{"TabsOfMarkupDropped", "<tr>\t\t<td>x</td>\ty\t\tz</tr>", "x\ty\tz"},
-        ConversionCase{"UnclosedTag", "abc<span def", "abc"},
-        ConversionCase{"TrimmedOfBlanksAndControls", "\r\n  <p>  text  </p>\r\n\t", "text"},
-        ConversionCase{"LineBreaksInSourceStay", "<p>one</p>\r\n<p>two</p>", "one\r\ntwo"}),
+    ::testing::Values(ConversionCase{"Empty", "", ""},
+                      ConversionCase{"TagsRemoved", "<p class=\"x\"><b>Hello</b> world</p>", "Hello world"},
+                      ConversionCase{"BreakForms", "a<br>b<br/>c<br />d", "a\r\nb\r\nc\r\nd"},
+                      ConversionCase{"UpperCaseBreakIsJustATag", "a<BR>b", "ab"},
+                      ConversionCase{"OtherBreakSpellingIsJustATag", "a<br  />b", "ab"},
+                      ConversionCase{"FiveEntities", "&quot;x&quot; &apos;y&apos; &gt; &lt; &amp;", "\"x\" 'y' > < &"},
+                      ConversionCase{"EncodedAmpersandDecodedOnce", "&amp;lt;b&amp;gt;", "&lt;b&gt;"},
+                      ConversionCase{"OtherEntitiesStay", "a&nbsp;b &copy; &#65;", "a&nbsp;b &copy; &#65;"},
+                      ConversionCase{"StrayClosingBracket", "rest of a tag\">Visible <i>text</i>", "Visible text"},
+                      ConversionCase{"LastStrayBracketWins", "a>b>c", "c"},
+                      ConversionCase{"TabsOfMarkupDropped", "<tr>\t\t<td>x</td>\ty\t\tz</tr>", "x\ty\tz"},
+                      ConversionCase{"UnclosedTag", "abc<span def", "abc"},
+                      ConversionCase{"TrimmedOfBlanksAndControls", "\r\n  <p>  text  </p>\r\n\t", "text"},
+                      ConversionCase{"LineBreaksInSourceStay", "<p>one</p>\r\n<p>two</p>", "one\r\ntwo"}),
     caseName);
 
 // Header and HTML as browsers put them on the clipboard, split into lines.
@@ -125,7 +116,8 @@ struct CaptionCase
     QString caption;
 };
 
-class HtmlCaptionTest : public ::testing::TestWithParam<CaptionCase> {};
+class HtmlCaptionTest : public ::testing::TestWithParam<CaptionCase>
+{};
 
 TEST_P(HtmlCaptionTest, IsTheFirstLineOfTheBodyText)
 {
@@ -135,25 +127,29 @@ TEST_P(HtmlCaptionTest, IsTheFirstLineOfTheBodyText)
 INSTANTIATE_TEST_SUITE_P(
     Cases, HtmlCaptionTest,
     ::testing::Values(
-        CaptionCase{"FragmentOnItsOwnLines",
-                    browserBlock("<html>\r\n<body>\r\n<!--StartFragment--><span style=\"color: rgb(0, 0, 0);\">Hello &amp; "
-                                 "welcome</span><br>second line<!--EndFragment-->\r\n</body>\r\n</html>"),
-                    "Hello & welcome"},
+        CaptionCase{
+            "FragmentOnItsOwnLines",
+            browserBlock("<html>\r\n<body>\r\n<!--StartFragment--><span style=\"color: rgb(0, 0, 0);\">Hello &amp; "
+                         "welcome</span><br>second line<!--EndFragment-->\r\n</body>\r\n</html>"),
+            "Hello & welcome"},
         CaptionCase{"HeadIsLeftOut",
                     browserBlock("<html><head><title>Page title</title></head><body>\r\n<!--StartFragment--><p>Body "
                                  "text</p>\r\n<p>more</p><!--EndFragment-->\r\n</body></html>"),
                     "Body text"},
-        CaptionCase{"BodyTagInCapitals", browserBlock("<HTML><HEAD><TITLE>t</TITLE></HEAD><BODY>Shouting</BODY></HTML>"),
-                    "Shouting"},
+        CaptionCase{"BodyTagInCapitals",
+                    browserBlock("<HTML><HEAD><TITLE>t</TITLE></HEAD><BODY>Shouting</BODY></HTML>"), "Shouting"},
         CaptionCase{"NoBodyUsesAllFromHtml", browserBlock("<html><!--StartFragment-->Only<!--EndFragment--></html>"),
                     "Only"},
         CaptionCase{"BlanksBeforeHtmlTag", browserBlock("  <html><body>Text</body></html>"), ""},
         CaptionCase{"NoHtmlLine", QStringList{"Version:0.9", "plain words"}, ""},
-        CaptionCase{"BodyWithoutText", browserBlock("<html><body>\r\n<!--StartFragment--><img src=\"a.png\"><!--EndFragment-->\r\n</body></html>"),
-                    ""},
-        CaptionCase{"TextAfterFirstLineIsLeftOut", browserBlock("<html><body>\r\n\r\n  First line  \r\nSecond</body></html>"),
-                    "First line  "},
-        CaptionCase{"CutTo255", browserBlock("<html><body>" + QString(300, u'x') + "</body></html>"), QString(255, u'x')}),
+        CaptionCase{
+            "BodyWithoutText",
+            browserBlock("<html><body>\r\n<!--StartFragment--><img src=\"a.png\"><!--EndFragment-->\r\n</body></html>"),
+            ""},
+        CaptionCase{"TextAfterFirstLineIsLeftOut",
+                    browserBlock("<html><body>\r\n\r\n  First line  \r\nSecond</body></html>"), "First line  "},
+        CaptionCase{"CutTo255", browserBlock("<html><body>" + QString(300, u'x') + "</body></html>"),
+                    QString(255, u'x')}),
     caseName);
 
 TEST(HtmlSourceUrlTest, ReadsTheHeaderLineOnly)
@@ -186,7 +182,8 @@ TEST(HtmlHeaderOffsetTest, ValueThatIsNoNumberIsAnError)
     EXPECT_THROW(HtmlHeaderOffset({"EndHTML:"}, "EndHTML"), TuckloError);
 }
 
-class ReadHtmlBlockTest : public ::testing::TestWithParam<ConversionCase> {};
+class ReadHtmlBlockTest : public ::testing::TestWithParam<ConversionCase>
+{};
 
 TEST_P(ReadHtmlBlockTest, KeepsTheNormalisedBlock)
 {
@@ -197,8 +194,7 @@ TEST_P(ReadHtmlBlockTest, KeepsTheNormalisedBlock)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadHtmlBlockTest,
     ::testing::Values(
-        ConversionCase{"Empty", "", ""},
-        ConversionCase{"BlanksOnly", " \r\n\t", ""},
+        ConversionCase{"Empty", "", ""}, ConversionCase{"BlanksOnly", " \r\n\t", ""},
         ConversionCase{"LineFeedsBecomeCrLf", "Version:0.9\nStartHTML:1\n<html>\n<body>x</body>\n</html>\n",
                        "Version:0.9\r\nStartHTML:1\r\n<html>\r\n<body>x</body>\r\n</html>"},
         ConversionCase{"MixedBreaks", "a\rb\r\nc\nd", "a\r\nb\r\nc\r\nd"},
@@ -243,7 +239,8 @@ struct SplitCase
     QStringList lines;
 };
 
-class SplitLinesTest : public ::testing::TestWithParam<SplitCase> {};
+class SplitLinesTest : public ::testing::TestWithParam<SplitCase>
+{};
 
 TEST_P(SplitLinesTest, SplitsAtEveryKindOfBreakAndJoinsBackWithCrLf)
 {
@@ -255,19 +252,16 @@ TEST_P(SplitLinesTest, SplitsAtEveryKindOfBreakAndJoinsBackWithCrLf)
     EXPECT_EQ(JoinLinesCrLf(c.lines), joined);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SplitLinesTest,
-    ::testing::Values(
-        SplitCase{"Empty", "", {}},
-        SplitCase{"OneLine", "a", {"a"}},
-        SplitCase{"CrLf", "a\r\nb", {"a", "b"}},
-        SplitCase{"CrAndLfAlone", "a\rb\nc", {"a", "b", "c"}},
-        SplitCase{"FinalBreakStartsNoLine", "a\r\n", {"a"}},
-        SplitCase{"EmptyLastLine", "a\r\n\r\n", {"a", ""}},
-        SplitCase{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
-        SplitCase{"BreakOnly", "\n", {""}},
-        SplitCase{"CrThenCrLf", "\r\r\n", {"", ""}}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, SplitLinesTest,
+                         ::testing::Values(SplitCase{"Empty", "", {}}, SplitCase{"OneLine", "a", {"a"}},
+                                           SplitCase{"CrLf", "a\r\nb", {"a", "b"}},
+                                           SplitCase{"CrAndLfAlone", "a\rb\nc", {"a", "b", "c"}},
+                                           SplitCase{"FinalBreakStartsNoLine", "a\r\n", {"a"}},
+                                           SplitCase{"EmptyLastLine", "a\r\n\r\n", {"a", ""}},
+                                           SplitCase{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
+                                           SplitCase{"BreakOnly", "\n", {""}},
+                                           SplitCase{"CrThenCrLf", "\r\r\n", {"", ""}}),
+                         caseName);
 
 TEST(TrimBlanksAndControlsTest, TrimsCodePointsUpToBlank)
 {

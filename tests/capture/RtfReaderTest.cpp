@@ -77,30 +77,34 @@ TEST(RtfReaderDocumentTest, KeepsTheFormattingOfAWordProcessorDocument)
               QStringList{"Courier New"});
     EXPECT_EQ(preview.alignmentOf("Caf"), Qt::AlignHCenter);
     EXPECT_EQ(preview.alignmentOf("Tabbed"), Qt::AlignLeft);
-    EXPECT_EQ(preview.plainText(), QStringLiteral("Bold and italic and under and struck and red and big\n"
-                                                  "Caf\u00e9 \u041f\u0440\u0438\u0432\u0435\u0442\n"
-                                                  "\tTabbed\nnext"));
+    EXPECT_EQ(preview.plainText(),
+              QStringLiteral("Bold and italic and under and struck and red and big\n"
+                             "Caf\u00e9 \u041f\u0440\u0438\u0432\u0435\u0442\n"
+                             "\tTabbed\nnext"));
 }
 
 // As an office suite writes Unicode text: \uN with one or more fallback bytes after it.
 const QByteArray OfficeSuiteDocument =
     "{\\rtf1\\ansi\\deff4\\adeflang1025\r\n"
-    "{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Times New Roman;}{\\f4\\fswiss\\fprq2\\fcharset0 Liberation Sans{\\*\\falt "
+    "{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Times New Roman;}{\\f4\\fswiss\\fprq2\\fcharset0 Liberation "
+    "Sans{\\*\\falt "
     "Arial};}}\r\n"
     "{\\colortbl;\\red0\\green0\\blue0;\\red128\\green128\\blue128;}\r\n"
-    "{\\stylesheet{\\s0\\snext0\\ql\\widctlpar\\hyphpar0\\ltrpar\\cf0\\loch\\f3\\fs24\\lang1033 Default Paragraph Style;}}\r\n"
+    "{\\stylesheet{\\s0\\snext0\\ql\\widctlpar\\hyphpar0\\ltrpar\\cf0\\loch\\f3\\fs24\\lang1033 Default Paragraph "
+    "Style;}}\r\n"
     "{\\*\\generator Office/7.4}{\\info{\\title A title}{\\author Someone}{\\creatim\\yr2024\\mo1\\dy2\\hr3\\min4}}\r\n"
     "{\\*\\pgdsctbl{\\pgdsc0\\pgdscuse451\\pgwsxn11906\\pghsxn16838\\pgdscnxt0 Default Page Style;}}\r\n"
     "\\formshade\\paperh16838\\paperw11906\\sectd\\sbknone\\pgndec\\ftnbj\\ftnstart1\\ftnrstcont\\ftnnar\r\n"
-    "{\\*\\ftnsep\\chftnsep}\\pgndec\\pard\\plain \\s0\\ql\\widctlpar\\ltrpar\\cf0\\kerning1\\dbch\\af5\\langfe2052\\loch\\f4"
+    "{\\*\\ftnsep\\chftnsep}\\pgndec\\pard\\plain "
+    "\\s0\\ql\\widctlpar\\ltrpar\\cf0\\kerning1\\dbch\\af5\\langfe2052\\loch\\f4"
     "\\fs24\\lang1033{\\rtlch \\ltrch\\loch\r\n"
-    "Gr\\u252\\'fc\\u223\\'df Gott \\u8211\\'96 \\uc2 \\u26085\\'93\\'fa\\u26412\\'96\\'7b\\uc1  \\u-10179\\'3f\\u-8704\\'3f end}\r\n"
+    "Gr\\u252\\'fc\\u223\\'df Gott \\u8211\\'96 \\uc2 \\u26085\\'93\\'fa\\u26412\\'96\\'7b\\uc1  "
+    "\\u-10179\\'3f\\u-8704\\'3f end}\r\n"
     "\\par }";
 
 TEST(RtfReaderDocumentTest, ReadsUnicodeTextAndSkipsItsFallbackBytes)
 {
-    EXPECT_EQ(plainOf(OfficeSuiteDocument),
-              QStringLiteral("Gr\u00fc\u00df Gott \u2013 \u65e5\u672c \U0001F600 end\n"));
+    EXPECT_EQ(plainOf(OfficeSuiteDocument), QStringLiteral("Gr\u00fc\u00df Gott \u2013 \u65e5\u672c \U0001F600 end\n"));
     const Preview preview(OfficeSuiteDocument);
     EXPECT_EQ(preview.formatOf("Gott").fontFamilies().toStringList(), QStringList{"Liberation Sans"});
     EXPECT_DOUBLE_EQ(preview.formatOf("Gott").fontPointSize(), 12.0);
@@ -113,7 +117,8 @@ struct TextCase
     QString text;
 };
 
-class RtfReaderTextTest : public ::testing::TestWithParam<TextCase> {};
+class RtfReaderTextTest : public ::testing::TestWithParam<TextCase>
+{};
 
 TEST_P(RtfReaderTextTest, ReadsTheText)
 {
@@ -132,9 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "\\f0\\'cf\\'f0 \\f1\\'e8}",
                  QStringLiteral("\u041f\u0440 \u010d")},
         TextCase{"DefaultCharsetFollowsDocument",
-                 "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset1 Arial;}}\\'cf}", QStringLiteral("\u041f")},
+                 "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset1 Arial;}}\\'cf}",
+                 QStringLiteral("\u041f")},
         TextCase{"WesternFontInCyrillicDocument",
-                 "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}}\\'e9}", QStringLiteral("\u00e9")},
+                 "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}}\\'e9}",
+                 QStringLiteral("\u00e9")},
         TextCase{"FontCodePageWord", "{\\rtf1{\\fonttbl{\\f2\\cpg1253 Greek;}}\\f2 \\'ed\\'e1\\'e9}",
                  QStringLiteral("\u03bd\u03b1\u03b9")},
         TextCase{"ShiftJisPairs", "{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0}", QStringLiteral("\u3042")},
@@ -174,14 +181,18 @@ INSTANTIATE_TEST_SUITE_P(
     Characters, RtfReaderTextTest,
     ::testing::Values(
         TextCase{"Escapes", "{\\rtf1 \\{a\\} \\\\}", "{a} \\"},
-        TextCase{"Typography",
-                 "{\\rtf1 \\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote\\~\\_\\-x}",
+        TextCase{"Typography", "{\\rtf1 \\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote\\~\\_\\-x}",
                  QStringLiteral("\u2014\u2013\u2022\u2018\u2019\u201c\u201d\u00a0\u2011x")},
         TextCase{"Breaks", "{\\rtf1 a\\par b\\line c\\tab d\\\r\ne\\sect f\\page g}", "a\nb\nc\td\ne\nf\ng"},
-        TextCase{"TableCells", "{\\rtf1\\trowd\\cellx1000\\cellx2000 \\intbl A\\cell B\\cell\\row after}", "A\tB\t\nafter"},
+        TextCase{"TableCells", "{\\rtf1\\trowd\\cellx1000\\cellx2000 \\intbl A\\cell B\\cell\\row after}",
+                 "A\tB\t\nafter"},
         TextCase{"DelimitingBlankBelongsToTheWord", "{\\rtf1 \\b  two}", " two"},
         TextCase{"SourceLineBreaksAreNotText", "{\\rtf1 a\r\nb\rc\nd}", "abcd"},
-        TextCase{"LiteralControlCharactersDropped", QByteArray("{\\rtf1 a\x01\x00" "b\tc}", 14), "ab\tc"}),
+        TextCase{"LiteralControlCharactersDropped",
+                 QByteArray("{\\rtf1 a\x01\x00"
+                            "b\tc}",
+                            14),
+                 "ab\tc"}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -196,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Picture", "{\\rtf1{\\pict\\wmetafile8\\picw10\\pich10 0102abcdef}x}", "x"},
         TextCase{"BinaryDataHoldingBraces", "{\\rtf1{\\pict\\bin5 {{{{}}x}", "x"},
         TextCase{"BinaryDataInText", "{\\rtf1 a\\bin3 }}}b}", "ab"},
-        TextCase{"FieldShowsItsResult",
-                 "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}}}", "link"},
+        TextCase{"FieldShowsItsResult", "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}}}",
+                 "link"},
         TextCase{"ObjectShowsItsResult",
                  "{\\rtf1{\\object\\objemb{\\*\\objclass Paint}{\\*\\objdata 0102}own{\\result shown}}}", "shown"},
         TextCase{"HiddenText", "{\\rtf1 a{\\v hidden}b\\v c\\v0 d}", "abd"},
@@ -207,21 +218,19 @@ INSTANTIATE_TEST_SUITE_P(
 // Whatever the input, the reader ends and reads the text it can.
 INSTANTIATE_TEST_SUITE_P(
     Malformed, RtfReaderTextTest,
-    ::testing::Values(
-        TextCase{"Empty", "", ""},
-        TextCase{"NotRtfAtAll", "plain words", "plain words"},
-        TextCase{"Unclosed", "{\\rtf1 unclosed{\\b more", "unclosedmore"},
-        TextCase{"StrayClosingBraces", "}}}{\\rtf1 a}", "a"},
-        TextCase{"TextAfterTheDocument", "{\\rtf1 a}}} trailing{b}", "a"},
-        TextCase{"BackslashAtTheEnd", "{\\rtf1 a\\", "a"},
-        TextCase{"HexWithoutDigits", "{\\rtf1 \\'zz x}", "zz x"},
-        TextCase{"HexWithOneDigit", "{\\rtf1 \\'4", ""},
-        TextCase{"HugeParameter", "{\\rtf1\\fs99999999999999999999 big\\u99999999999999 ?x}", "bigx"},
-        TextCase{"BinaryPastTheEnd", "{\\rtf1 a\\bin99999999 xyz}", "a"},
-        TextCase{"NegativeBinary", "{\\rtf1 \\bin-5 x}", "x"},
-        TextCase{"ColourIndexOutOfRange", "{\\rtf1{\\colortbl;\\red9;}\\cf7 x\\cf-3 y}", "xy"},
-        TextCase{"FontWithoutTable", "{\\rtf1\\f12 x}", "x"},
-        TextCase{"EmptyIgnorableGroup", "{\\rtf1{\\*}x}", "x"}),
+    ::testing::Values(TextCase{"Empty", "", ""}, TextCase{"NotRtfAtAll", "plain words", "plain words"},
+                      TextCase{"Unclosed", "{\\rtf1 unclosed{\\b more", "unclosedmore"},
+                      TextCase{"StrayClosingBraces", "}}}{\\rtf1 a}", "a"},
+                      TextCase{"TextAfterTheDocument", "{\\rtf1 a}}} trailing{b}", "a"},
+                      TextCase{"BackslashAtTheEnd", "{\\rtf1 a\\", "a"},
+                      TextCase{"HexWithoutDigits", "{\\rtf1 \\'zz x}", "zz x"},
+                      TextCase{"HexWithOneDigit", "{\\rtf1 \\'4", ""},
+                      TextCase{"HugeParameter", "{\\rtf1\\fs99999999999999999999 big\\u99999999999999 ?x}", "bigx"},
+                      TextCase{"BinaryPastTheEnd", "{\\rtf1 a\\bin99999999 xyz}", "a"},
+                      TextCase{"NegativeBinary", "{\\rtf1 \\bin-5 x}", "x"},
+                      TextCase{"ColourIndexOutOfRange", "{\\rtf1{\\colortbl;\\red9;}\\cf7 x\\cf-3 y}", "xy"},
+                      TextCase{"FontWithoutTable", "{\\rtf1\\f12 x}", "x"},
+                      TextCase{"EmptyIgnorableGroup", "{\\rtf1{\\*}x}", "x"}),
     caseName);
 
 TEST(RtfReaderGroupTest, FormattingEndsWithItsGroup)
@@ -283,7 +292,8 @@ TEST(RtfReaderGroupTest, LongInputIsReadInLinearTime)
         "{\\rtf1 " + QByteArray("\\b x\\b0 y", 9).repeated(100'000) + "}",
         "{\\rtf1 \\uc9999 " + QByteArray("\\u233 ", 6).repeated(100'000) + "}",
         "{\\rtf1 \\ansicpg932 " + QByteArray("\\'82", 4).repeated(200'000) + "}",
-        "{\\rtf1{\\fonttbl{\\f0 " + QByteArray(400'000, 'n') + ";}}\\f0 " + QByteArray("\\i x\\i0 y", 9).repeated(50'000) + "}",
+        "{\\rtf1{\\fonttbl{\\f0 " + QByteArray(400'000, 'n') + ";}}\\f0 "
+            + QByteArray("\\i x\\i0 y", 9).repeated(50'000) + "}",
     };
     for (const QByteArray &input : inputs) {
         QElapsedTimer timer;

@@ -12,7 +12,8 @@ struct JoinCase
     QString text;
 };
 
-class CommaTextJoin : public ::testing::TestWithParam<JoinCase> {};
+class CommaTextJoin : public ::testing::TestWithParam<JoinCase>
+{};
 
 TEST_P(CommaTextJoin, WritesTheTextAndReadsTheItemsBack)
 {
@@ -23,18 +24,17 @@ TEST_P(CommaTextJoin, WritesTheTextAndReadsTheItemsBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommaTextJoin,
-    ::testing::Values(
-        JoinCase{"EmptyList", {}, ""},
-        JoinCase{"OneEmptyItem", {""}, "\"\""},
-        JoinCase{"PlainItems", {"notepad.exe", "calc.exe"}, "notepad.exe,calc.exe"},
-        JoinCase{"BlankInsideIsQuoted", {"C:/My Data/", "x"}, "\"C:/My Data/\",x"},
-        JoinCase{"CommaIsQuoted", {"a,b"}, "\"a,b\""},
-        JoinCase{"QuoteIsDoubled", {"say \"hi\""}, "\"say \"\"hi\"\"\""},
-        JoinCase{"QuoteWithoutBlank", {"a\"b"}, "\"a\"\"b\""},
-        JoinCase{"ControlCharacterIsQuoted", {QStringLiteral("a\tb")}, QStringLiteral("\"a\tb\"")},
-        JoinCase{"EmptyItemsAmongOthers", {"", "a", "", ""}, ",a,,"},
-        JoinCase{"NonAsciiIsPlain", {QStringLiteral("caf\u00e9"), QStringLiteral("\u65e5\u672c")},
-                 QStringLiteral("caf\u00e9,\u65e5\u672c")}),
+    ::testing::Values(JoinCase{"EmptyList", {}, ""}, JoinCase{"OneEmptyItem", {""}, "\"\""},
+                      JoinCase{"PlainItems", {"notepad.exe", "calc.exe"}, "notepad.exe,calc.exe"},
+                      JoinCase{"BlankInsideIsQuoted", {"C:/My Data/", "x"}, "\"C:/My Data/\",x"},
+                      JoinCase{"CommaIsQuoted", {"a,b"}, "\"a,b\""},
+                      JoinCase{"QuoteIsDoubled", {"say \"hi\""}, "\"say \"\"hi\"\"\""},
+                      JoinCase{"QuoteWithoutBlank", {"a\"b"}, "\"a\"\"b\""},
+                      JoinCase{"ControlCharacterIsQuoted", {QStringLiteral("a\tb")}, QStringLiteral("\"a\tb\"")},
+                      JoinCase{"EmptyItemsAmongOthers", {"", "a", "", ""}, ",a,,"},
+                      JoinCase{"NonAsciiIsPlain",
+                               {QStringLiteral("caf\u00e9"), QStringLiteral("\u65e5\u672c")},
+                               QStringLiteral("caf\u00e9,\u65e5\u672c")}),
     caseName);
 
 struct SplitCase
@@ -44,23 +44,23 @@ struct SplitCase
     QStringList items;
 };
 
-class CommaTextSplit : public ::testing::TestWithParam<SplitCase> {};
+class CommaTextSplit : public ::testing::TestWithParam<SplitCase>
+{};
 
 TEST_P(CommaTextSplit, ReadsItems)
 {
     EXPECT_EQ(CommaText::split(GetParam().text), GetParam().items);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CommaTextSplit,
-    ::testing::Values(
-        SplitCase{"BlanksSeparateOutsideQuotes", "a b  c", {"a", "b", "c"}},
-        SplitCase{"BlanksAroundCommasAreNoItems", " a , b ", {"a", "b"}},
-        SplitCase{"CommaAfterBlankStillSeparatesEmptyItem", "a , ,b", {"a", "", "b"}},
-        SplitCase{"QuotedItemEndsAtClosingQuote", "\"a b\"c", {"a b", "c"}},
-        SplitCase{"UnclosedQuoteRunsToTheEnd", "x,\"a, b", {"x", "a, b"}},
-        SplitCase{"OnlyBlanks", "   ", {}}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, CommaTextSplit,
+                         ::testing::Values(SplitCase{"BlanksSeparateOutsideQuotes", "a b  c", {"a", "b", "c"}},
+                                           SplitCase{"BlanksAroundCommasAreNoItems", " a , b ", {"a", "b"}},
+                                           SplitCase{
+                                               "CommaAfterBlankStillSeparatesEmptyItem", "a , ,b", {"a", "", "b"}},
+                                           SplitCase{"QuotedItemEndsAtClosingQuote", "\"a b\"c", {"a b", "c"}},
+                                           SplitCase{"UnclosedQuoteRunsToTheEnd", "x,\"a, b", {"x", "a, b"}},
+                                           SplitCase{"OnlyBlanks", "   ", {}}),
+                         caseName);
 
 TEST(TickedCaptions, WritesLengthPrefixedTickedItems)
 {
@@ -72,7 +72,8 @@ TEST(TickedCaptions, WritesLengthPrefixedTickedItems)
 
 TEST(TickedCaptions, ReadsTheTickedItemsBack)
 {
-    for (const QStringList &items : {QStringList{".txt", ".xml"}, QStringList{"12:3", "", QStringLiteral("\u00e9t\u00e9")}})
+    for (const QStringList &items :
+         {QStringList{".txt", ".xml"}, QStringList{"12:3", "", QStringLiteral("\u00e9t\u00e9")}})
         EXPECT_EQ(TickedCaptions::tickedItems(TickedCaptions::text(items)), items);
 }
 

@@ -31,8 +31,18 @@ TEST_F(FileSizesTest, RoundsToTheNearestKilobyteWithHalvesToEven)
         qint64 bytes;
         qint64 kilobytes;
     } cases[] = {
-        {0, 0},    {511, 0},  {512, 0},  {513, 1},  {1023, 1}, {1024, 1},
-        {1535, 1}, {1536, 2}, {2559, 2}, {2560, 2}, {2561, 3}, {3584, 4},
+        {0, 0},
+        {511, 0},
+        {512, 0},
+        {513, 1},
+        {1023, 1},
+        {1024, 1},
+        {1535, 1},
+        {1536, 2},
+        {2559, 2},
+        {2560, 2},
+        {2561, 3},
+        {3584, 4},
         {5LL * 1024 * 1024 * 1024, 5LL * 1024 * 1024}, // past 32 bits
     };
     for (const auto &c : cases) {
@@ -51,8 +61,8 @@ TEST_F(FileSizesTest, APathThatIsNoReadableFileGivesMinusOne)
 
 TEST_F(FileSizesTest, FolderSizeSumsTheRoundedSizesOfAllFilesAtEveryDepth)
 {
-    fileOfSize(QStringLiteral("a"), 1536);            // 2
-    fileOfSize(QStringLiteral("sub/b"), 512);         // 0, not the 1 of the summed bytes
+    fileOfSize(QStringLiteral("a"), 1536);             // 2
+    fileOfSize(QStringLiteral("sub/b"), 512);          // 0, not the 1 of the summed bytes
     fileOfSize(QStringLiteral("sub/deeper/.c"), 3000); // 3, hidden files count
     QDir().mkpath(path(QStringLiteral("empty")));
     EXPECT_EQ(FolderSizeKB(dir.path(), 0), 5);

@@ -32,10 +32,7 @@ QStringList captions(const QJsonArray &items)
 class AddDeleteTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        program.withoutHelpItem();
-    }
+    void SetUp() override { program.withoutHelpItem(); }
 
     void TearDown() override
     {
@@ -102,10 +99,9 @@ TEST_F(AddDeleteTest, CliDeleteAnswersWithWhatHappened)
     keepThreeFiles();
     startProgram();
 
-    const QJsonObject reply =
-        QJsonDocument::fromJson(program.cli({QStringLiteral("delete"), QStringLiteral("1"), QStringLiteral("3"),
-                                             QStringLiteral("42")}))
-            .object();
+    const QJsonObject reply = QJsonDocument::fromJson(program.cli({QStringLiteral("delete"), QStringLiteral("1"),
+                                                                   QStringLiteral("3"), QStringLiteral("42")}))
+                                  .object();
 
     EXPECT_TRUE(reply.value(QStringLiteral("ok")).toBool());
     EXPECT_EQ(reply.value(QStringLiteral("deleted")).toArray(), QJsonArray{1});
@@ -116,7 +112,8 @@ TEST_F(AddDeleteTest, CliDeleteAnswersWithWhatHappened)
     EXPECT_TRUE(stored("three.txt"));
 
     int exitCode = 0;
-    program.run(QStringLiteral(TUCKLO_BIN_DIR "/tucklo-cli"), {QStringLiteral("delete"), QStringLiteral("two")}, &exitCode);
+    program.run(QStringLiteral(TUCKLO_BIN_DIR "/tucklo-cli"), {QStringLiteral("delete"), QStringLiteral("two")},
+                &exitCode);
     EXPECT_EQ(exitCode, 2);
     EXPECT_EQ(program.items().size(), 2);
 }
@@ -125,7 +122,8 @@ TEST_F(AddDeleteTest, AddImageItemKeepsTheDraggedRegionOfTheScreen)
 {
     program.setSetting(general, QStringLiteral("GraphicsStore"), QStringLiteral("1"));
     const QString window = startProgram();
-    const QPoint addImage = WindowLayout::entryCentre(QStringLiteral("dxNavBar1AddImage"), WindowLayout::windowSize(program, window));
+    const QPoint addImage =
+        WindowLayout::entryCentre(QStringLiteral("dxNavBar1AddImage"), WindowLayout::windowSize(program, window));
     ASSERT_FALSE(addImage.isNull());
 
     // Esc in the capture window adds nothing and leaves the clipboard as it was.
@@ -142,8 +140,8 @@ TEST_F(AddDeleteTest, AddImageItemKeepsTheDraggedRegionOfTheScreen)
     EXPECT_TRUE(RunningProgram::waitUntil([&] { return program.visibleWindows(captureWindowTitle).isEmpty(); }));
     EXPECT_FALSE(program.waitForWindow(mainWindowTitle).isEmpty());
     EXPECT_EQ(program.items().size(), 1);
-    EXPECT_EQ(program.run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                                   QStringLiteral("clipboard")}),
+    EXPECT_EQ(program.run(QStringLiteral("xclip"),
+                          {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}),
               QByteArray("before the capture"));
 
     // A drag of 200 x 120 pixels keeps a picture of that size.
@@ -165,9 +163,10 @@ TEST_F(AddDeleteTest, AddImageItemKeepsTheDraggedRegionOfTheScreen)
     EXPECT_EQ(picture.size(), QSize(200, 120));
     EXPECT_TRUE(program.visibleWindows(captureWindowTitle).isEmpty());
     EXPECT_FALSE(program.waitForWindow(mainWindowTitle).isEmpty());
-    const QImage onClipboard = QImage::fromData(program.run(
-        QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                  QStringLiteral("-t"), QStringLiteral("image/png")}));
+    const QImage onClipboard =
+        QImage::fromData(program.run(QStringLiteral("xclip"),
+                                     {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                      QStringLiteral("-t"), QStringLiteral("image/png")}));
     EXPECT_EQ(onClipboard.size(), QSize(200, 120));
 }
 

@@ -47,7 +47,8 @@ TEST_F(CaptureTest, TextLinksAndAddressesFollowTheSettings)
     ASSERT_EQ(items.size(), 1);
     QJsonObject text = items[0].toObject();
     EXPECT_EQ(text.value(QStringLiteral("Caption")).toString(), QStringLiteral("Hello from xclip"));
-    EXPECT_EQ(text.value(QStringLiteral("TheContent")).toString(), QStringLiteral("Hello from xclip\r\nsecond line\r\n"));
+    EXPECT_EQ(text.value(QStringLiteral("TheContent")).toString(),
+              QStringLiteral("Hello from xclip\r\nsecond line\r\n"));
     EXPECT_EQ(text.value(QStringLiteral("ContentType")).toInt(), 0);
     EXPECT_EQ(text.value(QStringLiteral("ApplicationName")).toString(), QStringLiteral("xclip"));
     EXPECT_EQ(text.value(QStringLiteral("TimesUsed")).toInt(), 1);
@@ -70,7 +71,8 @@ TEST_F(CaptureTest, TextLinksAndAddressesFollowTheSettings)
     program.copyWithXclip(QStringLiteral("text/plain"), "after the address");
     items = program.waitForCount(3);
     EXPECT_EQ(lastItem(items).value(QStringLiteral("Caption")).toString(), QStringLiteral("after the address"));
-    EXPECT_TRUE(RunningProgram::itemWhere(items, QStringLiteral("Caption"), QStringLiteral("someone@example.org")).isEmpty());
+    EXPECT_TRUE(
+        RunningProgram::itemWhere(items, QStringLiteral("Caption"), QStringLiteral("someone@example.org")).isEmpty());
 
     // xclip on the exclusion list: nothing it copies is kept.
     program.setSetting(general, QStringLiteral("AppsNotToStore"), QStringLiteral("xclip"));
@@ -94,7 +96,8 @@ TEST_F(CaptureTest, HtmlWithTextIsKeptAsTheHtmlStoreSettingSays)
     QJsonArray items = program.waitForCount(1);
     EXPECT_EQ(lastItem(items).value(QStringLiteral("ContentType")).toInt(), 5);
     EXPECT_EQ(lastItem(items).value(QStringLiteral("Caption")).toString(), QStringLiteral("Only html in bold"));
-    EXPECT_TRUE(lastItem(items).value(QStringLiteral("TheContent")).toString().contains(QStringLiteral("StartFragment:")));
+    EXPECT_TRUE(
+        lastItem(items).value(QStringLiteral("TheContent")).toString().contains(QStringLiteral("StartFragment:")));
 
     program.setSetting(general, QStringLiteral("HTMLStore"), QStringLiteral("1"));
     offerPage("Only text");
@@ -111,7 +114,8 @@ TEST_F(CaptureTest, HtmlWithTextIsKeptAsTheHtmlStoreSettingSays)
 
 TEST_F(CaptureTest, RichTextWithTextIsKeptOnlyAsRichText)
 {
-    program.offer({{QStringLiteral("text/rtf"), "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Formatted \\b words\\b0\\par second\\par}"},
+    program.offer({{QStringLiteral("text/rtf"),
+                    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Formatted \\b words\\b0\\par second\\par}"},
                    {QStringLiteral("text/plain"), "Formatted words\nsecond"}});
     const QJsonArray items = program.waitForCount(1);
     ASSERT_EQ(items.size(), 1);
@@ -183,13 +187,16 @@ TEST_F(CaptureTest, TheCommandLineAddsThroughTheRunningProgramOnly)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write("added from a script");
     }
-    const QJsonObject textReply = QJsonDocument::fromJson(program.cli({QStringLiteral("add"), QStringLiteral("from a script\nline two")})).object();
+    const QJsonObject textReply =
+        QJsonDocument::fromJson(program.cli({QStringLiteral("add"), QStringLiteral("from a script\nline two")}))
+            .object();
     EXPECT_TRUE(textReply.value(QStringLiteral("ok")).toBool());
     program.cli({QStringLiteral("add"), QStringLiteral("--file"), file});
 
     QJsonArray items = program.items();
     ASSERT_EQ(items.size(), 2);
-    EXPECT_EQ(items[0].toObject().value(QStringLiteral("TheContent")).toString(), QStringLiteral("from a script\r\nline two\r\n"));
+    EXPECT_EQ(items[0].toObject().value(QStringLiteral("TheContent")).toString(),
+              QStringLiteral("from a script\r\nline two\r\n"));
     EXPECT_EQ(items[0].toObject().value(QStringLiteral("TimesUsed")).toInt(), 1);
     EXPECT_EQ(textReply.value(QStringLiteral("id")).toInt(), items[0].toObject().value(QStringLiteral("ID")).toInt());
     EXPECT_EQ(items[1].toObject().value(QStringLiteral("Caption")).toString(), QStringLiteral("added.txt"));
@@ -197,7 +204,8 @@ TEST_F(CaptureTest, TheCommandLineAddsThroughTheRunningProgramOnly)
     program.terminate();
     EXPECT_EQ(program.waitForExit(), 0);
     int exitCode = 0;
-    program.run(QStringLiteral(TUCKLO_BIN_DIR "/tucklo-cli"), {QStringLiteral("add"), QStringLiteral("while nothing runs")}, &exitCode);
+    program.run(QStringLiteral(TUCKLO_BIN_DIR "/tucklo-cli"),
+                {QStringLiteral("add"), QStringLiteral("while nothing runs")}, &exitCode);
     EXPECT_NE(exitCode, 0);
     EXPECT_EQ(program.items().size(), 2);
     program.start(); // TearDown ends it again

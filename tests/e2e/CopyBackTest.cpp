@@ -86,8 +86,12 @@ TEST_F(CopyBackTest, TextAndHtmlGoBackInTheirFormatsAndCountOneUse)
     QJsonObject reply = copy(idOf(0));
     EXPECT_TRUE(reply.value(QStringLiteral("ok")).toBool());
     EXPECT_EQ(reply.value(QStringLiteral("copiedAs")).toString(), QStringLiteral("text"));
-    EXPECT_EQ(read(QStringLiteral("UTF8_STRING")), "Gr\xC3\xBC\xC3\x9F" "e\nsecond line");
-    EXPECT_EQ(read(QStringLiteral("text/plain")), "Gr\xC3\xBC\xC3\x9F" "e\nsecond line");
+    EXPECT_EQ(read(QStringLiteral("UTF8_STRING")),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e\nsecond line");
+    EXPECT_EQ(read(QStringLiteral("text/plain")),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e\nsecond line");
 
     reply = copy(idOf(1));
     EXPECT_EQ(reply.value(QStringLiteral("copiedAs")).toString(), QStringLiteral("html"));
@@ -161,8 +165,8 @@ TEST_F(CopyBackTest, APictureGoesAsAFileUnlessAProgramIsInFront)
 TEST_F(CopyBackTest, AnUnknownItemIsAnError)
 {
     int exitCode = 0;
-    const QByteArray output =
-        program.run(QStringLiteral(TUCKLO_BIN_DIR "/tucklo-cli"), {QStringLiteral("copy"), QStringLiteral("4711")}, &exitCode);
+    const QByteArray output = program.run(QStringLiteral(TUCKLO_BIN_DIR "/tucklo-cli"),
+                                          {QStringLiteral("copy"), QStringLiteral("4711")}, &exitCode);
     EXPECT_EQ(exitCode, 1);
     const QJsonObject reply = QJsonDocument::fromJson(output).object();
     EXPECT_FALSE(reply.value(QStringLiteral("ok")).toBool());

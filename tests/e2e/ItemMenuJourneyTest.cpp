@@ -11,7 +11,9 @@ const QString mainWindowTitle = QStringLiteral("^Tucklo 2\\.4\\.0$");
 
 bool isFavorite(const QJsonArray &items, const QString &caption)
 {
-    return RunningProgram::itemWhere(items, QStringLiteral("Caption"), caption).value(QStringLiteral("Favorite")).toBool();
+    return RunningProgram::itemWhere(items, QStringLiteral("Caption"), caption)
+        .value(QStringLiteral("Favorite"))
+        .toBool();
 }
 
 TEST(ItemMenuJourney, ARightClickOnACardOpensTheItemMenuAndFavoriteMarksTheItem)
@@ -34,8 +36,8 @@ TEST(ItemMenuJourney, ARightClickOnACardOpensTheItemMenuAndFavoriteMarksTheItem)
         QThread::msleep(300);
         program.run(xdotool, {QStringLiteral("key"), QLatin1String(key)});
     }
-    const QJsonArray items = program.waitForItems(
-        [](const QJsonArray &list) { return isFavorite(list, QStringLiteral("keep me close")); });
+    const QJsonArray items =
+        program.waitForItems([](const QJsonArray &list) { return isFavorite(list, QStringLiteral("keep me close")); });
     EXPECT_TRUE(isFavorite(items, QStringLiteral("keep me close")));
 
     // Without a tray on this display the window keeps its taskbar button.

@@ -34,7 +34,8 @@ RunningProgram::RunningProgram() : m_home(QDir::tempPath() + QStringLiteral("/tu
     m_environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     m_environment.remove(QStringLiteral("SESSION_MANAGER"));
     QDir().mkpath(home + QStringLiteral("/runtime"));
-    QFile::setPermissions(home + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(home + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_process.setProcessEnvironment(m_environment);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
@@ -100,19 +101,22 @@ QByteArray RunningProgram::cli(const QStringList &arguments) const
 
 QStringList RunningProgram::visibleWindows(const QString &titlePattern) const
 {
-    const QString output = QString::fromUtf8(run(QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), titlePattern}));
+    const QString output = QString::fromUtf8(
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), titlePattern}));
     return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QString RunningProgram::waitForWindow(const QString &titlePattern, int timeoutMs) const
 {
     QString found;
-    waitUntil([&] {
-        const QStringList windows = visibleWindows(titlePattern);
-        found = windows.value(0);
-        return !found.isEmpty();
-    }, timeoutMs);
+    waitUntil(
+        [&] {
+            const QStringList windows = visibleWindows(titlePattern);
+            found = windows.value(0);
+            return !found.isEmpty();
+        },
+        timeoutMs);
     return found;
 }
 
@@ -124,8 +128,9 @@ void RunningProgram::pressKey(const QString &windowId, const QString &key) const
 
 void RunningProgram::click(const QString &windowId, const QPoint &point, int button) const
 {
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), windowId, QString::number(point.x()),
-                                    QString::number(point.y()), QStringLiteral("click"), QString::number(button)});
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--window"), windowId, QString::number(point.x()),
+         QString::number(point.y()), QStringLiteral("click"), QString::number(button)});
 }
 
 bool RunningProgram::waitUntil(const std::function<bool()> &condition, int timeoutMs)
@@ -148,10 +153,12 @@ QJsonArray RunningProgram::items() const
 QJsonArray RunningProgram::waitForItems(const std::function<bool(const QJsonArray &)> &condition, int timeoutMs) const
 {
     QJsonArray last;
-    waitUntil([&] {
-        last = items();
-        return condition(last);
-    }, timeoutMs);
+    waitUntil(
+        [&] {
+            last = items();
+            return condition(last);
+        },
+        timeoutMs);
     return last;
 }
 
@@ -187,15 +194,20 @@ void RunningProgram::copyWithXclip(const QString &type, const QByteArray &data)
     auto *xclip = new QProcess;
     m_xclips.emplace_back(xclip);
     xclip->setProcessEnvironment(m_environment);
-    xclip->start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                           QStringLiteral("-t"), type, QStringLiteral("-i")});
+    xclip->start(QStringLiteral("xclip"),
+                 {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                  QStringLiteral("-t"), type, QStringLiteral("-i")});
     ASSERT_TRUE(xclip->waitForStarted());
     xclip->write(data);
     xclip->closeWriteChannel();
-    ASSERT_TRUE(waitUntil([&] {
-        return run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                              QStringLiteral("-t"), type}) == data;
-    }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return run(QStringLiteral("xclip"),
+                       {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                        QStringLiteral("-t"), type})
+                == data;
+        },
+        10000));
 }
 
 void RunningProgram::copyWithXclip(const QImage &picture)

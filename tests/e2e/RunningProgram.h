@@ -31,7 +31,7 @@ public:
     // Starts another tucklo process on the same home; the first call starts the main one.
     QProcess &start();
     QProcess &process() { return m_process; }
-    void terminate();                 // SIGTERM, as the session's end would
+    void terminate(); // SIGTERM, as the session's end would
     int waitForExit(int timeoutMs = 15000);
 
     // Runs tucklo-cli with the arguments; returns its standard output (fails the test on error).

@@ -31,10 +31,12 @@ TEST(StartupShutdown, FirstStartCreatesTheTreeAndCloseWritesTheWindowPosition)
     program.start();
     ASSERT_FALSE(program.waitForWindow(mainWindowTitle).isEmpty());
 
-    for (const char *folder : {"", "QuillonSettings", "QuillonSettings/Temp", "QuillonSettings/Versions", "QuillonSettings/unziptoclip"})
+    for (const char *folder :
+         {"", "QuillonSettings", "QuillonSettings/Temp", "QuillonSettings/Versions", "QuillonSettings/unziptoclip"})
         EXPECT_TRUE(QFileInfo(program.dataFolder() + QLatin1String(folder)).isDir()) << folder;
     EXPECT_TRUE(QFileInfo::exists(program.settingsFolder() + QStringLiteral("Icons.stm")));
-    EXPECT_EQ(QJsonDocument::fromJson(program.cli({QStringLiteral("list"), QStringLiteral("--json")})).array().size(), 0);
+    EXPECT_EQ(QJsonDocument::fromJson(program.cli({QStringLiteral("list"), QStringLiteral("--json")})).array().size(),
+              0);
 
     program.terminate();
     EXPECT_EQ(program.waitForExit(), 0);
@@ -86,8 +88,8 @@ TEST(StartupShutdown, ADamagedHistoryIsMovedAsideReportedAndNeverOverwritten)
     program.pressKey(box, QStringLiteral("Return"));
     ASSERT_FALSE(program.waitForWindow(mainWindowTitle).isEmpty());
 
-    const QStringList movedAside = QDir(program.settingsFolder())
-        .entryList({QStringLiteral("ClipboardContainer.stm.damaged-*")}, QDir::Files);
+    const QStringList movedAside =
+        QDir(program.settingsFolder()).entryList({QStringLiteral("ClipboardContainer.stm.damaged-*")}, QDir::Files);
     ASSERT_EQ(movedAside.size(), 1);
     EXPECT_EQ(readAll(program.settingsFolder() + movedAside.first()), garbage);
 

@@ -132,7 +132,7 @@ Look picture(Hue first, Hue second)
     return {"the picture's own two colours", [first, second](const QImage &preview) {
                 const int area = preview.width() * preview.height();
                 return countPixels(preview, [first](QRgb p) { return hasHue(p, first); }) > area / 40
-                       && countPixels(preview, [second](QRgb p) { return hasHue(p, second); }) > area / 40;
+                    && countPixels(preview, [second](QRgb p) { return hasHue(p, second); }) > area / 40;
             }};
 }
 
@@ -144,7 +144,7 @@ const Look listing{"a listing: text lines at one indent",
 // A link shows its address as a link, or the site (an error page when offline).
 const Look linkOrPage{"a link or a page", [](const QImage &preview) {
                           return countPixels(preview, [](QRgb p) { return hasHue(p, Hue::Blue); }) > 20
-                                 || showsTextPage(preview);
+                              || showsTextPage(preview);
                       }};
 
 // ---- The history a user makes -------------------------------------------------------
@@ -249,7 +249,8 @@ const std::vector<SeededItem> &mixedHistory()
              p.offer({{QStringLiteral("text/rtf"),
                        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs28 Meeting \\b minutes\\b0\\par "
                        "Agreed to ship on Friday.\\par Next meeting in two weeks.\\par}"},
-                      {QStringLiteral("text/plain"), "Meeting minutes\nAgreed to ship on Friday.\nNext meeting in two weeks."}});
+                      {QStringLiteral("text/plain"),
+                       "Meeting minutes\nAgreed to ship on Friday.\nNext meeting in two weeks."}});
          },
          textPage},
         {"docx",
@@ -260,12 +261,14 @@ const std::vector<SeededItem> &mixedHistory()
                  "<w:p><w:r><w:t>Dear reader,</w:t></w:r></w:p>"
                  "<w:p><w:r><w:t>this letter was written as a word processor document.</w:t></w:r></w:p>"
                  "</w:body></w:document>");
-             writeZip(p, files + QStringLiteral("/letter.docx"),
-                      {{QStringLiteral("[Content_Types].xml"),
-                        QStringLiteral("<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                                       "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
-                                       "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>")},
-                       {QStringLiteral("word/document.xml"), body}});
+             writeZip(
+                 p, files + QStringLiteral("/letter.docx"),
+                 {{QStringLiteral("[Content_Types].xml"),
+                   QStringLiteral("<?xml version=\"1.0\"?><Types "
+                                  "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                                  "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+                                  "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>")},
+                  {QStringLiteral("word/document.xml"), body}});
              addFile(p, files + QStringLiteral("/letter.docx"));
          },
          textPage},
@@ -275,7 +278,10 @@ const std::vector<SeededItem> &mixedHistory()
              addFile(p, files + QStringLiteral("/notes.txt"));
          },
          textPage},
-        {"e-mail", [](RunningProgram &p, const QString &) { p.cli({QStringLiteral("add"), QStringLiteral("someone@example.org")}); },
+        {"e-mail",
+         [](RunningProgram &p, const QString &) {
+             p.cli({QStringLiteral("add"), QStringLiteral("someone@example.org")});
+         },
          linkOrPage},
         {"script-text",
          [](RunningProgram &p, const QString &) {
@@ -287,7 +293,10 @@ const std::vector<SeededItem> &mixedHistory()
              p.copyWithXclip(QStringLiteral("text/plain"), "Hello from the terminal\nsecond line of the copy");
          },
          textPage},
-        {"link", [](RunningProgram &p, const QString &) { p.cli({QStringLiteral("add"), QStringLiteral("https://www.example.org/")}); },
+        {"link",
+         [](RunningProgram &p, const QString &) {
+             p.cli({QStringLiteral("add"), QStringLiteral("https://www.example.org/")});
+         },
          linkOrPage},
     };
     return items;
@@ -336,8 +345,9 @@ protected:
         for (auto item = history.rbegin(); item != history.rend(); ++item) {
             const int before = program.items().size();
             item->make(program, files);
-            ASSERT_EQ(program.waitForItems([before](const QJsonArray &list) { return list.size() == before + 1; }).size(),
-                      before + 1)
+            ASSERT_EQ(
+                program.waitForItems([before](const QJsonArray &list) { return list.size() == before + 1; }).size(),
+                before + 1)
                 << "no item was kept for " << item->name;
         }
     }
@@ -365,11 +375,15 @@ protected:
     }
 
     // Part of a screenshot given in the main window's coordinates.
-    QImage part(const QImage &shot, const QRect &inWindow) const { return shot.copy(inWindow.translated(m_windowOrigin)); }
+    QImage part(const QImage &shot, const QRect &inWindow) const
+    {
+        return shot.copy(inWindow.translated(m_windowOrigin));
+    }
 
     // Takes screenshots until the condition holds on one; the last one stays saved. A
     // screenshot holds the X server for a moment, so the program gets time between them.
-    bool waitForShot(const QString &name, const std::function<bool(const QImage &)> &condition, int timeoutMs = 20000) const
+    bool waitForShot(const QString &name, const std::function<bool(const QImage &)> &condition,
+                     int timeoutMs = 20000) const
     {
         QDeadlineTimer deadline(timeoutMs);
         for (;;) {
@@ -388,8 +402,10 @@ protected:
 
     void click(const QPoint &inWindow, int button = 1) const
     {
-        program.run(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"), mainWindow(), QString::number(inWindow.x()),
-                              QString::number(inWindow.y()), QStringLiteral("click"), QString::number(button)});
+        program.run(xdotool,
+                    {QStringLiteral("mousemove"), QStringLiteral("--window"), mainWindow(),
+                     QString::number(inWindow.x()), QString::number(inWindow.y()), QStringLiteral("click"),
+                     QString::number(button)});
     }
 
     // The keys go to the main window as it is now (see mainWindow).
@@ -414,9 +430,10 @@ protected:
     // The windows of the program shown now, its menus included.
     int shownWindows() const
     {
-        const QString output = QString::fromUtf8(program.run(
-            xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                      QString::number(const_cast<RunningProgram &>(program).process().processId())}));
+        const QString output = QString::fromUtf8(
+            program.run(xdotool,
+                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                         QString::number(const_cast<RunningProgram &>(program).process().processId())}));
         return int(output.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
     }
 
@@ -443,10 +460,11 @@ TEST_F(ViewJourney, TheCardViewPreviewsEveryKindOfItem)
         if (step > 0)
             key(QStringLiteral("Down"));
         const QImage before = shown;
-        const bool seen = waitForShot(QStringLiteral("cards-%1").arg(QLatin1String(item.name)), [&](const QImage &shot) {
-            shown = part(shot, preview);
-            return shown != before && item.look.seenIn(shown);
-        });
+        const bool seen =
+            waitForShot(QStringLiteral("cards-%1").arg(QLatin1String(item.name)), [&](const QImage &shot) {
+                shown = part(shot, preview);
+                return shown != before && item.look.seenIn(shown);
+            });
         EXPECT_TRUE(seen) << item.name << ": the preview does not show " << item.look.description << " in the "
                           << preview.width() << "x" << preview.height() << " pane at " << preview.x() << ","
                           << preview.y() << " of the window at " << m_windowOrigin.x() << "," << m_windowOrigin.y();
@@ -503,16 +521,16 @@ TEST_F(ViewJourney, TheResearchViewSearchesAndGroupsByApplication)
     const TableRows rows(m_size, itemCount + 4);
 
     clickEntry("dxNavBar1Research");
-    EXPECT_TRUE(waitForShot(QStringLiteral("research-table"),
-                            [&](const QImage &shot) { return rows.textRows(shot, m_windowOrigin) == itemCount; }))
-        << "the table does not show one row per item";
+    EXPECT_TRUE(waitForShot(QStringLiteral("research-table"), [&](const QImage &shot) {
+        return rows.textRows(shot, m_windowOrigin) == itemCount;
+    })) << "the table does not show one row per item";
 
     // A search narrows the rows once the typing pauses; clearing it brings them back.
     click(WindowLayout::searchBoxCentre(m_size));
     type(QStringLiteral("report"));
-    EXPECT_TRUE(waitForShot(QStringLiteral("research-search"),
-                            [&](const QImage &shot) { return rows.textRows(shot, m_windowOrigin) == 1; }))
-        << "searching for \"report\" should leave the HTML item alone";
+    EXPECT_TRUE(waitForShot(QStringLiteral("research-search"), [&](const QImage &shot) {
+        return rows.textRows(shot, m_windowOrigin) == 1;
+    })) << "searching for \"report\" should leave the HTML item alone";
     key(QStringLiteral("ctrl+a"));
     key(QStringLiteral("BackSpace"));
     EXPECT_TRUE(waitForShot(QStringLiteral("research-search-cleared"),
@@ -533,17 +551,19 @@ TEST_F(ViewJourney, TheResearchViewSearchesAndGroupsByApplication)
         program.run(xdotool, {QStringLiteral("key"), QStringLiteral("Down")});
     program.run(xdotool, {QStringLiteral("key"), QStringLiteral("Return")});
     // The first group row is focused and drawn selected; the others show the band.
-    EXPECT_TRUE(waitForShot(QStringLiteral("research-grouped"), [&](const QImage &shot) {
-        const std::vector<int> groups = rows.groupRows(shot, m_windowOrigin);
-        return rows.textRows(shot, m_windowOrigin) == 1 && int(groups.size()) == int(applications.size()) - 1
-               && groups.front() == 1;
-    })) << "expected " << applications.size() << " collapsed group rows";
+    EXPECT_TRUE(waitForShot(QStringLiteral("research-grouped"),
+                            [&](const QImage &shot) {
+                                const std::vector<int> groups = rows.groupRows(shot, m_windowOrigin);
+                                return rows.textRows(shot, m_windowOrigin) == 1
+                                    && int(groups.size()) == int(applications.size()) - 1 && groups.front() == 1;
+                            }))
+        << "expected " << applications.size() << " collapsed group rows";
 
     click(WindowLayout::expandAllCentre(m_size));
     EXPECT_TRUE(waitForShot(QStringLiteral("research-expanded"), [&](const QImage &shot) {
         const std::vector<int> groups = rows.groupRows(shot, m_windowOrigin);
-        return rows.textRows(shot, m_windowOrigin) == itemCount + 1 && int(groups.size()) == int(applications.size()) - 1
-               && groups.front() > 1;
+        return rows.textRows(shot, m_windowOrigin) == itemCount + 1
+            && int(groups.size()) == int(applications.size()) - 1 && groups.front() > 1;
     })) << "after Expand All every item stands under its group";
 }
 
@@ -563,7 +583,7 @@ TEST_F(ViewJourney, FlagsAreSetFromTheItemMenuAndByClicksOnTheirCellsInTheTable)
     {
         const char *name;
         int row;
-        int column;     // a cell clicked, or -1 for "Protect" from the item menu
+        int column; // a cell clicked, or -1 for "Protect" from the item menu
         const char *caption;
         const char *flag;
         bool expected;

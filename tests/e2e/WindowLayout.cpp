@@ -88,10 +88,13 @@ private:
 
 QSize windowSize(const RunningProgram &program, const QString &windowId)
 {
-    const QString geometry = QString::fromUtf8(
-        program.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowId}));
+    const QString geometry = QString::fromUtf8(program.run(
+        QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowId}));
     const auto value = [&geometry](const char *key) {
-        return QRegularExpression(QStringLiteral("%1=(\\d+)").arg(QLatin1String(key))).match(geometry).captured(1).toInt();
+        return QRegularExpression(QStringLiteral("%1=(\\d+)").arg(QLatin1String(key)))
+            .match(geometry)
+            .captured(1)
+            .toInt();
     };
     return {value("WIDTH"), value("HEIGHT")};
 }

@@ -17,20 +17,26 @@ inline Sheet everyKind()
 {
     Sheet sheet;
     sheet.name = QStringLiteral("Items");
-    sheet.headers = {QStringLiteral("Caption"), QStringLiteral("Größe (KB)"), QStringLiteral("回数"),
-                     QStringLiteral("Favorite"), QStringLiteral("Last Used"), QStringLiteral("Notes")};
+    sheet.headers = {QStringLiteral("Caption"),  QStringLiteral("Größe (KB)"), QStringLiteral("回数"),
+                     QStringLiteral("Favorite"), QStringLiteral("Last Used"),  QStringLiteral("Notes")};
     SheetRow group;
     group.isGroupLabel = true;
     group.cells = {SheetCell::textCell(QStringLiteral("Group: Работа"))};
     sheet.rows.append(group);
     SheetRow first;
-    first.cells = {SheetCell::textCell(QStringLiteral("plain text")), SheetCell::decimalCell(1234.5),
-                   SheetCell::integerCell(42), SheetCell::booleanCell(true), SheetCell::dateTimeCell(MarchFifth),
+    first.cells = {SheetCell::textCell(QStringLiteral("plain text")),
+                   SheetCell::decimalCell(1234.5),
+                   SheetCell::integerCell(42),
+                   SheetCell::booleanCell(true),
+                   SheetCell::dateTimeCell(MarchFifth),
                    SheetCell()};
     sheet.rows.append(first);
     SheetRow second;
-    second.cells = {SheetCell::textCell(QStringLiteral("Ελληνικά 日本語 😀")), SheetCell::decimalCell(0.01),
-                    SheetCell::integerCell(0), SheetCell::booleanCell(false), SheetCell(),
+    second.cells = {SheetCell::textCell(QStringLiteral("Ελληνικά 日本語 😀")),
+                    SheetCell::decimalCell(0.01),
+                    SheetCell::integerCell(0),
+                    SheetCell::booleanCell(false),
+                    SheetCell(),
                     SheetCell::textCell(QStringLiteral("tab\there, line\r\nbreak"))};
     sheet.rows.append(second);
     return sheet;

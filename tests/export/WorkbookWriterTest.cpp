@@ -165,7 +165,8 @@ TEST_P(WorkbookWriterTest, RowsBeyondOneWorksheetAreNeitherLostNorReordered)
     const QVector<Xlrd::ReadSheet> book = writeAndRead(numberedRows(Items));
     // The binary format holds 65,536 rows a worksheet: the rest continue on a second one,
     // which repeats the header row.
-    const QVector<int> expectedRows = isBinaryFormat() ? QVector<int>{65536, Items - 65535 + 1} : QVector<int>{Items + 1};
+    const QVector<int> expectedRows =
+        isBinaryFormat() ? QVector<int>{65536, Items - 65535 + 1} : QVector<int>{Items + 1};
     ASSERT_EQ(book.size(), expectedRows.size());
     int next = 1;
     for (int s = 0; s < book.size(); ++s) {

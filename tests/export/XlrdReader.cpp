@@ -49,7 +49,8 @@ QByteArray runReader(const QStringList &arguments)
     // The system's Python: python3-xlrd is a Debian package, and a python3 found first on
     // the PATH (a virtual environment, pyenv) would not see it.
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QString::fromLatin1(Script)} + arguments);
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 QStringList{QStringLiteral("-c"), QString::fromLatin1(Script)} + arguments);
     if (!python.waitForStarted()) {
         ADD_FAILURE() << "python3 cannot be started: " << python.errorString().toStdString();
         return {};

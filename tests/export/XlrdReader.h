@@ -15,7 +15,7 @@ enum CellType { Empty = 0, Text = 1, Number = 2, Date = 3, Boolean = 4, Error = 
 struct Cell
 {
     int type = Empty;
-    QString text;  // Text; Date as "yyyy-MM-dd HH:mm:ss"
+    QString text;      // Text; Date as "yyyy-MM-dd HH:mm:ss"
     double number = 0; // Number; Boolean as 0 or 1
 };
 

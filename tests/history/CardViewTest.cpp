@@ -43,12 +43,15 @@ protected:
     QListView *cards() const { return views.cardView(); }
     QModelIndex card(int row) const { return cards()->model()->index(row, colCaption); }
     // The middle of a card row's text, in the viewport.
-    QPoint rowPoint(int row, int column) const { return cards()->visualRect(card(row).siblingAtColumn(column)).center(); }
+    QPoint rowPoint(int row, int column) const
+    {
+        return cards()->visualRect(card(row).siblingAtColumn(column)).center();
+    }
 
     void click(const QPoint &at) { QTest::mouseClick(cards()->viewport(), Qt::LeftButton, {}, at); }
     // Long enough for a click not to become a double click.
     static void waitPastDoubleClick() { QTest::qWait(QApplication::doubleClickInterval() + 100); }
-    template<typename Editor>
+    template <typename Editor>
     Editor *openEditor() const
     {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

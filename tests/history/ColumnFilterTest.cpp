@@ -48,7 +48,13 @@ TEST_F(ColumnFilterTest, FiltersMatchWithoutRegardToCaseAndTreatEmptyAsBlank)
     const qint64 four = add(QStringLiteral("four"), QStringLiteral("home"));
     change(four, [](ItemRecord &r) { r.favorite = true; });
 
-    struct Case { const char *name; int column; QList<FilterEntry> entries; QStringList shown; };
+    struct Case
+    {
+        const char *name;
+        int column;
+        QList<FilterEntry> entries;
+        QStringList shown;
+    };
     const Case cases[] = {
         {"value", colGroup, {value("work")}, {"one", "two"}},
         {"blanks", colGroup, {{FilterEntry::Kind::Blanks, {}, {}}}, {"three"}},
@@ -90,8 +96,8 @@ TEST_F(ColumnFilterTest, FiltersOfSeveralColumnsAndTheSearchAllApply)
 
 TEST_F(ColumnFilterTest, TheLastUsedListNeverOffersTheFuture)
 {
-    const QStringList future = {"Tomorrow",       "Next 7 days",  "Next week",  "Next 14 days", "Next two weeks",
-                                "Next 30 days", "Next month", "Next year", "Future"};
+    const QStringList future = {"Tomorrow",     "Next 7 days", "Next week", "Next 14 days", "Next two weeks",
+                                "Next 30 days", "Next month",  "Next year", "Future"};
     add(QStringLiteral("today"), {}, at(QDate(2026, 3, 14)));
     add(QStringLiteral("clock was wrong"), {}, at(QDate(2026, 4, 2)));
     add(QStringLiteral("older"), {}, at(QDate(2025, 12, 24)));
@@ -122,7 +128,11 @@ TEST_F(ColumnFilterTest, RelativePeriodsMonthsAndYearsSelectTheirDaysAndMoveOnWi
     add(QStringLiteral("february"), {}, at(QDate(2026, 2, 20)));
     add(QStringLiteral("last year"), {}, at(QDate(2025, 6, 1)));
 
-    struct Case { FilterEntry entry; QStringList shown; };
+    struct Case
+    {
+        FilterEntry entry;
+        QStringList shown;
+    };
     const Case cases[] = {
         {{FilterEntry::Kind::Period, "Today", {}}, {"saturday"}},
         {{FilterEntry::Kind::Period, "Yesterday", {}}, {"friday"}},

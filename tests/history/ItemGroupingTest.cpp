@@ -16,7 +16,8 @@ protected:
         const auto log = [this](const char *what) {
             return [this, what](const QModelIndex &parent, int first, int last) {
                 events << QStringLiteral("%1 %2 %3-%4")
-                              .arg(QLatin1String(what), parent.isValid() ? QStringLiteral("in group") : QStringLiteral("top"))
+                              .arg(QLatin1String(what),
+                                   parent.isValid() ? QStringLiteral("in group") : QStringLiteral("top"))
                               .arg(first)
                               .arg(last);
             };
@@ -43,13 +44,18 @@ struct GroupTextCase
 };
 
 class GroupTextTest : public ItemGroupingTest, public ::testing::WithParamInterface<GroupTextCase>
-{
-};
+{};
 
 TEST_P(GroupTextTest, GroupRowsShowTheValueAndTheirNumberOfItems)
 {
     // Protected and Favorite disagree on purpose: a group follows its own column only.
-    struct Item { const char *caption, *group; bool isProtected, favorite; qint32 reminder; ContentType type; };
+    struct Item
+    {
+        const char *caption, *group;
+        bool isProtected, favorite;
+        qint32 reminder;
+        ContentType type;
+    };
     const Item items[] = {
         {"alpha", "work", true, false, 4, ctText},
         {"beta", "Work", false, true, 0, ctLink},
@@ -72,19 +78,26 @@ TEST_P(GroupTextTest, GroupRowsShowTheValueAndTheirNumberOfItems)
 INSTANTIATE_TEST_SUITE_P(
     Columns, GroupTextTest,
     ::testing::Values(
-        GroupTextCase{"group", colGroup,
+        GroupTextCase{"group",
+                      colGroup,
                       {"Group: (Blanks) (1 Items)", "  gamma", "Group: home (1 Items)", "  delta",
                        "Group: work (2 Items)", "  alpha", "  beta"}},
-        GroupTextCase{"protected", colProtected,
-                      {"Protected: No (2 Items)", "  beta", "  gamma", "Protected: Yes (2 Items)", "  alpha", "  delta"}},
-        GroupTextCase{"favorite", colFavorite,
+        GroupTextCase{
+            "protected",
+            colProtected,
+            {"Protected: No (2 Items)", "  beta", "  gamma", "Protected: Yes (2 Items)", "  alpha", "  delta"}},
+        GroupTextCase{"favorite",
+                      colFavorite,
                       {"Favorite: No (2 Items)", "  alpha", "  gamma", "Favorite: Yes (2 Items)", "  beta", "  delta"}},
-        GroupTextCase{"reminder", colWithReminder,
+        GroupTextCase{"reminder",
+                      colWithReminder,
                       {"Reminder: No (3 Items)", "  beta", "  gamma", "  delta", "Reminder: Yes (1 Items)", "  alpha"}},
-        GroupTextCase{"contentType", colContentType,
+        GroupTextCase{"contentType",
+                      colContentType,
                       {"Type: Text (2 Items)", "  alpha", "  gamma", "Type: File (1 Items)", "  delta",
                        "Type: Link (1 Items)", "  beta"}},
-        GroupTextCase{"caption", colCaption,
+        GroupTextCase{"caption",
+                      colCaption,
                       {"Caption: alpha (1 Items)", "  alpha", "Caption: beta (1 Items)", "  beta",
                        "Caption: delta (1 Items)", "  delta", "Caption: gamma (1 Items)", "  gamma"}}),
     caseName);
@@ -152,18 +165,27 @@ TEST_F(ItemGroupingTest, ChangesMoveRowsBetweenGroupsWithoutRebuilding)
     grouping.setGroupColumn(colGroup);
     events.clear();
 
-    struct Step { const char *what; std::function<void()> run; QStringList events; };
+    struct Step
+    {
+        const char *what;
+        std::function<void()> run;
+        QStringList events;
+    };
     const Step steps[] = {
         {"append into a group", [&] { add(QStringLiteral("d"), QStringLiteral("WORK")); }, {"inserted in group 2-2"}},
         {"append a new group", [&] { add(QStringLiteral("e"), QStringLiteral("away")); }, {"inserted top 0-0"}},
-        {"move into another group", [&] { change(a, [](ItemRecord &r) { r.group = QStringLiteral("home"); }); },
+        {"move into another group",
+         [&] { change(a, [](ItemRecord &r) { r.group = QStringLiteral("home"); }); },
          {"moved 0 to 0"}},
-        {"move into a new group", [&] { change(b, [](ItemRecord &r) { r.group = QStringLiteral("zoo"); }); },
+        {"move into a new group",
+         [&] { change(b, [](ItemRecord &r) { r.group = QStringLiteral("zoo"); }); },
          {"inserted top 3-3", "moved 1 to 0"}},
-        {"a group left empty goes", [&] { change(a, [](ItemRecord &r) { r.group = QStringLiteral("zoo"); }); },
+        {"a group left empty goes",
+         [&] { change(a, [](ItemRecord &r) { r.group = QStringLiteral("zoo"); }); },
          {"moved 0 to 0", "removed top 1-1"}},
         {"change within the group", [&] { change(b, [](ItemRecord &r) { r.notes = QStringLiteral("n"); }); }, {}},
-        {"remove the last of a group", [&] { table.remove(table.findByCaption(QStringLiteral("e"), Qt::CaseSensitive)); },
+        {"remove the last of a group",
+         [&] { table.remove(table.findByCaption(QStringLiteral("e"), Qt::CaseSensitive)); },
          {"removed top 0-0"}},
         {"remove from a group", [&] { table.remove(b); }, {"removed in group 1-1"}},
     };
@@ -198,9 +220,11 @@ TEST_F(ItemGroupingTest, SearchAndColumnFiltersRemoveAndBringBackRowsInTheirGrou
     EXPECT_EQ(tree(grouping), (QStringList{"Group: other (1 Items)", "  banana"}));
     search.ClearSearch();
     EXPECT_EQ(tree(grouping), freshTree());
-    filters.setColumnFilter(colCaption, {{FilterEntry::Kind::Value, QStringLiteral("cherry"), {}},
-                                         {FilterEntry::Kind::Value, QStringLiteral("APPLE"), {}}});
-    EXPECT_EQ(tree(grouping), (QStringList{"Group: a-fruit (1 Items)", "  apple", "Group: other (1 Items)", "  cherry"}));
+    filters.setColumnFilter(colCaption,
+                            {{FilterEntry::Kind::Value, QStringLiteral("cherry"), {}},
+                             {FilterEntry::Kind::Value, QStringLiteral("APPLE"), {}}});
+    EXPECT_EQ(tree(grouping),
+              (QStringList{"Group: a-fruit (1 Items)", "  apple", "Group: other (1 Items)", "  cherry"}));
     filters.clearColumnFilters();
     EXPECT_EQ(tree(grouping).size(), 7);
 }
@@ -252,7 +276,8 @@ TEST(RelativeDaysTest, LastUsedGroupsOfASaturdayWithSundayWeeks)
         {QDate(1899, 12, 30), "Older"},
     };
     for (const auto &[date, group] : cases)
-        EXPECT_EQ(RelativeDays::groupName(days.groupOf(TableFixture::at(date))), QLatin1String(group)) << date.toString().toStdString();
+        EXPECT_EQ(RelativeDays::groupName(days.groupOf(TableFixture::at(date))), QLatin1String(group))
+            << date.toString().toStdString();
 }
 
 TEST(RelativeDaysTest, YesterdayComesBeforeLastWeekAndEarlierThisMonthCanBeEmpty)
@@ -281,21 +306,24 @@ TEST_F(ItemGroupingTest, LastUsedGroupsMoveOnAcrossMidnight)
     add(QStringLiteral("last year"), {}, at(QDate(2025, 7, 1)));
     grouping.setGroupColumn(colLastUsed);
     // Newest first unless the table is sorted by the column.
-    EXPECT_EQ(tree(grouping), (QStringList{"Last Used: Today (1 Items)", "  tonight", "Last Used: Yesterday (1 Items)",
-                                           "  last night", "Last Used: Older (1 Items)", "  last year"}));
+    EXPECT_EQ(tree(grouping),
+              (QStringList{"Last Used: Today (1 Items)", "  tonight", "Last Used: Yesterday (1 Items)", "  last night",
+                           "Last Used: Older (1 Items)", "  last year"}));
     const QPersistentModelIndex expandedGroup = grouping.index(0, 0);
 
-    clock.advanceSecs(3600); // Sunday 00:30: a new week as well
+    clock.advanceSecs(3600);                                                    // Sunday 00:30: a new week as well
     EXPECT_EQ(tree(grouping)[0], QStringLiteral("Last Used: Today (1 Items)")); // nothing moves by itself
     events.clear();
     grouping.regroup();
     EXPECT_EQ(events, QStringList{"layout"});
-    EXPECT_EQ(tree(grouping), (QStringList{"Last Used: Yesterday (1 Items)", "  tonight", "Last Used: Last week (1 Items)",
-                                           "  last night", "Last Used: Older (1 Items)", "  last year"}));
+    EXPECT_EQ(tree(grouping),
+              (QStringList{"Last Used: Yesterday (1 Items)", "  tonight", "Last Used: Last week (1 Items)",
+                           "  last night", "Last Used: Older (1 Items)", "  last year"}));
     EXPECT_FALSE(expandedGroup.isValid()); // "Today" is gone
 
     grouping.sort(colLastUsed, Qt::AscendingOrder);
-    EXPECT_EQ(grouping.index(0, 0).data(ItemGroupingModel::GroupTextRole).toString(), QStringLiteral("Last Used: Older"));
+    EXPECT_EQ(grouping.index(0, 0).data(ItemGroupingModel::GroupTextRole).toString(),
+              QStringLiteral("Last Used: Older"));
 }
 
 } // namespace

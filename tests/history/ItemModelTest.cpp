@@ -37,9 +37,10 @@ protected:
         QObject::connect(&model, &QAbstractItemModel::rowsInserted, log("inserted"));
         QObject::connect(&model, &QAbstractItemModel::rowsRemoved, log("removed"));
         QObject::connect(&model, &QAbstractItemModel::modelReset, [this] { events << QStringLiteral("reset"); });
-        QObject::connect(&model, &QAbstractItemModel::dataChanged, [this](const QModelIndex &from, const QModelIndex &to) {
-            events << QStringLiteral("changed %1-%2").arg(from.row()).arg(to.row());
-        });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                         [this](const QModelIndex &from, const QModelIndex &to) {
+                             events << QStringLiteral("changed %1-%2").arg(from.row()).arg(to.row());
+                         });
     }
 
     QString text(int row, int column, int role = Qt::DisplayRole) const
@@ -97,8 +98,9 @@ TEST_F(ItemModelTest, APurgeRemovesEachRowWhileTheOthersStayReadable)
     table.removeMany({table.at(0).id, table.at(2).id});
 
     EXPECT_EQ(events, (QStringList{QStringLiteral("removed 2-2"), QStringLiteral("removed 0-0")}));
-    EXPECT_EQ(seenDuringRemoval, (QStringList{QString(), QStringLiteral("beta"), QString(), QStringLiteral("delta"),
-                                              QString(), QStringLiteral("beta"), QStringLiteral("delta")}));
+    EXPECT_EQ(seenDuringRemoval,
+              (QStringList{QString(), QStringLiteral("beta"), QString(), QStringLiteral("delta"), QString(),
+                           QStringLiteral("beta"), QStringLiteral("delta")}));
     expectInStep();
 }
 
@@ -147,10 +149,20 @@ TEST_F(ItemModelTest, IdsRowsAndRoles)
 TEST_F(ItemModelTest, HeadersAreTheTableViewsCaptions)
 {
     const QList<QPair<int, QString>> cases = {
-        {colID, {}}, {colContentType, "*"}, {colProtected, "Protected"}, {colCaption, "Caption"},
-        {colCopiedFrom, "Copied From"}, {colApplicationName, "Application Name"}, {colLastUsed, "Last Used"},
-        {colGroup, "Group"}, {colItemSize, "Size (KB)"}, {colWithReminder, "Reminder"}, {colReminderDate, {}},
-        {colFavorite, "Favorite"}, {colTimesUsed, "Times Copied"}, {colNotes, "Notes"},
+        {colID, {}},
+        {colContentType, "*"},
+        {colProtected, "Protected"},
+        {colCaption, "Caption"},
+        {colCopiedFrom, "Copied From"},
+        {colApplicationName, "Application Name"},
+        {colLastUsed, "Last Used"},
+        {colGroup, "Group"},
+        {colItemSize, "Size (KB)"},
+        {colWithReminder, "Reminder"},
+        {colReminderDate, {}},
+        {colFavorite, "Favorite"},
+        {colTimesUsed, "Times Copied"},
+        {colNotes, "Notes"},
     };
     EXPECT_EQ(model.columnCount(), ItemColumnCount);
     for (const auto &[column, caption] : cases)
@@ -159,7 +171,13 @@ TEST_F(ItemModelTest, HeadersAreTheTableViewsCaptions)
 
 TEST_F(ItemModelTest, DisplayFormats)
 {
-    struct Case { const char *dateFormat, *timeFormat; double size; qint64 times; const char *when, *sizeText; };
+    struct Case
+    {
+        const char *dateFormat, *timeFormat;
+        double size;
+        qint64 times;
+        const char *when, *sizeText;
+    };
     const Case cases[] = {
         {"dd/mm/yyyy", "hh:nn", 1234.5, 1234, "05/03/2024 14:07", "1,234.50"},
         {"yyyy-mm-dd", "hh:mm:ss", 0, 0, "2024-03-05 14:07:09", "0.00"},

@@ -10,25 +10,29 @@ namespace {
 
 TEST(SearchPatternTest, WildcardsCaseAndLiteralCharacters)
 {
-    struct Case { const char *search, *field; bool matches; };
+    struct Case
+    {
+        const char *search, *field;
+        bool matches;
+    };
     const Case cases[] = {
-        {"abc", "xxABCxx", true},          // contains, without regard to case
+        {"abc", "xxABCxx", true}, // contains, without regard to case
         {"abc", "ab c", false},
-        {"a_c", "abc", true},              // "_" is one character
+        {"a_c", "abc", true}, // "_" is one character
         {"a_c", "ac", false},
-        {"a_c", "a\r\nc", false},          // CR LF is two characters
+        {"a_c", "a\r\nc", false}, // CR LF is two characters
         {"a_c", "a\nc", true},
-        {"a%c", "a long way to c", true},  // "%" is any run
+        {"a%c", "a long way to c", true}, // "%" is any run
         {"a%c", "ac", true},
         {"100%", "costs 100 euros", true},
         {"100%", "costs 10 euros", false},
-        {"a.c", "abc", false},             // regular-expression characters are literal
+        {"a.c", "abc", false}, // regular-expression characters are literal
         {"a.c", "A.C", true},
         {"(x)*[y]", "(X)*[Y]", true},
         {"c:\\temp", "C:\\TEMP\\a", true},
         {"straße", "STRASSE", false},
         {"ÄRGER", "ärger", true},
-        {" two", "one two", true},         // the text is searched untrimmed
+        {" two", "one two", true}, // the text is searched untrimmed
         {" two", "two", false},
     };
     for (const Case &c : cases)
@@ -39,8 +43,10 @@ TEST(SearchPatternTest, WildcardsCaseAndLiteralCharacters)
 TEST(SearchPatternTest, AnyOfTheFourSearchedFieldsMatches)
 {
     const QList<QPair<const char *, QString ItemRecord::*>> searched = {
-        {"Caption", &ItemRecord::caption}, {"ApplicationName", &ItemRecord::applicationName},
-        {"CopiedFrom", &ItemRecord::copiedFrom}, {"Notes", &ItemRecord::notes},
+        {"Caption", &ItemRecord::caption},
+        {"ApplicationName", &ItemRecord::applicationName},
+        {"CopiedFrom", &ItemRecord::copiedFrom},
+        {"Notes", &ItemRecord::notes},
     };
     const SearchPattern pattern(QStringLiteral("abc"));
     for (const auto &[name, member] : searched) {
@@ -81,7 +87,6 @@ protected:
             captions << search.index(row, colCaption).data().toString();
         return captions;
     }
-
 };
 
 TEST_F(ItemFilterModelTest, SearchFiltersAndClearShowsAllAgain)
@@ -131,7 +136,8 @@ TEST(GroupListTest, ANameMovesToTheHeadAndIsStoredAsCommaText)
     groups.add(QStringLiteral("my lists"));
     groups.add(QStringLiteral("Home"));
     groups.add(QStringLiteral("Work"));
-    EXPECT_EQ(groups.names(), (QStringList{QStringLiteral("Work"), QStringLiteral("Home"), QStringLiteral("my lists")}));
+    EXPECT_EQ(groups.names(),
+              (QStringList{QStringLiteral("Work"), QStringLiteral("Home"), QStringLiteral("my lists")}));
     EXPECT_EQ(settings.readString(QStringLiteral("General Settings"), QStringLiteral("Groups"), {}),
               QStringLiteral("Work,Home,\"my lists\""));
 
@@ -176,7 +182,9 @@ TEST_F(SelectionTest, GroupNamesAreSetCutAndClearedOnTheSelection)
 TEST_F(SelectionTest, FlagsAreSetOnlyWhereTheyChangeAndToggled)
 {
     for (ItemFlag flag : {ItemFlag::Protected, ItemFlag::Favorite}) {
-        const auto value = [&](int row) { return flag == ItemFlag::Protected ? table.at(row).isProtected : table.at(row).favorite; };
+        const auto value = [&](int row) {
+            return flag == ItemFlag::Protected ? table.at(row).isProtected : table.at(row).favorite;
+        };
         posted.clear();
         EXPECT_EQ(SetFlagOnSelection(table, {ids[0], ids[1]}, flag, true), 2);
         EXPECT_EQ(SetFlagOnSelection(table, {ids[0], ids[1]}, flag, true), 0);

@@ -106,25 +106,41 @@ TEST_F(TableViewTest, FooterCountsAndSumsTheShownItems)
     const qint64 big = add(QStringLiteral("big"), {}, 1000.5);
     const qint64 small = add(QStringLiteral("small"), {}, 234.25);
     const qint64 tiny = add(QStringLiteral("tiny"), {}, 0.004);
-    struct Step { const char *what; std::function<void()> run; const char *count, *size; };
+    struct Step
+    {
+        const char *what;
+        std::function<void()> run;
+        const char *count, *size;
+    };
     const Step steps[] = {
         {"added", [] {}, "3 Items", "1,234.75"},
         {"search", [&] { search.RunSearch(QStringLiteral("SMALL")); }, "1 Items", "234.25"},
         {"search cleared", [&] { search.ClearSearch(); }, "3 Items", "1,234.75"},
-        {"size changed", [&] {
+        {"size changed",
+         [&] {
              ItemRecord r = *table.findById(big);
              r.itemSize = 2000;
              table.post(r);
-         }, "3 Items", "2,234.25"},
-        {"column filter", [&] { views->columnFilters().setColumnFilter(colCaption, {{FilterEntry::Kind::Value, "big", {}}}); },
+         },
+         "3 Items", "2,234.25"},
+        {"column filter",
+         [&] {
+             views->columnFilters().setColumnFilter(colCaption, {{FilterEntry::Kind::Value, "big", {}}});
+         },
          "1 Items", "2,000.00"},
-        {"grouped", [&] {
+        {"grouped",
+         [&] {
              views->columnFilters().clearColumnFilters();
              views->groupBy(colGroup);
-         }, "3 Items", "2,234.25"},
+         },
+         "3 Items", "2,234.25"},
         {"removed", [&] { table.remove(tiny); }, "2 Items", "2,234.25"},
         {"sorted", [&] { tableView()->sortByColumn(colItemSize, Qt::DescendingOrder); }, "2 Items", "2,234.25"},
-        {"all removed", [&] { table.removeMany({big, small}); }, "0 Items", "0.00"},
+        {"all removed",
+         [&] {
+             table.removeMany({big, small});
+         },
+         "0 Items", "0.00"},
     };
     for (const Step &step : steps) {
         step.run();
@@ -450,7 +466,12 @@ TEST(ReminderHintTest, DateAndMinutesOrNoReminder)
     ItemTable &table = parts.table;
     ItemModel &model = parts.model;
 
-    struct Case { double reminder; qint32 withReminder; const char *hint; };
+    struct Case
+    {
+        double reminder;
+        qint32 withReminder;
+        const char *hint;
+    };
     const double inAnHour = DateTimeNumber::fromDateTime(QDateTime(QDate(2026, 3, 14), QTime(10, 30, 30)));
     const double yesterday = DateTimeNumber::fromDateTime(QDateTime(QDate(2026, 3, 13), QTime(9, 0)));
     const Case cases[] = {
@@ -467,8 +488,9 @@ TEST(ReminderHintTest, DateAndMinutesOrNoReminder)
         record.reminderDate = c.reminder;
         record.withReminder = c.withReminder;
         table.post(record);
-        EXPECT_EQ(model.index(0, colWithReminder).data(Qt::ToolTipRole).toString().replace(QChar(0x202F), QLatin1Char(' ')),
-                  QLatin1String(c.hint));
+        EXPECT_EQ(
+            model.index(0, colWithReminder).data(Qt::ToolTipRole).toString().replace(QChar(0x202F), QLatin1Char(' ')),
+            QLatin1String(c.hint));
         EXPECT_TRUE(model.index(0, colWithReminder).data().toString().isEmpty()); // the cell shows only its icon
     }
 }

@@ -25,7 +25,8 @@ const CommentsCase commentsCases[] = {
     {"WithoutOneNoCopiesNothing", false, Prompter::Button::No, true, false},
 };
 
-class CommentsTest : public ::testing::TestWithParam<CommentsCase> {};
+class CommentsTest : public ::testing::TestWithParam<CommentsCase>
+{};
 
 TEST_P(CommentsTest, TheSupportAddressGoesToTheMailProgramOrOnRequestToTheClipboard)
 {
@@ -43,14 +44,13 @@ TEST_P(CommentsTest, TheSupportAddressGoesToTheMailProgramOrOnRequestToTheClipbo
     EXPECT_EQ(launcher.opened.first(), QUrl(QStringLiteral("mailto:") + address));
     EXPECT_EQ(prompter.questions,
               c.asked ? QStringList{QStringLiteral(
-                            "Can't open an email client, do you want to copy the email to the clipboard?")}
+                  "Can't open an email client, do you want to copy the email to the clipboard?")}
                       : QStringList{});
     EXPECT_EQ(clipboard.writes, c.copied ? 1 : 0);
     if (c.copied)
         EXPECT_EQ(clipboard.current.text, address);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CommentsTest, ::testing::ValuesIn(commentsCases),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, CommentsTest, ::testing::ValuesIn(commentsCases), caseName);
 
 } // namespace

@@ -34,12 +34,15 @@ TEST(DesktopEntry, ExecBecomesProgramAndArguments)
         {"file code", QStringLiteral("kate -b %f"), QStringList{"kate", "-b", file}},
         {"url code gives a file URL", QStringLiteral("gedit %U"), QStringList{"gedit", fileUrl}},
         {"no code: the target is appended", QStringLiteral("mousepad"), QStringList{"mousepad", file}},
-        {"quoted program", QStringLiteral("\"/opt/My Editor/edit\" --new %F"), QStringList{"/opt/My Editor/edit", "--new", file}},
+        {"quoted program", QStringLiteral("\"/opt/My Editor/edit\" --new %F"),
+         QStringList{"/opt/My Editor/edit", "--new", file}},
         {"escapes inside quotes", QStringLiteral("sh -c \"echo \\\"\\$HOME\\\"\" %f"),
          QStringList{"sh", "-c", "echo \"$HOME\"", file}},
         {"icon, name and file", QStringLiteral("app %i %c %k %f"),
-         QStringList{"app", "--icon", "accessories-text-editor", "Editor", "/usr/share/applications/editor.desktop", file}},
-        {"percent and deprecated codes", QStringLiteral("app --rate=100%% %d %f"), QStringList{"app", "--rate=100%", file}},
+         QStringList{"app", "--icon", "accessories-text-editor", "Editor", "/usr/share/applications/editor.desktop",
+                     file}},
+        {"percent and deprecated codes", QStringLiteral("app --rate=100%% %d %f"),
+         QStringList{"app", "--rate=100%", file}},
         {"unclosed quote", QStringLiteral("app \"%f"), std::nullopt},
         {"empty", QString(), std::nullopt},
     };
@@ -76,9 +79,13 @@ protected:
 
     QString path(const QString &relative) const { return m_root.path() + QLatin1Char('/') + relative; }
 
-    void write(const QString &relative, const QByteArray &bytes) const { TestEnvironment::writeFile(path(relative), bytes); }
+    void write(const QString &relative, const QByteArray &bytes) const
+    {
+        TestEnvironment::writeFile(path(relative), bytes);
+    }
 
-    void application(const QString &folder, const QString &id, const QByteArray &exec, const QByteArray &extra = {}) const
+    void application(const QString &folder, const QString &id, const QByteArray &exec,
+                     const QByteArray &extra = {}) const
     {
         write(folder + QStringLiteral("/applications/") + id,
               "[Desktop Entry]\nType=Application\nName=" + id.toUtf8() + "\nExec=" + exec + "\n" + extra);
@@ -91,7 +98,8 @@ protected:
         write(QStringLiteral("bin/") + name,
               "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + log.toUtf8() + ".part' && mv '" + log.toUtf8() + ".part' '"
                   + log.toUtf8() + "'\n");
-        QFile::setPermissions(path(QStringLiteral("bin/") + name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(path(QStringLiteral("bin/") + name),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return log;
     }
 
@@ -105,7 +113,7 @@ protected:
         return text.split(QLatin1Char('\n'));
     }
 
-    static constexpr const char *variables[] = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME",
+    static constexpr const char *variables[] = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",     "XDG_DATA_HOME",
                                                 "XDG_DATA_DIRS",   "XDG_CURRENT_DESKTOP", "PATH"};
     QTemporaryDir m_root{TestEnvironment::homeFolder() + QStringLiteral("/desktop-XXXXXX")};
     QList<std::pair<const char *, QByteArray>> m_saved;

@@ -16,7 +16,7 @@ QByteArray expectedBlock(const QByteArray &html, int endHtml)
 {
     const QByteArray end = QByteArray::number(endHtml).rightJustified(8, '0');
     return "Version:0.9\r\nStartHTML:00000097\r\nEndHTML:" + end + "\r\nStartFragment:00000097\r\nEndFragment:" + end
-           + "\r\n" + html + "\r\n";
+        + "\r\n" + html + "\r\n";
 }
 
 TEST(HtmlClipboardBlock, OffsetsCountBytesOfTheWholeBlock)

@@ -37,30 +37,41 @@ TEST(MimeClipboardContent, EachKindOfContentIsOfferedAsDesktopProgramsPasteIt)
     files.filePaths = {QString::fromUtf8("/tmp/a b/Grüße.txt"), QStringLiteral("/tmp/folder")};
 
     const WriteCase cases[] = {
-        {"text with CR LF lines", textContent(QStringLiteral("one\r\ntwo\r\nthree")),
+        {"text with CR LF lines",
+         textContent(QStringLiteral("one\r\ntwo\r\nthree")),
          {{"text/plain", "one\ntwo\nthree"}},
          [](const ClipboardSnapshot &s) { EXPECT_EQ(s.text, QStringLiteral("one\r\ntwo\r\nthree")); }},
-        {"empty text", textContent(QString()), {{"text/plain", ""}},
+        {"empty text",
+         textContent(QString()),
+         {{"text/plain", ""}},
          [](const ClipboardSnapshot &s) { EXPECT_TRUE(s.hasText); }},
-        {"html with its text", html,
+        {"html with its text",
+         html,
          {{"text/plain", "\xC3\xA9"}, {"text/html", "<b>\xC3\xA9</b>"}},
          [](const ClipboardSnapshot &s) {
              EXPECT_TRUE(s.hasHtml);
              EXPECT_TRUE(s.htmlFormat.contains("<b>\xC3\xA9</b>"));
          }},
-        {"rich text with its text", rtf,
-         {{"text/plain", "Rich"}, {"text/rtf", "{\\rtf1\\ansi Rich\\par}"}, {"application/rtf", "{\\rtf1\\ansi Rich\\par}"}},
+        {"rich text with its text",
+         rtf,
+         {{"text/plain", "Rich"},
+          {"text/rtf", "{\\rtf1\\ansi Rich\\par}"},
+          {"application/rtf", "{\\rtf1\\ansi Rich\\par}"}},
          [](const ClipboardSnapshot &s) { EXPECT_EQ(s.rtf, "{\\rtf1\\ansi Rich\\par}"); }},
-        {"picture", picture, {{"image/png", png}},
+        {"picture",
+         picture,
+         {{"image/png", png}},
          [](const ClipboardSnapshot &s) {
              ASSERT_TRUE(s.hasPicture);
              EXPECT_EQ(s.picture.pixel(0, 0), qRgb(10, 200, 30));
          }},
-        {"file list", files,
+        {"file list",
+         files,
          {{"text/uri-list", "file:///tmp/a%20b/Gr%C3%BC%C3%9Fe.txt\r\nfile:///tmp/folder\r\n"},
           {"x-special/gnome-copied-files", "copy\nfile:///tmp/a%20b/Gr%C3%BC%C3%9Fe.txt\nfile:///tmp/folder"}},
          [](const ClipboardSnapshot &s) {
-             EXPECT_EQ(s.filePaths, QStringList({QString::fromUtf8("/tmp/a b/Grüße.txt"), QStringLiteral("/tmp/folder")}));
+             EXPECT_EQ(s.filePaths,
+                       QStringList({QString::fromUtf8("/tmp/a b/Grüße.txt"), QStringLiteral("/tmp/folder")}));
              EXPECT_FALSE(s.hasText);
          }},
     };

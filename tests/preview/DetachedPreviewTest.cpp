@@ -74,7 +74,8 @@ TEST_F(DetachedPreviewTest, WindowIsAToolWindowOfTheDesignedSizeInTheScreenCentr
     EXPECT_EQ(window->windowType(), Qt::Tool);
     EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
     EXPECT_TRUE(window->isVisible());
-    const QPoint offCentre = window->frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+    const QPoint offCentre =
+        window->frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
     EXPECT_LE(offCentre.manhattanLength(), 4); // the frame's border rounds
     EXPECT_EQ(window->tag(), 0);
     EXPECT_EQ(window->pane().role(), PreviewPane::Role::Detached);
@@ -100,7 +101,8 @@ TEST_F(DetachedPreviewTest, DetachCopiesTheMainPreviewWithoutVersionsOrEditing)
         std::function<void(const TfrmPreview *)> check;
     };
     const Case cases[] = {
-        {"rich text is copied as plain text", add(QStringLiteral("Bold"), ctRichText, QStringLiteral("{\\rtf1 {\\b Bold} word\\par}")),
+        {"rich text is copied as plain text",
+         add(QStringLiteral("Bold"), ctRichText, QStringLiteral("{\\rtf1 {\\b Bold} word\\par}")),
          PreviewPane::Viewer::Page, PreviewPane::Viewer::Text,
          [](const TfrmPreview *w) { EXPECT_EQ(textOf(w).trimmed(), QStringLiteral("Bold word")); }},
         {"stored file without its versions", add(QStringLiteral("plan.txt"), ctFile), PreviewPane::Viewer::Text,
@@ -109,15 +111,22 @@ TEST_F(DetachedPreviewTest, DetachCopiesTheMainPreviewWithoutVersionsOrEditing)
              EXPECT_EQ(textOf(w), QStringLiteral("File Content:\ncurrent plan"));
              EXPECT_TRUE(w->findChild<QGroupBox *>()->isHidden());
          }},
-        {"picture", add(QStringLiteral("shot.png"), ctPicture), PreviewPane::Viewer::Picture, PreviewPane::Viewer::Picture,
+        {"picture", add(QStringLiteral("shot.png"), ctPicture), PreviewPane::Viewer::Picture,
+         PreviewPane::Viewer::Picture,
          [](const TfrmPreview *w) {
-             EXPECT_EQ(w->findChild<QWidget *>(QStringLiteral("imgClipboardItem"))->property("pixmap").value<QPixmap>().size(),
+             EXPECT_EQ(w->findChild<QWidget *>(QStringLiteral("imgClipboardItem"))
+                           ->property("pixmap")
+                           .value<QPixmap>()
+                           .size(),
                        QSize(30, 20));
          }},
         {"folder tree", add(QStringLiteral("Project"), ctFolder), PreviewPane::Viewer::FolderTree,
          PreviewPane::Viewer::FolderTree,
-         [](const TfrmPreview *w) { EXPECT_EQ(treeOf(w), (QStringList{"Project", "src", "main.cpp"})); }},
-        {"html item", add(QStringLiteral("Hello"), ctHTML, QStringLiteral("<html><body><b>Hello</b> page</body></html>")),
+         [](const TfrmPreview *w) {
+             EXPECT_EQ(treeOf(w), (QStringList{"Project", "src", "main.cpp"}));
+         }},
+        {"html item",
+         add(QStringLiteral("Hello"), ctHTML, QStringLiteral("<html><body><b>Hello</b> page</body></html>")),
          PreviewPane::Viewer::Page, PreviewPane::Viewer::Page,
          [](const TfrmPreview *w) {
              EXPECT_EQ(w->findChild<PreviewBrowser *>()->toPlainText().trimmed(), QStringLiteral("Hello page"));

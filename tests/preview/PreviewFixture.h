@@ -76,7 +76,8 @@ protected:
         PreviewFolderTest::SetUp();
         m_context.folders = DataFolders::local(folder()).switchedTo(folder() + QStringLiteral("data/"));
         m_context.webEngine = false; // pages in the simple page view; the web viewer has tests of its own
-        for (const QString &path : {m_context.folders.dataFolder, m_context.folders.tempFolder, m_context.folders.versionsFolder})
+        for (const QString &path :
+             {m_context.folders.dataFolder, m_context.folders.tempFolder, m_context.folders.versionsFolder})
             ASSERT_TRUE(QDir().mkpath(path));
     }
 

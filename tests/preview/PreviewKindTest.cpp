@@ -9,8 +9,7 @@
 namespace {
 
 class PreviewKindTest : public PreviewFolderTest
-{
-};
+{};
 
 TEST_F(PreviewKindTest, ItemKindFollowsStoredCopyFirstThenCaptionThenContentType)
 {

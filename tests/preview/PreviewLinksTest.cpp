@@ -50,9 +50,10 @@ protected:
     // Shows a page with a link in the pane and clicks the link.
     void click(PreviewPane &pane, const QString &href)
     {
-        pane.BuildPreview(item(QStringLiteral("Links"), ctHTML,
-                               QStringLiteral("<html><body><a href=\"%1\">the link</a></body></html>").arg(href.toHtmlEscaped())),
-                          m_context);
+        pane.BuildPreview(
+            item(QStringLiteral("Links"), ctHTML,
+                 QStringLiteral("<html><body><a href=\"%1\">the link</a></body></html>").arg(href.toHtmlEscaped())),
+            m_context);
         ASSERT_EQ(pane.visibleViewer(), PreviewPane::Viewer::Page);
         emit pane.findChild<PreviewBrowser *>()->anchorClicked(QUrl(href));
     }

@@ -18,14 +18,15 @@
 namespace {
 
 // Records every emission of one signal as the list of its arguments.
-template<typename... Args>
+template <typename... Args>
 class SignalLog
 {
 public:
-    template<typename Sender, typename Signal>
+    template <typename Sender, typename Signal>
     SignalLog(Sender *sender, Signal signal)
     {
-        QObject::connect(sender, signal, [this](Args... args) { m_calls << QVariantList{QVariant::fromValue(args)...}; });
+        QObject::connect(sender, signal,
+                         [this](Args... args) { m_calls << QVariantList{QVariant::fromValue(args)...}; });
     }
     qsizetype size() const { return m_calls.size(); }
     const QVariantList &at(qsizetype index) const { return m_calls.at(index); }
@@ -43,7 +44,10 @@ protected:
         m_pane.resize(400, 300);
     }
 
-    QString text() const { return m_pane.findChild<QPlainTextEdit *>(QStringLiteral("mClipboardItemContent"))->toPlainText(); }
+    QString text() const
+    {
+        return m_pane.findChild<QPlainTextEdit *>(QStringLiteral("mClipboardItemContent"))->toPlainText();
+    }
     PreviewBrowser *page() const { return m_pane.findChild<PreviewBrowser *>(QStringLiteral("wbClipboardItem")); }
 
     PreviewPane m_pane;
@@ -55,9 +59,10 @@ TEST_F(PreviewPaneTest, HtmlItemLoadsNoResourcesAndFollowsNoLinks)
     picture.fill(Qt::blue);
     const QString secret = folder() + QStringLiteral("secret.png");
     ASSERT_TRUE(picture.save(secret));
-    const QString document = QStringLiteral(
-        "<html><body><img src=\"http://127.0.0.1:9/track.png\"><img src=\"file://%1\"><img src=\"%1\">"
-        "<a href=\"http://127.0.0.1:9/next\">Next</a></body></html>").arg(secret);
+    const QString document =
+        QStringLiteral("<html><body><img src=\"http://127.0.0.1:9/track.png\"><img src=\"file://%1\"><img src=\"%1\">"
+                       "<a href=\"http://127.0.0.1:9/next\">Next</a></body></html>")
+            .arg(secret);
     m_pane.BuildPreview(item(QStringLiteral("Next"), ctHTML, document), m_context);
     ASSERT_EQ(m_pane.visibleViewer(), PreviewPane::Viewer::Page);
     m_pane.show(); // pictures are asked for when the page is laid out and drawn
@@ -69,7 +74,8 @@ TEST_F(PreviewPaneTest, HtmlItemLoadsNoResourcesAndFollowsNoLinks)
     EXPECT_TRUE(refused.contains(QUrl::fromLocalFile(secret)));
     for (const QUrl &url : {QUrl::fromLocalFile(secret), QUrl(secret)}) {
         const QVariant shown = page()->document()->resource(QTextDocument::ImageResource, url);
-        const QSize size = shown.typeId() == QMetaType::QPixmap ? shown.value<QPixmap>().size() : shown.value<QImage>().size();
+        const QSize size =
+            shown.typeId() == QMetaType::QPixmap ? shown.value<QPixmap>().size() : shown.value<QImage>().size();
         EXPECT_NE(size, picture.size()) << url.toString().toStdString();
     }
 
@@ -244,7 +250,8 @@ TEST_F(PreviewPaneTest, TextRichTextAndLinkItems)
     m_pane.BuildPreview(item(QStringLiteral("plain"), ctText, QStringLiteral("plain\r\ntext\r\n")), m_context);
     EXPECT_EQ(text(), QStringLiteral("plain\r\ntext\r\n").replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
-    m_pane.BuildPreview(item(QStringLiteral("Bold"), ctRichText, QStringLiteral("{\\rtf1 {\\b Bold} word\\par}")), m_context);
+    m_pane.BuildPreview(item(QStringLiteral("Bold"), ctRichText, QStringLiteral("{\\rtf1 {\\b Bold} word\\par}")),
+                        m_context);
     ASSERT_EQ(m_pane.visibleViewer(), PreviewPane::Viewer::Page);
     EXPECT_EQ(page()->toPlainText().trimmed(), QStringLiteral("Bold word"));
 

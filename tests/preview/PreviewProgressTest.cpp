@@ -30,7 +30,8 @@ struct WaitCase
     bool noticeShown;
 };
 
-class LongStepWaitTest : public ::testing::TestWithParam<WaitCase> {};
+class LongStepWaitTest : public ::testing::TestWithParam<WaitCase>
+{};
 
 // The pop-up appears only when the step outlasts the delay, and the window's events are
 // handled while the step runs.
@@ -110,7 +111,8 @@ struct SettingCase
     bool shown;
 };
 
-class ProgressSettingTest : public PreviewProgressTest, public ::testing::WithParamInterface<SettingCase> {};
+class ProgressSettingTest : public PreviewProgressTest, public ::testing::WithParamInterface<SettingCase>
+{};
 
 // The main preview follows ShowProgressPopup; a detached window always shows its long steps.
 TEST_P(ProgressSettingTest, LongStepsShowTheirNotice)
@@ -132,12 +134,12 @@ TEST_P(ProgressSettingTest, LongStepsShowTheirNotice)
     EXPECT_EQ(m_notice.open, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProgressSettingTest,
-    ::testing::Values(SettingCase{"mainWithPopup", PreviewPane::Role::Main, true, true},
-                      SettingCase{"mainWithoutPopup", PreviewPane::Role::Main, false, false},
-                      SettingCase{"detachedWithoutPopupSetting", PreviewPane::Role::Detached, false, true}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, ProgressSettingTest,
+                         ::testing::Values(SettingCase{"mainWithPopup", PreviewPane::Role::Main, true, true},
+                                           SettingCase{"mainWithoutPopup", PreviewPane::Role::Main, false, false},
+                                           SettingCase{"detachedWithoutPopupSetting", PreviewPane::Role::Detached,
+                                                       false, true}),
+                         caseName);
 
 // Another preview asked for while a long step runs replaces it; the step's late result
 // changes nothing.
@@ -193,7 +195,8 @@ TEST_F(PreviewProgressTest, ResultOfAnOvertakenStepIsNeverShown)
         {"cleared", [](PreviewPane &pane) { pane.ClearPreview(); }, PreviewPane::Viewer::None, {}},
         {"adding", [](PreviewPane &pane) { pane.StartAdding(); }, PreviewPane::Viewer::Text, {}},
     };
-    const ItemRecord slowItems[] = {item(QStringLiteral("Project"), ctFolder), item(QStringLiteral("bundle.zip"), ctFile)};
+    const ItemRecord slowItems[] = {item(QStringLiteral("Project"), ctFolder),
+                                    item(QStringLiteral("bundle.zip"), ctFile)};
     for (const ItemRecord &slow : slowItems) {
         for (const Case &c : cases) {
             SCOPED_TRACE(slow.caption.toStdString() + ", then " + c.name);

@@ -19,11 +19,12 @@ QString htmlBlock(const QString &document)
 
 TEST(ItemHtmlPageTest, TakesTheDocumentBetweenTheOffsets)
 {
-    const QString document = QStringLiteral(
-        "<html><body>\r\n<!--StartFragment-->Grüße <b>bold</b><!--EndFragment-->\r\n</body></html>");
-    EXPECT_EQ(ItemHtmlPage(htmlBlock(document) + QStringLiteral("\r\ntrailing junk")),
-              QStringLiteral("<HTML><HEAD><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" /></head>"
-                             "<body>Grüße <b>bold</b></body></html>"));
+    const QString document =
+        QStringLiteral("<html><body>\r\n<!--StartFragment-->Grüße <b>bold</b><!--EndFragment-->\r\n</body></html>");
+    EXPECT_EQ(
+        ItemHtmlPage(htmlBlock(document) + QStringLiteral("\r\ntrailing junk")),
+        QStringLiteral("<HTML><HEAD><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" /></head>"
+                       "<body>Grüße <b>bold</b></body></html>"));
 }
 
 TEST(ItemHtmlPageTest, CapitalHtmlTagGetsNoCharsetLine)
@@ -34,9 +35,9 @@ TEST(ItemHtmlPageTest, CapitalHtmlTagGetsNoCharsetLine)
 
 TEST(ItemHtmlPageTest, BlockWithoutUsableOffsetsShowsWhole)
 {
-    for (const QString &block : {QStringLiteral("<p>no header</p>"),
-                                 QStringLiteral("StartHTML:abc\r\nEndHTML:12\r\n<p>x</p>"),
-                                 QStringLiteral("StartHTML:900\r\nEndHTML:990\r\n<p>x</p>")}) {
+    for (const QString &block :
+         {QStringLiteral("<p>no header</p>"), QStringLiteral("StartHTML:abc\r\nEndHTML:12\r\n<p>x</p>"),
+          QStringLiteral("StartHTML:900\r\nEndHTML:990\r\n<p>x</p>")}) {
         const QString page = ItemHtmlPage(block);
         EXPECT_TRUE(page.contains(QStringLiteral("<p>"))) << block.toStdString();
     }

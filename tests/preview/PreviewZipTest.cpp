@@ -9,8 +9,7 @@
 namespace {
 
 class PreviewZipTest : public PreviewFolderTest
-{
-};
+{};
 
 TEST_F(PreviewZipTest, ListsEntriesInArchiveOrderAsAnotherToolWroteThem)
 {
@@ -19,10 +18,11 @@ TEST_F(PreviewZipTest, ListsEntriesInArchiveOrderAsAnotherToolWroteThem)
     write(QStringLiteral("src/sub/a.txt"), "a");
     QProcess python;
     python.setWorkingDirectory(folder() + QStringLiteral("src"));
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(
-        "import zipfile\n"
-        "with zipfile.ZipFile('../made.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
-        "    z.write('sub/a.txt'); z.write('b.txt'); z.writestr('sub/', '')\n")});
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import zipfile\n"
+                                 "with zipfile.ZipFile('../made.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                 "    z.write('sub/a.txt'); z.write('b.txt'); z.writestr('sub/', '')\n")});
     ASSERT_TRUE(python.waitForFinished(30000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
 
@@ -41,11 +41,12 @@ TEST_F(PreviewZipTest, DamagedArchiveThrowsWithAMessage)
 
 TEST_F(PreviewZipTest, UnpackKeepsEveryEntryInsideTheTarget)
 {
-    writeZip(folder() + QStringLiteral("hostile.zip"), {{"ok/inner.txt", "inner"},
-                                                         {"../escaped.txt", "x"},
-                                                         {"ok/../../escaped2.txt", "x"},
-                                                         {"/tmp/absolute-tucklo-test.txt", "x"},
-                                                         {"top.txt", "top"}});
+    writeZip(folder() + QStringLiteral("hostile.zip"),
+             {{"ok/inner.txt", "inner"},
+              {"../escaped.txt", "x"},
+              {"ok/../../escaped2.txt", "x"},
+              {"/tmp/absolute-tucklo-test.txt", "x"},
+              {"top.txt", "top"}});
     const QString target = folder() + QStringLiteral("out/deeper/");
     UnpackZipArchive(folder() + QStringLiteral("hostile.zip"), target);
 
@@ -61,8 +62,9 @@ TEST_F(PreviewZipTest, UnpackStopsAtItsLimits)
     writeZip(folder() + QStringLiteral("big.zip"), {{"a.bin", QByteArray(600, 'a')}, {"b.bin", QByteArray(600, 'b')}});
     EXPECT_THROW(UnpackZipArchive(folder() + QStringLiteral("big.zip"), folder() + QStringLiteral("bytes"), {1000, 10}),
                  TuckloError);
-    EXPECT_THROW(UnpackZipArchive(folder() + QStringLiteral("big.zip"), folder() + QStringLiteral("count"), {1 << 20, 1}),
-                 TuckloError);
+    EXPECT_THROW(
+        UnpackZipArchive(folder() + QStringLiteral("big.zip"), folder() + QStringLiteral("count"), {1 << 20, 1}),
+        TuckloError);
 }
 
 } // namespace

@@ -31,23 +31,27 @@ const CoverCase coverCases[] = {
     {"OnePixelColumnLeftUncovered", window, {QRect(100, 100, 399, 300)}, false},
     {"TouchingEdgeOnly", window, {QRect(500, 100, 100, 300)}, false},
     {"TwoHalvesTogether", window, {QRect(100, 100, 200, 300), QRect(300, 100, 200, 300)}, true},
-    {"FourOverlappingQuarters", window,
-     {QRect(90, 90, 250, 200), QRect(290, 90, 250, 200), QRect(90, 240, 250, 200), QRect(290, 240, 250, 200)}, true},
-    {"AHoleInTheMiddle", window,
-     {QRect(100, 100, 400, 100), QRect(100, 300, 400, 100), QRect(100, 100, 150, 300), QRect(260, 100, 240, 300)}, false},
+    {"FourOverlappingQuarters",
+     window,
+     {QRect(90, 90, 250, 200), QRect(290, 90, 250, 200), QRect(90, 240, 250, 200), QRect(290, 240, 250, 200)},
+     true},
+    {"AHoleInTheMiddle",
+     window,
+     {QRect(100, 100, 400, 100), QRect(100, 300, 400, 100), QRect(100, 100, 150, 300), QRect(260, 100, 240, 300)},
+     false},
     {"EmptyRectanglesHideNothing", window, {QRect(), QRect(300, 300, 0, 0)}, false},
     {"AnEmptyWindowIsHidden", QRect(10, 10, 0, 0), {}, true},
 };
 
-class WindowCoverTest : public ::testing::TestWithParam<CoverCase> {};
+class WindowCoverTest : public ::testing::TestWithParam<CoverCase>
+{};
 
 TEST_P(WindowCoverTest, CoveredOnlyWhenNothingOfTheWindowIsLeft)
 {
     EXPECT_EQ(IsEntirelyCovered(GetParam().window, GetParam().above), GetParam().covered);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WindowCoverTest, ::testing::ValuesIn(coverCases),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, WindowCoverTest, ::testing::ValuesIn(coverCases), caseName);
 
 class TrayResidenceTest : public ::testing::Test
 {
@@ -107,7 +111,8 @@ const TaskbarCase taskbarCases[] = {
     {"WithoutATrayAMinimisedWindowKeepsItsButton", false, false, true, true},
 };
 
-class TaskbarStateTest : public TrayResidenceTest, public ::testing::WithParamInterface<TaskbarCase> {};
+class TaskbarStateTest : public TrayResidenceTest, public ::testing::WithParamInterface<TaskbarCase>
+{};
 
 TEST_P(TaskbarStateTest, TheButtonFollowsTheTrayTheSettingAndTheWindowState)
 {
@@ -124,8 +129,7 @@ TEST_P(TaskbarStateTest, TheButtonFollowsTheTrayTheSettingAndTheWindowState)
     EXPECT_EQ(taskbar.shown, std::optional<bool>(c.buttonShown));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TaskbarStateTest, ::testing::ValuesIn(taskbarCases),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, TaskbarStateTest, ::testing::ValuesIn(taskbarCases), caseName);
 
 TEST_F(TrayResidenceTest, ShowingFromTheTrayTakesTheButtonAwayUnlessTheSettingKeepsIt)
 {

@@ -110,7 +110,8 @@ TEST_F(ProtectedValuesTest, StoredFormsThatAreNotProtectedValues)
 
 unsigned modeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : ~0u;
 }
 

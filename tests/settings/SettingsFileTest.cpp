@@ -98,7 +98,8 @@ struct DecodingCase
     QStringList lines;
 };
 
-class SettingsFileDecoding : public ::testing::TestWithParam<DecodingCase> {};
+class SettingsFileDecoding : public ::testing::TestWithParam<DecodingCase>
+{};
 
 TEST_P(SettingsFileDecoding, ReadsTheLinesOfTheUnscrambledText)
 {
@@ -107,17 +108,21 @@ TEST_P(SettingsFileDecoding, ReadsTheLinesOfTheUnscrambledText)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsFileDecoding,
-    ::testing::Values(
-        DecodingCase{"Empty", QByteArray(), {}},
-        DecodingCase{"MarkOnly", QByteArray("\xFF\xFE", 2), {}},
-        DecodingCase{"EveryKindOfLineBreak", QByteArray("\xFF\xFE", 2) + utf16le("a\r\nb\nc\rd\n\re\r\n\r\n"),
-                     {"a", "b", "c", "d", "", "e", ""}},
-        DecodingCase{"LastLineWithoutBreak", QByteArray("\xFF\xFE", 2) + utf16le("[S]\r\nK=V"), {"[S]", "K=V"}},
-        DecodingCase{"OddTrailingByteIsIgnored", QByteArray("\xFF\xFE", 2) + utf16le("ab") + 'x', {"ab"}},
-        DecodingCase{"BigEndianMark", QByteArray("\xFE\xFF\x00[\x00S\x00]", 8), {"[S]"}},
-        DecodingCase{"Utf8Mark", QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9\r\n"), {QStringLiteral("caf\u00e9")}},
-        DecodingCase{"NoMarkIsWindows1252", QByteArray("caf\xE9 \x80 \x93q\x94\r\n\x81"),
-                     {QStringLiteral("caf\u00e9 \u20ac \u201cq\u201d"), QStringLiteral("\u0081")}}),
+    ::testing::Values(DecodingCase{"Empty", QByteArray(), {}}, DecodingCase{"MarkOnly", QByteArray("\xFF\xFE", 2), {}},
+                      DecodingCase{"EveryKindOfLineBreak",
+                                   QByteArray("\xFF\xFE", 2) + utf16le("a\r\nb\nc\rd\n\re\r\n\r\n"),
+                                   {"a", "b", "c", "d", "", "e", ""}},
+                      DecodingCase{
+                          "LastLineWithoutBreak", QByteArray("\xFF\xFE", 2) + utf16le("[S]\r\nK=V"), {"[S]", "K=V"}},
+                      DecodingCase{"OddTrailingByteIsIgnored", QByteArray("\xFF\xFE", 2) + utf16le("ab") + 'x', {"ab"}},
+                      DecodingCase{"BigEndianMark", QByteArray("\xFE\xFF\x00[\x00S\x00]", 8), {"[S]"}},
+                      DecodingCase{"Utf8Mark",
+                                   QByteArray("\xEF\xBB\xBF"
+                                              "caf\xC3\xA9\r\n"),
+                                   {QStringLiteral("caf\u00e9")}},
+                      DecodingCase{"NoMarkIsWindows1252",
+                                   QByteArray("caf\xE9 \x80 \x93q\x94\r\n\x81"),
+                                   {QStringLiteral("caf\u00e9 \u20ac \u201cq\u201d"), QStringLiteral("\u0081")}}),
     caseName);
 
 TEST_F(SettingsFileTest, MissingFileLeavesTheLinesAsTheyWere)

@@ -39,8 +39,7 @@ TEST(SettingsStore, NamesAreComparedWithoutCaseAndTheLastSpellingIsKept)
     store.writeString("EMAIL", "email", "b@example.org");
 
     EXPECT_EQ(store.sectionNames(), QStringList{"Email"});
-    EXPECT_EQ(store.entries("email"),
-              (Entries{{"Name", "Ann"}, {"email", "b@example.org"}, {"Port", "25"}}));
+    EXPECT_EQ(store.entries("email"), (Entries{{"Name", "Ann"}, {"email", "b@example.org"}, {"Port", "25"}}));
     EXPECT_EQ(store.readString("eMaIl", "EMAIL", ""), "b@example.org");
 }
 
@@ -50,8 +49,9 @@ TEST(SettingsStore, NewKeysGoToTheEndOfTheirSectionAndNewSectionsToTheEnd)
     store.writeBool("General Settings", "ConfirmExit", true);
     store.writeInteger("Application Position", "Width", 1000);
     store.writeInteger("General Settings", "LimitItems", -5);
-    EXPECT_EQ(store.dumpContents(), (QStringList{"[General Settings]", "ConfirmExit=1", "LimitItems=-5", "",
-                                                 "[Application Position]", "Width=1000", ""}));
+    EXPECT_EQ(store.dumpContents(),
+              (QStringList{"[General Settings]", "ConfirmExit=1", "LimitItems=-5", "", "[Application Position]",
+                           "Width=1000", ""}));
 }
 
 struct IntegerCase
@@ -60,7 +60,8 @@ struct IntegerCase
     qint32 expected; // read with default 777
 };
 
-class SettingsStoreInteger : public ::testing::TestWithParam<IntegerCase> {};
+class SettingsStoreInteger : public ::testing::TestWithParam<IntegerCase>
+{};
 
 TEST_P(SettingsStoreInteger, ReadsDecimalAndHexWithinThe32BitRange)
 {
@@ -76,10 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"-$10", -16}, IntegerCase{"2147483647", 2147483647},
                       IntegerCase{"-2147483648", -2147483647 - 1}, IntegerCase{"0x7FFFFFFF", 2147483647},
                       // Out of range or another form: the default.
-                      IntegerCase{"2147483648", 777}, IntegerCase{"-2147483649", 777},
-                      IntegerCase{"0x80000000", 777}, IntegerCase{"99999999999999999999", 777},
-                      IntegerCase{"12abc", 777}, IntegerCase{"1.5", 777}, IntegerCase{"0x", 777},
-                      IntegerCase{"$", 777}, IntegerCase{"-", 777}, IntegerCase{"1F", 777},
+                      IntegerCase{"2147483648", 777}, IntegerCase{"-2147483649", 777}, IntegerCase{"0x80000000", 777},
+                      IntegerCase{"99999999999999999999", 777}, IntegerCase{"12abc", 777}, IntegerCase{"1.5", 777},
+                      IntegerCase{"0x", 777}, IntegerCase{"$", 777}, IntegerCase{"-", 777}, IntegerCase{"1F", 777},
                       IntegerCase{"ten", 777}));
 
 TEST(SettingsStore, BooleansAreWrittenAsDigitsAndReadAsIntegers)
@@ -95,7 +95,7 @@ TEST(SettingsStore, BooleansAreWrittenAsDigitsAndReadAsIntegers)
         const char *text;
         bool withDefaultFalse;
         bool withDefaultTrue;
-    } cases[] = {{"1", true, true}, {"0", false, false}, {"2", true, true}, {"-1", true, true},
+    } cases[] = {{"1", true, true},     {"0", false, false},   {"2", true, true},   {"-1", true, true},
                  {"0x0", false, false}, {"true", false, true}, {"yes", false, true}};
     for (const auto &c : cases) {
         store.writeString("S", "B", c.text);
@@ -132,8 +132,8 @@ TEST(SettingsStore, ParsingFollowsTheIniRules)
     // A repeated header continues its section.
     EXPECT_EQ(store.readInteger("Email", "Port", 25), 587);
     EXPECT_EQ(store.dumpContents(),
-              (QStringList{"[Email]", "Server=smtp.example.org", "Note=a=b", "a line without equals",
-                           "Server=second", "Port=587", "", "[General Settings]", "ConfirmExit=1", ""}));
+              (QStringList{"[Email]", "Server=smtp.example.org", "Note=a=b", "a line without equals", "Server=second",
+                           "Port=587", "", "[General Settings]", "ConfirmExit=1", ""}));
 }
 
 TEST(SettingsStore, WritingAKeyLoadedTwiceReplacesItsFirstLine)

@@ -16,7 +16,8 @@ ItemRecord richRecord(qint64 id)
     ItemRecord r;
     r.id = id;
     r.caption = QStringLiteral("Caption with \u00e9 and ") + QString::fromUcs4(U"\U0001F600");
-    r.theContent = QStringLiteral("nul") + QChar(0) + QStringLiteral("inside\r\n") + QString::fromUcs4(U"\U00010348\U0010FFFF");
+    r.theContent =
+        QStringLiteral("nul") + QChar(0) + QStringLiteral("inside\r\n") + QString::fromUcs4(U"\U00010348\U0010FFFF");
     r.theContent.append(QChar(0xD800)); // a lone surrogate must come back as it was
     r.lastUsed = 45123.123456789;
     r.copiedFrom = QStringLiteral("Window \"title\"");
@@ -67,11 +68,13 @@ TEST(ContainerCodec, LargeTablesAreWrittenInPiecesThatJoinToTheWhole)
     }
     QByteArray joined;
     int pieces = 0;
-    ContainerCodec::writeContainer([&](const char *data, qsizetype size) {
-        joined.append(data, size);
-        ++pieces;
-        return true;
-    }, rows, 5001, 1);
+    ContainerCodec::writeContainer(
+        [&](const char *data, qsizetype size) {
+            joined.append(data, size);
+            ++pieces;
+            return true;
+        },
+        rows, 5001, 1);
     EXPECT_GT(pieces, 2);
     EXPECT_EQ(ContainerCodec::decodeContainer(joined).rows, rows);
     // A sink that refuses stops the writing.
@@ -183,9 +186,13 @@ JournalOp del(qint64 id)
 TEST(JournalCodec, BatchesComeBackInOrder)
 {
     const QVector<JournalOp> first{put(1, QStringLiteral("a")), put(2, QStringLiteral("b"))};
-    const QVector<JournalOp> second{del(1), [] { JournalOp op = put(3, QString()); op.record = richRecord(3); return op; }()};
-    const QByteArray stored = JournalCodec::encodeHeader(41) + JournalCodec::encodeBatch(first)
-        + JournalCodec::encodeBatch(second);
+    const QVector<JournalOp> second{del(1), [] {
+                                        JournalOp op = put(3, QString());
+                                        op.record = richRecord(3);
+                                        return op;
+                                    }()};
+    const QByteArray stored =
+        JournalCodec::encodeHeader(41) + JournalCodec::encodeBatch(first) + JournalCodec::encodeBatch(second);
     const JournalCodec::Contents back = JournalCodec::decode(stored);
     EXPECT_EQ(back.generation, 41u);
     EXPECT_EQ(back.ops, first + second);
@@ -216,7 +223,8 @@ TEST(JournalCodec, DamageBeforeTheLastBatchOrInTheHeaderIsAnError)
     middle[header.size() + batch.size() - 2] = char(middle[header.size() + batch.size() - 2] ^ 4);
     QByteArray badHeader = header + batch;
     badHeader[12] = char(badHeader[12] ^ 1);
-    for (const QByteArray &bytes : {middle, badHeader, header.left(header.size() - 1), QByteArray(), QByteArray("junk")})
+    for (const QByteArray &bytes :
+         {middle, badHeader, header.left(header.size() - 1), QByteArray(), QByteArray("junk")})
         EXPECT_THROW(JournalCodec::decode(bytes), TuckloError);
 }
 
@@ -229,8 +237,9 @@ TEST(JournalReplay, PutsAndDeletesLandInIdOrder)
         rows.append(r);
     }
     qint64 nextId = 7;
-    applyJournalOps(rows, nextId, {put(7, QStringLiteral("new")), put(4, QStringLiteral("changed")), del(2),
-                                   del(99), put(5, QStringLiteral("between")), del(7), put(0, QStringLiteral("bad id"))});
+    applyJournalOps(rows, nextId,
+                    {put(7, QStringLiteral("new")), put(4, QStringLiteral("changed")), del(2), del(99),
+                     put(5, QStringLiteral("between")), del(7), put(0, QStringLiteral("bad id"))});
     QList<qint64> ids;
     for (const ItemRecord &r : rows)
         ids.append(r.id);

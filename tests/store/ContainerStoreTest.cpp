@@ -294,7 +294,8 @@ struct LayoutCase
     std::function<QList<FieldDef>()> layout;
 };
 
-class ContainerAdoption : public ContainerStoreTest, public ::testing::WithParamInterface<LayoutCase> {};
+class ContainerAdoption : public ContainerStoreTest, public ::testing::WithParamInterface<LayoutCase>
+{};
 
 TEST_P(ContainerAdoption, CommonColumnsAreCopiedAndRowsRenumbered)
 {
@@ -327,18 +328,20 @@ TEST_P(ContainerAdoption, CommonColumnsAreCopiedAndRowsRenumbered)
     EXPECT_EQ(rewritten.rows, table.rows());
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, ContainerAdoption,
-    ::testing::Values(
-        LayoutCase{"OneExtraColumn", [] {
-            QList<FieldDef> layout = itemTableFields();
-            layout.insert(5, FieldDef{QStringLiteral("Rating"), FieldType::Float, 0});
-            return layout;
-        }},
-        LayoutCase{"OneFewerColumn", [] {
-            QList<FieldDef> layout = itemTableFields();
-            layout.removeAt(colNotes);
-            return layout;
-        }}),
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ContainerAdoption,
+    ::testing::Values(LayoutCase{"OneExtraColumn",
+                                 [] {
+                                     QList<FieldDef> layout = itemTableFields();
+                                     layout.insert(5, FieldDef{QStringLiteral("Rating"), FieldType::Float, 0});
+                                     return layout;
+                                 }},
+                      LayoutCase{"OneFewerColumn",
+                                 [] {
+                                     QList<FieldDef> layout = itemTableFields();
+                                     layout.removeAt(colNotes);
+                                     return layout;
+                                 }}),
     caseName);
 
 TEST_F(ContainerStoreTest, FailedSavesAreSilentAndLeaveTheJournal)

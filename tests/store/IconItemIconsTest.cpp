@@ -102,7 +102,8 @@ TEST_F(ItemIconsTest, EachKindOfPathGetsItsIcon)
     const QString brokenPicture = writeText(QStringLiteral("broken.png"));
     QDir().mkpath(file(QStringLiteral("folder.d")));
 
-    const struct {
+    const struct
+    {
         const char *name;
         QString path;
         bool filesHaveIcons;
@@ -144,7 +145,8 @@ TEST_F(ItemIconsTest, EachKindOfPathGetsItsIcon)
             const QColor typeColour = FakeFileTypeIcons::colourOf(c.askedExtension);
             EXPECT_EQ(subject.iconList().icon(7), FakeFileTypeIcons::square(typeColour, 24));
         }
-        const QStringList asked = c.askedExtension.isNull() && c.source != Type ? QStringList() : QStringList{c.askedExtension};
+        const QStringList asked =
+            c.askedExtension.isNull() && c.source != Type ? QStringList() : QStringList{c.askedExtension};
         EXPECT_EQ(types.extensionQuestions, asked);
     }
 }
@@ -188,7 +190,9 @@ TEST_F(ItemIconsTest, AFailedWriteIsLoggedAsTheStoresWarningWithoutTheItemsFile)
 
 TEST_F(ItemIconsTest, ADamagedIconsFileIsMovedAsideAndTheListStartsAgain)
 {
-    const QByteArray damaged("TKIL\x00\x01\x00\x18" "garbage", 15);
+    const QByteArray damaged("TKIL\x00\x01\x00\x18"
+                             "garbage",
+                             15);
     TestEnvironment::writeFile(iconsPath(), damaged);
 
     const auto damage = icons.LoadItemIcons();
@@ -219,15 +223,13 @@ TEST_F(ItemIconsTest, AnotherDataFolderWithoutIconsStartsFromTheBuiltIns)
 
 TEST(ItemIconsExtension, IsTakenFromTheFileNameAsWritten)
 {
-    const struct {
+    const struct
+    {
         const char *path;
         const char *extension;
     } cases[] = {
-        {"/a/b/photo.JPG", ".JPG"},
-        {"/a/b.d/README", ""},
-        {"/a/archive.tar.gz", ".gz"},
-        {"/a/.hidden", ".hidden"},
-        {"name.", "."},
+        {"/a/b/photo.JPG", ".JPG"}, {"/a/b.d/README", ""}, {"/a/archive.tar.gz", ".gz"},
+        {"/a/.hidden", ".hidden"},  {"name.", "."},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ItemIcons::extensionAsWritten(QString::fromUtf8(c.path)), QString::fromUtf8(c.extension)) << c.path;

@@ -101,7 +101,8 @@ TEST(IconsFile, DamagedBytesAreRefusedWithAReason)
     };
     const int firstPng = 12 + 4;
 
-    const struct {
+    const struct
+    {
         const char *name;
         QByteArray bytes;
         const char *reason;

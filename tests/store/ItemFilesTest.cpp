@@ -72,7 +72,8 @@ protected:
     bool exists(const QString &name) const { return QFileInfo::exists(at(name)) || QFileInfo(at(name)).isSymLink(); }
     QStringList dataEntries() const
     {
-        return QDir(data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+        return QDir(data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                      QDir::Name);
     }
 
     void SetUp() override { QDir().mkpath(data()); }
@@ -143,8 +144,9 @@ TEST_F(ItemFilesTest, AFailedZipKeepsThePlainFileAndTheOldArchive)
     EXPECT_EQ(readFile(at(QStringLiteral("a.txt"))), QByteArray("plain"));
     EXPECT_EQ(readFile(at(QStringLiteral("a.txt-File.zip"))), QByteArray("old archive"));
     EXPECT_EQ(readFile(at(QStringLiteral("b.txt"))), QByteArray("plain b"));
-    EXPECT_EQ(dataEntries(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("a.txt-File.zip"),
-                                          QStringLiteral("b.txt"), QStringLiteral("b.txt-File.zip")}))
+    EXPECT_EQ(dataEntries(),
+              (QStringList{QStringLiteral("a.txt"), QStringLiteral("a.txt-File.zip"), QStringLiteral("b.txt"),
+                           QStringLiteral("b.txt-File.zip")}))
         << "no temporary archive is left behind";
 }
 
@@ -186,11 +188,15 @@ TEST_F(ItemFilesTest, RemoveItemFilesDeletesOnlyTheCopyTheItemOwns)
         writeFile(at(QStringLiteral("dir/sub/x.txt")), "in folder");
         writeFile(at(QStringLiteral("dir-Folder.zip")), "zipped folder");
     };
-    const QStringList everything = {QStringLiteral("dir"), QStringLiteral("dir-Folder.zip"), QStringLiteral("f.txt"),
-                                    QStringLiteral("f.txt-File.zip"), QStringLiteral("only-plain.txt"),
+    const QStringList everything = {QStringLiteral("dir"),
+                                    QStringLiteral("dir-Folder.zip"),
+                                    QStringLiteral("f.txt"),
+                                    QStringLiteral("f.txt-File.zip"),
+                                    QStringLiteral("only-plain.txt"),
                                     QStringLiteral("only-zip.txt-File.zip")};
 
-    const struct {
+    const struct
+    {
         const char *name;
         qint32 contentType;
         const char *caption;
@@ -229,8 +235,12 @@ TEST_F(ItemFilesTest, RemoveItemFilesRefusesCaptionsThatAreNoPlainFileName)
     const QString sentinel = folder.path() + QStringLiteral("/sentinel.txt");
     writeFile(sentinel, "must stay");
     writeFile(at(QStringLiteral("a")), "a");
-    const QString hostile[] = {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("../sentinel.txt"),
-                               QStringLiteral("sub/../../sentinel.txt"), QStringLiteral("/etc/hostname"),
+    const QString hostile[] = {QString(),
+                               QStringLiteral("."),
+                               QStringLiteral(".."),
+                               QStringLiteral("../sentinel.txt"),
+                               QStringLiteral("sub/../../sentinel.txt"),
+                               QStringLiteral("/etc/hostname"),
                                QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")};
     for (const QString &caption : hostile) {
         for (qint32 type : {qint32(ctFile), qint32(ctFolder), qint32(ctPicture), qint32(12)}) {
@@ -269,7 +279,8 @@ TEST_F(ItemFilesTest, FilesIdenticalComparesLengthAndEveryByte)
     QByteArray firstChunkDiffers = big;
     firstChunkDiffers[10] = char(firstChunkDiffers[10] ^ 0x80);
 
-    const struct {
+    const struct
+    {
         const char *name;
         QByteArray a;
         QByteArray b;

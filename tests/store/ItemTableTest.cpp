@@ -8,7 +8,7 @@
 namespace {
 
 // Counts how often a signal of the table fires.
-template<typename Signal>
+template <typename Signal>
 int *countSignal(ItemTable &table, Signal signal)
 {
     auto *count = new int(0);
@@ -48,7 +48,8 @@ struct CutCase
     int limit;
 };
 
-class ColumnSizes : public ::testing::TestWithParam<CutCase> {};
+class ColumnSizes : public ::testing::TestWithParam<CutCase>
+{};
 
 TEST_P(ColumnSizes, LongerValuesAreCutOnAppendAndPost)
 {
@@ -69,8 +70,9 @@ TEST_P(ColumnSizes, LongerValuesAreCutOnAppendAndPost)
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, ColumnSizes,
-                         ::testing::Values(CutCase{"Caption", colCaption, 255}, CutCase{"CopiedFrom", colCopiedFrom, 255},
-                                           CutCase{"Group", colGroup, 50}, CutCase{"ApplicationName", colApplicationName, 100},
+                         ::testing::Values(CutCase{"Caption", colCaption, 255},
+                                           CutCase{"CopiedFrom", colCopiedFrom, 255}, CutCase{"Group", colGroup, 50},
+                                           CutCase{"ApplicationName", colApplicationName, 100},
                                            CutCase{"Notes", colNotes, 1000}),
                          caseName);
 
@@ -110,21 +112,17 @@ TEST(ItemTable, Filters)
         table.append(record);
     }
     const QList<QPair<QString, QList<qint64>>> cases = {
-        {QStringLiteral("favorite=true"), {2, 4}},
-        {QStringLiteral("FAVORITE = false"), {1, 3}},
-        {QStringLiteral("lastused < 45003"), {1, 2}},
-        {QStringLiteral("  LastUsed<45002.5  "), {1, 2}},
-        {QStringLiteral("lastused >= 45003"), {3, 4}},
-        {QStringLiteral("lastused < 1"), {}},
-        {QStringLiteral("group = 'it''s'"), {3, 4}},
-        {QStringLiteral("group <> 'work'"), {3, 4}},
+        {QStringLiteral("favorite=true"), {2, 4}},     {QStringLiteral("FAVORITE = false"), {1, 3}},
+        {QStringLiteral("lastused < 45003"), {1, 2}},  {QStringLiteral("  LastUsed<45002.5  "), {1, 2}},
+        {QStringLiteral("lastused >= 45003"), {3, 4}}, {QStringLiteral("lastused < 1"), {}},
+        {QStringLiteral("group = 'it''s'"), {3, 4}},   {QStringLiteral("group <> 'work'"), {3, 4}},
     };
     for (const auto &[expression, expected] : cases)
         EXPECT_EQ(table.idsMatchingFilter(expression), expected) << expression.toStdString();
 
-    for (const char *bad : {"", "favorite", "favorite=", "favorite=yes", "favourite=true", "lastused < abc",
-                            "lastused < 5 extra", "favorite < true", "group = 'open", "group = work",
-                            "lastused = 'x'", "lastused => 5", "= true"})
+    for (const char *bad :
+         {"", "favorite", "favorite=", "favorite=yes", "favourite=true", "lastused < abc", "lastused < 5 extra",
+          "favorite < true", "group = 'open", "group = work", "lastused = 'x'", "lastused => 5", "= true"})
         EXPECT_THROW(table.idsMatchingFilter(QString::fromLatin1(bad)), TuckloError) << bad;
 }
 

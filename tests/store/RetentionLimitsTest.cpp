@@ -252,9 +252,8 @@ TEST_F(PurgeOldItemsTest, DeletionsReachTheDiskAsOneBatchAtTheEnd)
         addText(QStringLiteral("day %1").arg(day), at(day, 12));
     addText(QStringLiteral("today"), at(14, 9));
     int storedDuringDeletion = -1;
-    QObject::connect(&table, &ItemTable::rowDeleted, &table, [&] {
-        storedDuringDeletion = std::max(storedDuringDeletion, int(idsOnDisk().size()));
-    });
+    QObject::connect(&table, &ItemTable::rowDeleted, &table,
+                     [&] { storedDuringDeletion = std::max(storedDuringDeletion, int(idsOnDisk().size())); });
 
     PurgeOldItems(table, &store, copies, 8, now);
 

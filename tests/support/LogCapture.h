@@ -16,10 +16,7 @@ public:
         QString text;
     };
 
-    LogCapture() : m_previous(qInstallMessageHandler(&LogCapture::collect)), m_outer(current())
-    {
-        current() = this;
-    }
+    LogCapture() : m_previous(qInstallMessageHandler(&LogCapture::collect)), m_outer(current()) { current() = this; }
     ~LogCapture()
     {
         current() = m_outer;

@@ -47,7 +47,8 @@ struct ItemViewParts : ItemModelParts
     ItemViewParts() { views.setClock(clock); }
 
     ItemViews views{model, search, settings, nullptr};
-    QAbstractItemModelTester columnFiltersTester{&views.columnFilters(), QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QAbstractItemModelTester columnFiltersTester{&views.columnFilters(),
+                                                 QAbstractItemModelTester::FailureReportingMode::Fatal};
     QAbstractItemModelTester groupingTester{&views.grouping(), QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
@@ -83,7 +84,7 @@ public:
     }
 
     // Changes an item as the program does: a copy of its row, changed and posted.
-    template<typename Change>
+    template <typename Change>
     void change(qint64 id, Change &&how)
     {
         ItemRecord record = *table.findById(id);
@@ -99,7 +100,8 @@ public:
             const QModelIndex parent = rows.index(top, colCaption);
             lines << parent.data().toString();
             for (int child = 0; child < rows.rowCount(parent.siblingAtColumn(0)); ++child)
-                lines << QStringLiteral("  ") + rows.index(child, colCaption, parent.siblingAtColumn(0)).data().toString();
+                lines << QStringLiteral("  ")
+                        + rows.index(child, colCaption, parent.siblingAtColumn(0)).data().toString();
         }
         return lines;
     }

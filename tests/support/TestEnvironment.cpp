@@ -30,7 +30,8 @@ void isolateHome()
     set("XDG_CONFIG_HOME", QStringLiteral("/.config"));
     set("XDG_CACHE_HOME", QStringLiteral("/.cache"));
     set("XDG_RUNTIME_DIR", QStringLiteral("/runtime"));
-    QFile::setPermissions(home + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(home + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QString homeFolder()

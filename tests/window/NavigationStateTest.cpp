@@ -74,15 +74,15 @@ const RuleCase ruleCases[] = {
      cardsWithAllCommands - NavigationEnabling{E::OpenEdit, E::Detach}},
 };
 
-class NavigationRuleTest : public ::testing::TestWithParam<RuleCase> {};
+class NavigationRuleTest : public ::testing::TestWithParam<RuleCase>
+{};
 
 TEST_P(NavigationRuleTest, EnabledEntriesFollowTheState)
 {
     EXPECT_EQ(NavigationEnablingFor(GetParam().state), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NavigationRuleTest, ::testing::ValuesIn(ruleCases),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, NavigationRuleTest, ::testing::ValuesIn(ruleCases), caseName);
 
 // What the item views report, in the order they report it, and the entries the pane's
 // actions show afterwards.
@@ -98,19 +98,25 @@ struct SequenceCase
 const SequenceCase sequenceCases[] = {
     {"NothingReportedYet", {}, viewChoices},
     {"CardsWithAnItem", {Event::CardsShown, Event::TextItem}, cardsWithAllCommands},
-    {"TableWithAnHtmlItem", {Event::TableShown, Event::HtmlItem},
+    {"TableWithAnHtmlItem",
+     {Event::TableShown, Event::HtmlItem},
      cardsWithAllCommands + layout - NavigationEnabling{E::OpenEdit}},
     {"AnEmailAddress", {Event::CardsShown, Event::EmailAddress}, cardsWithAllCommands - NavigationEnabling{E::Detach}},
-    {"AnItemThatIsGone", {Event::CardsShown, Event::GoneItem},
+    {"AnItemThatIsGone",
+     {Event::CardsShown, Event::GoneItem},
      cardsWithAllCommands - NavigationEnabling{E::OpenEdit, E::Detach}},
     {"AGroupRow", {Event::TableShown, Event::Nothing, Event::GroupRow}, viewChoices + adding + layout + exporting},
-    {"ADataRowAfterAGroupRow", {Event::TableShown, Event::Nothing, Event::GroupRow, Event::TextItem},
+    {"ADataRowAfterAGroupRow",
+     {Event::TableShown, Event::Nothing, Event::GroupRow, Event::TextItem},
      cardsWithAllCommands + layout},
-    {"AnEmptySearchAfterAGroupRow", {Event::TableShown, Event::Nothing, Event::GroupRow, Event::Nothing},
+    {"AnEmptySearchAfterAGroupRow",
+     {Event::TableShown, Event::Nothing, Event::GroupRow, Event::Nothing},
      viewChoices + adding + layout + exporting},
-    {"AnEmptySearchAfterAnItem", {Event::CardsShown, Event::TextItem, Event::Nothing},
+    {"AnEmptySearchAfterAnItem",
+     {Event::CardsShown, Event::TextItem, Event::Nothing},
      cardsWithAllCommands - NavigationEnabling{E::OpenEdit, E::Detach}},
-    {"TheTableChosenAgainOverAGroupRow", {Event::TableShown, Event::Nothing, Event::GroupRow, Event::TableShown},
+    {"TheTableChosenAgainOverAGroupRow",
+     {Event::TableShown, Event::Nothing, Event::GroupRow, Event::TableShown},
      cardsWithAllCommands + layout},
     {"CardsAfterTheTable", {Event::TableShown, Event::HtmlItem, Event::CardsShown}, cardsWithAllCommands},
     {"AnItemBeforeAnyView", {Event::TextItem}, viewChoices + adding + itemCommands},
@@ -156,7 +162,8 @@ NavigationEnabling enabledEntries(const NavigationPane &pane)
     return enabled;
 }
 
-class NavigationSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
+class NavigationSequenceTest : public ::testing::TestWithParam<SequenceCase>
+{};
 
 TEST_P(NavigationSequenceTest, ThePaneShowsTheEntriesTheReportsAllow)
 {
@@ -166,8 +173,7 @@ TEST_P(NavigationSequenceTest, ThePaneShowsTheEntriesTheReportsAllow)
     EXPECT_EQ(enabledEntries(pane), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NavigationSequenceTest, ::testing::ValuesIn(sequenceCases),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, NavigationSequenceTest, ::testing::ValuesIn(sequenceCases), caseName);
 
 TEST(NavigationPaneTest, EveryEntryIsFoundByItsComponentName)
 {

@@ -134,8 +134,10 @@ int set(const DataFolders &folders, const QStringList &arguments)
     if (arguments.size() != 4)
         return fail(QLatin1String(usage), 2);
     const QString &section = arguments[1], &key = arguments[2], &value = arguments[3];
-    const QJsonObject request{{QStringLiteral("command"), QStringLiteral("set")}, {QStringLiteral("section"), section},
-                              {QStringLiteral("key"), key}, {QStringLiteral("value"), value}};
+    const QJsonObject request{{QStringLiteral("command"), QStringLiteral("set")},
+                              {QStringLiteral("section"), section},
+                              {QStringLiteral("key"), key},
+                              {QStringLiteral("value"), value}};
     if (const auto reply = RunningInstance(folders.dataFolder).request(request))
         return report(*reply);
 
@@ -179,7 +181,8 @@ int main(int argc, char **argv)
             && (arguments.size() != 1 || !parser.isSet(QStringLiteral("json"))))
             return fail(QLatin1String(usage), 2);
         if (command == QLatin1String("list")) {
-            print(QJsonDocument(itemsToJson(readStoredTable(folders.settingsFolder).rows)).toJson(QJsonDocument::Indented));
+            print(QJsonDocument(itemsToJson(readStoredTable(folders.settingsFolder).rows))
+                      .toJson(QJsonDocument::Indented));
             return 0;
         }
         if (command == QLatin1String("settings")) {

@@ -18,7 +18,8 @@ public:
         ++snapshotsTaken;
         if (failingSnapshots > 0) {
             --failingSnapshots;
-            throw TuckloError(QStringLiteral("The clipboard cannot be read: the program that owns it does not answer."));
+            throw TuckloError(
+                QStringLiteral("The clipboard cannot be read: the program that owns it does not answer."));
         }
         return current;
     }

@@ -18,12 +18,25 @@ QString unescapeValue(const QString &value)
         }
         const QChar next = value.at(++i);
         switch (next.unicode()) {
-        case 's': result += QLatin1Char(' '); break;
-        case 'n': result += QLatin1Char('\n'); break;
-        case 't': result += QLatin1Char('\t'); break;
-        case 'r': result += QLatin1Char('\r'); break;
-        case '\\': result += QLatin1Char('\\'); break;
-        default: result += QLatin1Char('\\'); result += next; break; // kept for the Exec quoting rules
+        case 's':
+            result += QLatin1Char(' ');
+            break;
+        case 'n':
+            result += QLatin1Char('\n');
+            break;
+        case 't':
+            result += QLatin1Char('\t');
+            break;
+        case 'r':
+            result += QLatin1Char('\r');
+            break;
+        case '\\':
+            result += QLatin1Char('\\');
+            break;
+        default:
+            result += QLatin1Char('\\');
+            result += next;
+            break; // kept for the Exec quoting rules
         }
     }
     return result;
@@ -160,7 +173,12 @@ std::optional<QStringList> DesktopEntry::commandLine(const QStringList &targets)
             case 'k':
                 command << path;
                 continue;
-            case 'd': case 'D': case 'n': case 'N': case 'v': case 'm':
+            case 'd':
+            case 'D':
+            case 'n':
+            case 'N':
+            case 'v':
+            case 'm':
                 continue;
             default:
                 break;

@@ -8,10 +8,10 @@
 // An application's .desktop file: what is needed to start it with files or addresses.
 struct DesktopEntry
 {
-    QString path;     // the .desktop file
+    QString path; // the .desktop file
     QString name;
     QString icon;
-    QString exec;     // the Exec value, string escapes already resolved
+    QString exec; // the Exec value, string escapes already resolved
     QString tryExec;
     QStringList mimeTypes;
     bool terminal = false;

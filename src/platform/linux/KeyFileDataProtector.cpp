@@ -45,7 +45,11 @@ class FileDescriptor
 {
 public:
     explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() { if (m_fd >= 0) ::close(m_fd); }
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
     FileDescriptor(const FileDescriptor &) = delete;
     FileDescriptor &operator=(const FileDescriptor &) = delete;
     int get() const { return m_fd; }
@@ -115,8 +119,7 @@ std::optional<QByteArray> KeyFileDataProtector::protect(const QByteArray &plain)
     CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     int length = 0;
     int finalLength = 0;
-    const bool ok = context
-        && EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, bytes(m_key), nonce) == 1
+    const bool ok = context && EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, bytes(m_key), nonce) == 1
         && EVP_EncryptUpdate(context.get(), cipherText, &length, bytes(plain), int(plain.size())) == 1
         && EVP_EncryptFinal_ex(context.get(), cipherText + length, &finalLength) == 1
         && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, TagSize, cipherText + plain.size()) == 1;
@@ -141,8 +144,7 @@ std::optional<QByteArray> KeyFileDataProtector::unprotect(const QByteArray &prot
     CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     int length = 0;
     int finalLength = 0;
-    const bool ok = context
-        && EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, bytes(m_key), nonce) == 1
+    const bool ok = context && EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, bytes(m_key), nonce) == 1
         && EVP_DecryptUpdate(context.get(), bytes(plain), &length, cipherText, cipherSize) == 1
         && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, TagSize, tag.data()) == 1
         && EVP_DecryptFinal_ex(context.get(), bytes(plain) + length, &finalLength) == 1;
@@ -173,7 +175,8 @@ bool KeyFileDataProtector::readKeyFile()
         m_error = systemError(QStringLiteral("Cannot open the key file"), m_keyFilePath);
         return false;
     }
-    struct stat info {};
+    struct stat info
+    {};
     if (::fstat(fd.get(), &info) != 0) {
         m_error = systemError(QStringLiteral("Cannot examine the key file"), m_keyFilePath);
         return false;

@@ -32,7 +32,8 @@ QString homeFolderOr(const char *variable, const QString &belowHome)
 QStringList currentDesktops()
 {
     QStringList desktops;
-    for (const QString &desktop : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+    for (const QString &desktop :
+         qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts))
         desktops << desktop.toLower();
     return desktops;
 }
@@ -114,7 +115,8 @@ QStringList MimeApplications::mimeappsLists() const
 
 QStringList MimeApplications::applicationFolders() const
 {
-    QStringList folders{homeFolderOr("XDG_DATA_HOME", QStringLiteral(".local/share")) + QStringLiteral("/applications")};
+    QStringList folders{homeFolderOr("XDG_DATA_HOME", QStringLiteral(".local/share"))
+                        + QStringLiteral("/applications")};
     for (const QString &folder : foldersFromEnvironment("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share")))
         folders << folder + QStringLiteral("/applications");
     return folders;
@@ -129,7 +131,8 @@ QString MimeApplications::findApplication(const QString &desktopId) const
         QString path = folder + QLatin1Char('/') + desktopId;
         // "vendor-app.desktop" may also live as vendor/app.desktop.
         if (!QFileInfo(path).isFile() && desktopId.contains(QLatin1Char('-')))
-            path = folder + QLatin1Char('/') + QString(desktopId).replace(desktopId.indexOf(QLatin1Char('-')), 1, QLatin1Char('/'));
+            path = folder + QLatin1Char('/')
+                + QString(desktopId).replace(desktopId.indexOf(QLatin1Char('-')), 1, QLatin1Char('/'));
         if (!QFileInfo(path).isFile())
             continue;
         // The first file of an id hides the others, also when it hides itself.

@@ -8,8 +8,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-X11Clipboard::X11Clipboard(QObject *parent)
-    : Clipboard(parent)
+X11Clipboard::X11Clipboard(QObject *parent) : Clipboard(parent)
 {
     if (X11Connection::qtRunsOnXcb())
         m_x = std::make_unique<X11Connection>();
@@ -26,7 +25,8 @@ ClipboardSnapshot X11Clipboard::snapshot()
     // asks again, and waits again, for every later question, so none is asked.
     if (!mime || mime->formats().isEmpty()) {
         if (anotherProgramOwnsClipboard())
-            throw TuckloError(QStringLiteral("The clipboard cannot be read: the program that owns it does not answer."));
+            throw TuckloError(
+                QStringLiteral("The clipboard cannot be read: the program that owns it does not answer."));
         return {};
     }
     return readClipboardSnapshot(*mime);

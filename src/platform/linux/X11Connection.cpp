@@ -129,7 +129,6 @@ xcb_window_t X11Connection::selectionOwner(const char *selection)
     if (selectionAtom == XCB_ATOM_NONE)
         return XCB_WINDOW_NONE;
     const xcb_get_selection_owner_cookie_t cookie = xcb_get_selection_owner(m_connection, selectionAtom);
-    const XcbReply<xcb_get_selection_owner_reply_t> reply(
-        xcb_get_selection_owner_reply(m_connection, cookie, nullptr));
+    const XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(m_connection, cookie, nullptr));
     return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
 }

@@ -7,10 +7,7 @@
 
 #include <cstring>
 
-X11SourceApplications::X11SourceApplications()
-    : m_x(std::make_unique<X11Connection>())
-{
-}
+X11SourceApplications::X11SourceApplications() : m_x(std::make_unique<X11Connection>()) {}
 
 X11SourceApplications::~X11SourceApplications() = default;
 
@@ -84,7 +81,8 @@ qint64 X11SourceApplications::processIdFromXResource(quint32 window)
         xcb_res_query_client_ids_reply(connection, xcb_res_query_client_ids(connection, 1, &spec), nullptr));
     if (!reply)
         return 0;
-    for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem > 0; xcb_res_client_id_value_next(&ids)) {
+    for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem > 0;
+         xcb_res_client_id_value_next(&ids)) {
         if (!(ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
             || xcb_res_client_id_value_value_length(ids.data) < 1)
             continue;

@@ -54,7 +54,8 @@ QRect X11WindowStacking::frameBounds(quint32 window)
         return {};
     QRect bounds(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
     // left, right, top, bottom
-    const QList<quint32> extents = m_x->cardinalListProperty(window, m_x->atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    const QList<quint32> extents =
+        m_x->cardinalListProperty(window, m_x->atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
     if (extents.size() >= 4)
         bounds.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
     return bounds;

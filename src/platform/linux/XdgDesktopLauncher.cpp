@@ -19,8 +19,9 @@ bool startDetached(const QStringList &command)
 {
     if (command.isEmpty())
         return false;
-    const bool found = command.first().startsWith(QLatin1Char('/')) ? QFileInfo(command.first()).isExecutable()
-                                                                     : !QStandardPaths::findExecutable(command.first()).isEmpty();
+    const bool found = command.first().startsWith(QLatin1Char('/'))
+        ? QFileInfo(command.first()).isExecutable()
+        : !QStandardPaths::findExecutable(command.first()).isEmpty();
     if (!found)
         return false;
     return QProcess::startDetached(command.first(), command.mid(1));
@@ -31,9 +32,15 @@ bool startDetached(const QStringList &command)
 const QStringList &XdgDesktopLauncher::wellKnownEditors()
 {
     static const QStringList editors{
-        QStringLiteral("gnome-text-editor"), QStringLiteral("gedit"),    QStringLiteral("kate"),
-        QStringLiteral("kwrite"),            QStringLiteral("mousepad"), QStringLiteral("pluma"),
-        QStringLiteral("xed"),               QStringLiteral("featherpad"), QStringLiteral("leafpad"),
+        QStringLiteral("gnome-text-editor"),
+        QStringLiteral("gedit"),
+        QStringLiteral("kate"),
+        QStringLiteral("kwrite"),
+        QStringLiteral("mousepad"),
+        QStringLiteral("pluma"),
+        QStringLiteral("xed"),
+        QStringLiteral("featherpad"),
+        QStringLiteral("leafpad"),
     };
     return editors;
 }
@@ -43,7 +50,8 @@ bool XdgDesktopLauncher::hasOpenCommand(const QString &extension)
     const QString suffix = extension.startsWith(QLatin1Char('.')) ? extension.mid(1) : extension;
     if (suffix.isEmpty())
         return false;
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + suffix, QMimeDatabase::MatchExtension);
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + suffix, QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault())
         return false;
     return !m_applications.defaultApplication(type.name()).isEmpty();
@@ -77,8 +85,9 @@ bool XdgDesktopLauncher::openInTextEditor(const QString &path)
 bool XdgDesktopLauncher::startApplication(const QString &desktopFile, const QString &target)
 {
     const std::optional<DesktopEntry> entry = DesktopEntry::read(desktopFile);
-    if (!entry || (!entry->tryExec.isEmpty() && QStandardPaths::findExecutable(entry->tryExec).isEmpty()
-                   && !QFileInfo(entry->tryExec).isExecutable()))
+    if (!entry
+        || (!entry->tryExec.isEmpty() && QStandardPaths::findExecutable(entry->tryExec).isEmpty()
+            && !QFileInfo(entry->tryExec).isExecutable()))
         return false;
     std::optional<QStringList> command = entry->commandLine({target});
     if (!command)

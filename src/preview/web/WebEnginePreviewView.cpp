@@ -12,7 +12,10 @@ namespace {
 class LinkReportingPage : public QWebEnginePage
 {
 public:
-    LinkReportingPage(QWebEngineProfile *profile, PreviewWebView *viewer) : QWebEnginePage(profile, viewer), m_viewer(viewer) {}
+    LinkReportingPage(QWebEngineProfile *profile, PreviewWebView *viewer)
+        : QWebEnginePage(profile, viewer), m_viewer(viewer)
+    {
+    }
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
@@ -36,13 +39,12 @@ PreviewWebView *PreviewWebView::create(ContextMenu contextMenu, QWidget *parent)
 }
 
 WebEnginePreviewView::WebEnginePreviewView(ContextMenu contextMenu, QWidget *parent)
-    : PreviewWebView(parent),
-      m_profile(new QWebEngineProfile(this)), // no storage name: kept in memory only
-      m_page(new LinkReportingPage(m_profile, this)),
-      m_view(new QWebEngineView(this))
+    : PreviewWebView(parent), m_profile(new QWebEngineProfile(this)), // no storage name: kept in memory only
+      m_page(new LinkReportingPage(m_profile, this)), m_view(new QWebEngineView(this))
 {
     m_view->setPage(m_page);
-    m_view->setContextMenuPolicy(contextMenu == ContextMenu::Swallowed ? Qt::PreventContextMenu : Qt::DefaultContextMenu);
+    m_view->setContextMenuPolicy(contextMenu == ContextMenu::Swallowed ? Qt::PreventContextMenu
+                                                                       : Qt::DefaultContextMenu);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

@@ -24,7 +24,7 @@ public:
 
 // The capture over a clipboard the test chooses, joined to it as the main window joins
 // them, with the copy back beside it. Items are put straight into the table.
-template<typename ClipboardType>
+template <typename ClipboardType>
 class CopyBackFixture : public CaptureFixture
 {
 protected:

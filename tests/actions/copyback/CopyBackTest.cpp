@@ -59,39 +59,63 @@ TEST_F(CopyBackTest, EveryKindOfItemGoesBackInItsOwnFormatsAndIsNotKeptAgain)
     const CopyCase cases[] = {
         {"text: CR LF back to LF, without the line break keeping added",
          [this] { return addItem(ctText, "one", "one\r\ntwo\r\n"); }, "text",
-         [] { return Formats{{"text/plain", "one\ntwo"}}; }},
-        {"link", [this] { return addItem(ctLink, "https://example.org/x", "https://example.org/x\r\n"); },
-         "text", [] { return Formats{{"text/plain", "https://example.org/x"}}; }},
-        {"address with a name", [this] { return addItem(ctLink, "Ann <ann@example.org>", "Ann <ann@example.org>\r\n"); },
-         "text", [] { return Formats{{"text/plain", "Ann <ann@example.org>"}}; }},
+         [] {
+             return Formats{{"text/plain", "one\ntwo"}};
+         }},
+        {"link", [this] { return addItem(ctLink, "https://example.org/x", "https://example.org/x\r\n"); }, "text",
+         [] {
+             return Formats{{"text/plain", "https://example.org/x"}};
+         }},
+        {"address with a name",
+         [this] { return addItem(ctLink, "Ann <ann@example.org>", "Ann <ann@example.org>\r\n"); }, "text",
+         [] {
+             return Formats{{"text/plain", "Ann <ann@example.org>"}};
+         }},
         {"text whose caption names a folder: the folder's path only",
          [&] { return addItem(ctText, folderPath, folderPath + "\r\nmore words\r\n"); }, "text",
-         [&] { return Formats{{"text/plain", folderPath.toUtf8()}}; }},
+         [&] {
+             return Formats{{"text/plain", folderPath.toUtf8()}};
+         }},
         {"html with its text", [&] { return addItem(ctHTML, "Grüße", htmlItem); }, "html",
          [] {
-             return Formats{{"text/html", "<p>Gr\xC3\xBC\xC3\x9F" "e <b>\xC3\xA9</b></p>"}, {"text/plain", "Gr\xC3\xBC\xC3\x9F" "e \xC3\xA9"}};
+             return Formats{{"text/html",
+                             "<p>Gr\xC3\xBC\xC3\x9F"
+                             "e <b>\xC3\xA9</b></p>"},
+                            {"text/plain",
+                             "Gr\xC3\xBC\xC3\x9F"
+                             "e \xC3\xA9"}};
          }},
         {"rich text with its text", [&] { return addItem(ctRichText, "Rich words", rtf); }, "rich text",
-         [&] { return Formats{{"text/rtf", rtf.toUtf8()}, {"application/rtf", rtf.toUtf8()}, {"text/plain", "Rich words"}}; }},
+         [&] {
+             return Formats{
+                 {"text/rtf", rtf.toUtf8()}, {"application/rtf", rtf.toUtf8()}, {"text/plain", "Rich words"}};
+         }},
         {"stored file", [this] { return addStoredFile("report.txt", "numbers"); }, "file",
          [this] {
              const QString path = folders.dataFolder + "report.txt";
              return Formats{{"text/uri-list", uriList(path)}, {"x-special/gnome-copied-files", copiedFiles(path)}};
          }},
         {"stored document, whatever the preview showed", [this] { return addStoredFile("Letter.docx", "PK", 8); },
-         "file", [this] {
+         "file",
+         [this] {
              const QString path = folders.dataFolder + "Letter.docx";
              return Formats{{"text/uri-list", uriList(path)}, {"x-special/gnome-copied-files", copiedFiles(path)}};
          }},
-        {"stored folder", [this] {
+        {"stored folder",
+         [this] {
              TestEnvironment::writeFile(folders.dataFolder + "My Folder/inner.txt", "x");
              return addItem(ctFolder, "My Folder");
-         }, "file", [this] {
+         },
+         "file",
+         [this] {
              const QString path = folders.dataFolder + "My Folder";
              return Formats{{"text/uri-list", uriList(path)}, {"x-special/gnome-copied-files", copiedFiles(path)}};
          }},
         {"picture: its PNG bytes as they are", [this] { return addStoredFile("image1.png", pngBytes(), ctPicture); },
-         "picture", [] { return Formats{{"image/png", pngBytes()}}; }},
+         "picture",
+         [] {
+             return Formats{{"image/png", pngBytes()}};
+         }},
     };
     for (const CopyCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,8 +179,9 @@ TEST_F(CopyBackTest, PictureOrFileFollowsTheSettingTheQuestionOrTheApplicationIn
         const CopyBackResult result = copyBack.CopyItemToClipboard(id, c.quickMenu);
         ASSERT_EQ(prompter.questions.size(), c.answers.size());
         if (!c.answers.isEmpty())
-            EXPECT_EQ(prompter.questions.constFirst(), "Click \"Yes\" to copy as an image, \"No\" to copy as a file or "
-                                                       "\"Cancel\" to cancel the operation");
+            EXPECT_EQ(prompter.questions.constFirst(),
+                      "Click \"Yes\" to copy as an image, \"No\" to copy as a file or "
+                      "\"Cancel\" to cancel the operation");
         if (c.expected.isEmpty()) {
             EXPECT_EQ(result.outcome, Outcome::Cancelled);
             EXPECT_EQ(clipboard.writes, writes);
@@ -206,7 +231,8 @@ TEST_F(CopyBackTest, ZippedItemsAreUnpackedIntoTheUnzipFolderAndNoNameEscapesIt)
     ASSERT_EQ(copyBack.CopyItemToClipboard(file, false).outcome, Outcome::Copied);
     EXPECT_EQ(TestEnvironment::readFile(folders.unzipFolder + "notes.txt"), "zipped words");
     EXPECT_FALSE(QFileInfo::exists(folders.unzipFolder + "left from the last copy.txt"));
-    EXPECT_EQ(clipboard.written.value("text/uri-list"), QUrl::fromLocalFile(folders.unzipFolder + "notes.txt").toEncoded() + "\r\n");
+    EXPECT_EQ(clipboard.written.value("text/uri-list"),
+              QUrl::fromLocalFile(folders.unzipFolder + "notes.txt").toEncoded() + "\r\n");
 
     // A folder kept zipped, whose archive tries to write outside.
     writeHostileArchive(folders.dataFolder + zippedFolderName("Album"));
@@ -217,19 +243,23 @@ TEST_F(CopyBackTest, ZippedItemsAreUnpackedIntoTheUnzipFolderAndNoNameEscapesIt)
     EXPECT_EQ(TestEnvironment::readFile(unpacked + "/sub/inner.txt"), "inner");
     EXPECT_FALSE(QFileInfo::exists(folders.unzipFolder + "notes.txt")) << "the unzip folder holds the last copy only";
     QStringList everything;
-    for (QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext();)
+    for (QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
         everything << it.next();
     for (const QString &path : everything)
         EXPECT_FALSE(path.contains("escaped") || path.endsWith("absolute.txt")) << path.toStdString();
     EXPECT_FALSE(QFileInfo::exists("/absolute.txt"));
-    EXPECT_EQ(clipboard.written.value("x-special/gnome-copied-files"), "copy\n" + QUrl::fromLocalFile(unpacked).toEncoded());
+    EXPECT_EQ(clipboard.written.value("x-special/gnome-copied-files"),
+              "copy\n" + QUrl::fromLocalFile(unpacked).toEncoded());
 }
 
 TEST_F(CopyBackTest, AMissingOrUnsafeStoredCopyLeavesClipboardAndItemAlone)
 {
     clipboard.setText("what the user copied");
     const int writes = clipboard.writes;
-    for (const QString &caption : {QStringLiteral("gone.txt"), QStringLiteral("../outside.txt"), QStringLiteral("gone.png")}) {
+    for (const QString &caption :
+         {QStringLiteral("gone.txt"), QStringLiteral("../outside.txt"), QStringLiteral("gone.png")}) {
         SCOPED_TRACE(caption.toStdString());
         TestEnvironment::writeFile(root.path() + "/outside.txt", "not ours");
         const qint64 id = addItem(ctFile, caption);

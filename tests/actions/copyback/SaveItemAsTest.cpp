@@ -102,22 +102,39 @@ TEST_F(SaveItemAsTest, EachKindOfItemProposesItsNameAndWritesItsForm)
     const QString htmlBlock = ReadHtmlBlock(buildHtmlFormatBlock(QString::fromUtf8("<b>é</b>"), QString()));
 
     const SaveCase cases[] = {
-        {"text as UTF-16 with its mark", item(ctText, "one", "one\r\ntwo\r\n"), {"Clipboard.txt", "txt"}, "Clipboard.txt",
+        {"text as UTF-16 with its mark",
+         item(ctText, "one", "one\r\ntwo\r\n"),
+         {"Clipboard.txt", "txt"},
+         "Clipboard.txt",
          utf16WithMark("one\r\ntwo\r\n")},
-        {"rich text, its letters beyond ASCII escaped", item(ctRichText, "Grüße", QString::fromUtf8("{\\rtf1 Grüße\\par}\r\n")),
-         {"RichText.rtf", "rtf"}, "RichText.rtf", "{\\rtf1 Gr\\u252?\\u223?e\\par}\r\n"},
-        {"address with a name: the bare address, a link to all of it", item(ctLink, "Ann <ann@example.org>"),
-         {"ann@example.org", ""}, "ann@example.org.desktop",
+        {"rich text, its letters beyond ASCII escaped",
+         item(ctRichText, "Grüße", QString::fromUtf8("{\\rtf1 Grüße\\par}\r\n")),
+         {"RichText.rtf", "rtf"},
+         "RichText.rtf",
+         "{\\rtf1 Gr\\u252?\\u223?e\\par}\r\n"},
+        {"address with a name: the bare address, a link to all of it",
+         item(ctLink, "Ann <ann@example.org>"),
+         {"ann@example.org", ""},
+         "ann@example.org.desktop",
          "[Desktop Entry]\nVersion=1.0\nType=Link\nName=ann@example.org\nURL=mailto:Ann%20%3Cann@example.org%3E\n"},
-        {"link: between the first dot and the next slash", item(ctLink, "https://www.example.org/page?q=1"),
-         {"example.org", ""}, "example.org.desktop",
+        {"link: between the first dot and the next slash",
+         item(ctLink, "https://www.example.org/page?q=1"),
+         {"example.org", ""},
+         "example.org.desktop",
          "[Desktop Entry]\nVersion=1.0\nType=Link\nName=example.org\nURL=https://www.example.org/page?q=1\n"},
-        {"link without a slash after its dot", item(ctLink, "www.example.org"), {"", ""}, "",
+        {"link without a slash after its dot",
+         item(ctLink, "www.example.org"),
+         {"", ""},
+         "",
          "[Desktop Entry]\nVersion=1.0\nType=Link\nName=unnamed\nURL=http://www.example.org\n"},
         {"link whose name would be \"..\"", item(ctLink, "www.../x/y"), {"", ""}, "", QByteArray()},
         {"stored file", item(ctFile, "report.txt"), {"report.txt", "txt"}, "report.txt", "stored words"},
         {"stored picture", item(ctPicture, "photo.jpeg"), {"photo.jpeg", "jpeg"}, "photo.jpeg", "\xFF\xD8 picture"},
-        {"an extension of at most five letters", item(ctFile, "disk.backup"), {"disk.backup", "backu"}, "disk.backup", "backup"},
+        {"an extension of at most five letters",
+         item(ctFile, "disk.backup"),
+         {"disk.backup", "backu"},
+         "disk.backup",
+         "backup"},
     };
     for (const SaveCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,7 +153,8 @@ TEST_F(SaveItemAsTest, EachKindOfItemProposesItsNameAndWritesItsForm)
     EXPECT_EQ(ItemSaveAs::proposedName(item(ctHTML, "é", htmlBlock)), (ProposedSaveName{"Clipboard.html", "html"}));
     ASSERT_EQ(saveAs.SaveItemAs(item(ctHTML, "é", htmlBlock), false).outcome, Outcome::Saved);
     const QByteArray page = TestEnvironment::readFile(chosen("Clipboard.html"));
-    EXPECT_TRUE(page.startsWith("\xEF\xBB\xBF<HTML><HEAD><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" />"));
+    EXPECT_TRUE(page.startsWith(
+        "\xEF\xBB\xBF<HTML><HEAD><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" />"));
     EXPECT_TRUE(page.contains("<b>\xC3\xA9</b>"));
     EXPECT_FALSE(page.contains("StartHTML"));
     EXPECT_TRUE(prompter.questions.isEmpty());
@@ -180,7 +198,8 @@ TEST_F(SaveItemAsTest, AFolderIsCopiedAndReplacesAnExistingOneOnlyWhenAgreedAndC
     prompter.answers.enqueue(Prompter::Button::Yes);
     EXPECT_EQ(saveAs.SaveItemAs(album, false).outcome, Outcome::Saved);
     EXPECT_EQ(filesBelow(chosen("Album")), QStringList({"one.txt", "sub/two.txt"}));
-    EXPECT_EQ(filesBelow(chooser.folder), QStringList({"Album/one.txt", "Album/sub/two.txt"})) << "no half-built copy is left";
+    EXPECT_EQ(filesBelow(chooser.folder), QStringList({"Album/one.txt", "Album/sub/two.txt"}))
+        << "no half-built copy is left";
 
     // Saving the stored folder onto or into itself is refused; the stored copy stays.
     for (const QString &folder : {folders.dataFolder, folders.dataFolder + "Album/sub"}) {

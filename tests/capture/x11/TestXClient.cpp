@@ -37,8 +37,8 @@ xcb_atom_t TestXClient::atom(const char *name)
 xcb_window_t TestXClient::createWindow()
 {
     const xcb_window_t window = xcb_generate_id(m_connection);
-    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 0, 0, 10, 10, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
     xcb_flush(m_connection);
     return window;
 }
@@ -131,6 +131,7 @@ void TestXClient::answer(const xcb_selection_request_event_t &request)
     notify.selection = request.selection;
     notify.target = request.target;
     notify.property = served ? property : xcb_atom_t(XCB_ATOM_NONE);
-    xcb_send_event(m_connection, false, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&notify));
+    xcb_send_event(m_connection, false, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&notify));
     xcb_flush(m_connection);
 }

@@ -72,7 +72,10 @@ public:
         m_connection = QObject::connect(&clipboard, &Clipboard::changed, [this] { ++m_count; });
     }
     ~ChangeCounter() { QObject::disconnect(m_connection); }
-    bool waitForChange() { return waitUntil([this] { return m_count > 0; }); }
+    bool waitForChange()
+    {
+        return waitUntil([this] { return m_count > 0; });
+    }
 
 private:
     int m_count = 0;
@@ -103,10 +106,7 @@ private:
 class X11ClipboardTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run on an X server";
-    }
+    void SetUp() override { ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run on an X server"; }
 
     // Lets the change notices of earlier owners pass before the next test starts.
     void TearDown() override { pumpEvents(50); }
@@ -199,8 +199,9 @@ TEST_F(X11ClipboardTest, BrowserOfferingSeveralTypes)
     TestXClient browser;
     ChangeCounter changes(clipboard);
     browser.ownClipboard({
-        {"text/html", utf16le(QString::fromUtf8("<meta http-equiv=\"content-type\" content=\"text/html; "
-                                                "charset=utf-8\"><a href=\"x\">Grüße</a>"))},
+        {"text/html",
+         utf16le(QString::fromUtf8("<meta http-equiv=\"content-type\" content=\"text/html; "
+                                   "charset=utf-8\"><a href=\"x\">Grüße</a>"))},
         {"text/x-moz-url-priv", utf16le("https://example.org/seite")},
         {"UTF8_STRING", QString::fromUtf8("Grüße").toUtf8()},
     });

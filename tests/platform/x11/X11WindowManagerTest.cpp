@@ -39,8 +39,8 @@ public:
 
     xcb_atom_t atom(const char *name)
     {
-        xcb_intern_atom_reply_t *reply =
-            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, false, uint16_t(std::strlen(name)), name), nullptr);
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, false, uint16_t(std::strlen(name)), name), nullptr);
         const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return result;
@@ -74,8 +74,8 @@ public:
     bool redirect()
     {
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_generic_error_t *error =
-            xcb_request_check(m_connection, xcb_change_window_attributes_checked(m_connection, m_root, XCB_CW_EVENT_MASK, &mask));
+        xcb_generic_error_t *error = xcb_request_check(
+            m_connection, xcb_change_window_attributes_checked(m_connection, m_root, XCB_CW_EVENT_MASK, &mask));
         std::free(error);
         return error == nullptr;
     }
@@ -112,7 +112,8 @@ private:
 QString netWmStateOf(WId window)
 {
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_STATE")});
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_STATE")});
     EXPECT_TRUE(xprop.waitForFinished(10000));
     return QString::fromLocal8Bit(xprop.readAllStandardOutput()).trimmed();
 }
@@ -179,7 +180,7 @@ TEST_F(X11WindowManagerTest, AManagedWindowAsksTheWindowManagerWithAClientMessag
         EXPECT_EQ(message->window, xcb_window_t(window));
         EXPECT_EQ(message->format, 32);
         EXPECT_EQ(message->data.data32[0], shown ? 0u : 1u); // remove or add
-        EXPECT_EQ(message->data.data32[3], 1u); // asked by an application
+        EXPECT_EQ(message->data.data32[3], 1u);              // asked by an application
     }
     // The window manager changes the property, not the client.
     EXPECT_FALSE(netWmStateOf(window).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")));

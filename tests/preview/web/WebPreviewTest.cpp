@@ -109,9 +109,9 @@ TEST_F(WebPreviewTest, LinkItemShowsTheSiteWithItsScriptsAndTheLoadingNoticeUnti
 
 TEST_F(WebPreviewTest, HtmlItemIsShownFromItsItemPageWithoutScripts)
 {
-    const QString html = QStringLiteral(
-        "<html><head><title>kept page</title><script>document.title = 'scripts ran';</script></head>"
-        "<body><p>Kept text</p></body></html>");
+    const QString html =
+        QStringLiteral("<html><head><title>kept page</title><script>document.title = 'scripts ran';</script></head>"
+                       "<body><p>Kept text</p></body></html>");
     PreviewPane pane;
     showAndWait(pane, item(QStringLiteral("Kept text"), ctHTML, html));
 
@@ -128,7 +128,8 @@ TEST_F(WebPreviewTest, DownloadIsRefusedInTheMainPaneAndHandedToTheBrowserWhenDe
         PreviewPane pane(role);
         QSignalSpy opened(&pane, &PreviewPane::linkActivated);
         pane.BuildPreview(item(download.toString(), ctLink), m_context);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return pane.visibleViewer() == PreviewPane::Viewer::Text || !opened.isEmpty(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return pane.visibleViewer() == PreviewPane::Viewer::Text || !opened.isEmpty(); }, 30000));
         if (role == PreviewPane::Role::Main) {
             EXPECT_TRUE(opened.isEmpty());
             EXPECT_EQ(pane.shownText(), QStringLiteral("This is a link to a file, cannot preview"));

@@ -53,17 +53,26 @@ TEST_F(X11CopyBackTest, AnotherProgramReadsEachFormatOfACopyBack)
     const QString rtf = QStringLiteral("{\\rtf1\\ansi Rich \\b words\\b0\\par}\r\n");
     const QString html = ReadHtmlBlock(buildHtmlFormatBlock(QString::fromUtf8("<p>Grüße <b>é</b></p>"), QString()));
     const ReadCase cases[] = {
-        {"text", [this] { return addItem(ctText, "one", QString::fromUtf8("one\r\nzwei ü\r\n")); },
+        {"text",
+         [this] { return addItem(ctText, "one", QString::fromUtf8("one\r\nzwei ü\r\n")); },
          {{"UTF8_STRING", "one\nzwei \xC3\xBC"}, {"text/plain", "one\nzwei \xC3\xBC"}}},
-        {"html", [&] { return addItem(ctHTML, "Grüße", html); },
-         {{"text/html", "<p>Gr\xC3\xBC\xC3\x9F" "e <b>\xC3\xA9</b></p>"}, {"UTF8_STRING", "Gr\xC3\xBC\xC3\x9F" "e \xC3\xA9"}}},
-        {"rich text", [&] { return addItem(ctRichText, "Rich words", rtf); },
+        {"html",
+         [&] { return addItem(ctHTML, "Grüße", html); },
+         {{"text/html",
+           "<p>Gr\xC3\xBC\xC3\x9F"
+           "e <b>\xC3\xA9</b></p>"},
+          {"UTF8_STRING",
+           "Gr\xC3\xBC\xC3\x9F"
+           "e \xC3\xA9"}}},
+        {"rich text",
+         [&] { return addItem(ctRichText, "Rich words", rtf); },
          {{"text/rtf", rtf.toUtf8()}, {"application/rtf", rtf.toUtf8()}, {"UTF8_STRING", "Rich words"}}},
-        {"picture", [this] { return addStoredFile("image1.png", pngBytes(), ctPicture); },
-         {{"image/png", pngBytes()}}},
-        {"file", [this] { return addStoredFile("a report.txt", "numbers"); },
+        {"picture", [this] { return addStoredFile("image1.png", pngBytes(), ctPicture); }, {{"image/png", pngBytes()}}},
+        {"file",
+         [this] { return addStoredFile("a report.txt", "numbers"); },
          {{"text/uri-list", QUrl::fromLocalFile(folders.dataFolder + "a report.txt").toEncoded() + "\r\n"},
-          {"x-special/gnome-copied-files", "copy\n" + QUrl::fromLocalFile(folders.dataFolder + "a report.txt").toEncoded()}}},
+          {"x-special/gnome-copied-files",
+           "copy\n" + QUrl::fromLocalFile(folders.dataFolder + "a report.txt").toEncoded()}}},
     };
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.name);
