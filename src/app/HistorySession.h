@@ -2,6 +2,7 @@
 
 #include "CaptureViewsRelay.h"
 #include "DesktopServices.h"
+#include "NoticeBoard.h"
 
 #include "actions/ItemCopyBack.h"
 #include "store/DataFolders.h"
@@ -62,6 +63,8 @@ public:
     ItemTable &itemTable() { return m_table; }
     ItemIcons &itemIcons() { return *m_icons; }
     CaptureViewsRelay &captureViews() { return m_captureViews; }
+    // Where failures are told to the user; the main window attaches its status line and tray.
+    NoticeBoard &notices() { return m_notices; }
 
     // The capture chain and the deleter exist once open() succeeded.
     CaptureDispatcher &dispatcher() { return *m_dispatcher; }
@@ -90,6 +93,7 @@ private:
     std::unique_ptr<ContainerStore> m_container;
     std::unique_ptr<ItemIcons> m_icons;
 
+    NoticeBoard m_notices;
     CaptureViewsRelay m_captureViews;
     std::unique_ptr<CaptureContext> m_captureContext;
     std::unique_ptr<ItemRecorder> m_recorder;

@@ -54,6 +54,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMimeData>
@@ -92,6 +93,7 @@ TfrmMain::TfrmMain(HistorySession &session, const DesktopServices &services, QWi
 TfrmMain::~TfrmMain()
 {
     shutDown();
+    m_session.notices().detach();
     m_session.captureViews().detach(*this);
     m_services.dialogParent.setParentWindow(nullptr);
     // The views go before the models they show.
@@ -165,6 +167,9 @@ void TfrmMain::buildFrame()
         this);
     connect(m_tray, &TrayIcon::leftClicked, m_residence, &TrayResidence::toggleFromTray);
     connectMainMenu();
+    QLabel *status = m_frame->topStrip()->statusLabel();
+    m_session.notices().attach([status](const QString &text) { status->setText(text); },
+                               [this](const QString &text) { return m_tray->showMessage(text); });
 }
 
 void TfrmMain::createViews()
@@ -506,6 +511,7 @@ void TfrmMain::shutDown()
         return;
     m_shutDown = true;
 
+    m_session.notices().detach();
     m_session.leaveClipboardViewerChain();
     m_tray->remove();
 

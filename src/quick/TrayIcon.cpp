@@ -57,3 +57,11 @@ bool TrayIcon::isShown() const
 {
     return m_icon && m_icon->isVisible();
 }
+
+bool TrayIcon::showMessage(const QString &text)
+{
+    if (!isShown() || !QSystemTrayIcon::supportsMessages())
+        return false;
+    m_icon->showMessage(QStringLiteral("Tucklo"), text, QSystemTrayIcon::Warning);
+    return true;
+}

@@ -24,6 +24,8 @@ public:
     void setActive(bool active);
     QString tip() const { return m_tip; }
     bool isShown() const;
+    // A balloon message from the icon; false when no icon is shown.
+    bool showMessage(const QString &text);
 
 signals:
     void leftClicked();
