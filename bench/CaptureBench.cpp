@@ -16,6 +16,7 @@
 #include "store/ContainerStore.h"
 #include "store/DataFolders.h"
 #include "store/ItemIcons.h"
+#include "tests/support/RecordingNotices.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -36,8 +37,8 @@ class CaptureBench
 public:
     explicit CaptureBench(int n)
         : folders(DataFolders::local(m_dir.path()).switchedTo(m_dir.path() + QStringLiteral("/data"))),
-          icons(folders.iconsFile(), fileTypeIcons), context{table, settings, folders, icons,
-                                                             clock, prompter, sources, views},
+          icons(folders.iconsFile(), fileTypeIcons), context{table,    settings, folders, icons,  clock,
+                                                             prompter, sources,  views,   notices},
           recorder(context), pictures(context, recorder), files(context, recorder),
           dispatcher(context, CaptureDispatcher::Parts{clipboard, recorder, pictures, files, sound})
     {
@@ -60,6 +61,7 @@ public:
     ScriptedPrompter prompter;
     FakeSourceApplications sources;
     CaptureViews views;
+    RecordingNotices notices;
     CaptureContext context;
     std::unique_ptr<ContainerStore> store;
     ItemRecorder recorder;

@@ -62,7 +62,7 @@ void HistorySession::createCapture()
 {
     m_icons = std::make_unique<ItemIcons>(m_folders.iconsFile(), m_services.fileTypeIcons);
     m_captureContext.reset(new CaptureContext{m_table, *m_settings, m_folders, *m_icons, m_services.clock,
-                                              m_services.prompter, m_services.sources, m_captureViews});
+                                              m_services.prompter, m_services.sources, m_captureViews, m_notices});
     m_captureContext->saveSettings = [this] { return saveSettings(); };
     m_recorder = std::make_unique<ItemRecorder>(*m_captureContext);
     m_pictures = std::make_unique<PictureCapture>(*m_captureContext, *m_recorder);
@@ -139,7 +139,7 @@ void HistorySession::purgeOldItems()
 {
     PurgeOldItems(m_table, m_container.get(),
                   StoredCopies{m_folders.dataFolder, m_settings->read(SettingKeys::ZipFolder)},
-                  m_settings->read(SettingKeys::OlderThanDays), m_services.clock.now());
+                  m_settings->read(SettingKeys::OlderThanDays), m_services.clock.now(), m_notices);
 }
 
 bool HistorySession::saveSettings()

@@ -10,6 +10,7 @@ class ItemTable;
 class Prompter;
 class SettingsStore;
 class SourceApplications;
+class UserNotices;
 struct DataFolders;
 
 // Everything a capture works with, owned by the main window. The folders are the
@@ -24,6 +25,8 @@ struct CaptureContext
     Prompter &prompter;
     SourceApplications &sources;
     CaptureViews &views;
+    // Where the capture tells the user what it refused or could not do.
+    UserNotices &notices;
     ContainerStore *containerStore = nullptr; // batches the deletions of the age limit
     // Writes the settings store to its file (the user is told when that fails).
     std::function<bool()> saveSettings = [] { return true; };

@@ -20,8 +20,11 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
+
+#include <exception>
 
 struct CaptureDispatcher::PassState
 {
@@ -29,6 +32,9 @@ struct CaptureDispatcher::PassState
     bool nothingKnown = false;
     bool copyFromWithinAtStart = false;
     qint64 passItem = 0;
+    // The paths of the file list this pass has dealt with, and what came of them: a try
+    // after a failed one takes these over rather than keeping them a second time.
+    QHash<QString, FileCaptureResult> filesDone;
 };
 
 struct CaptureDispatcher::Pass
@@ -269,27 +275,34 @@ void CaptureDispatcher::keepFileList(const ClipboardSnapshot &clip, PassState &s
     }
     bool anyKept = false;
     bool lastKept = false;
-    const auto finish = [&] {
-        if (!lastKept)
-            state.skip = true;
-        if (showNotice && m_context.settings.read(SettingKeys::ShowProgressPopup))
-            m_context.views.closeNotice();
-    };
-    try {
-        const int count = int(clip.filePaths.size());
-        for (int i = 0; i < count; ++i) {
-            const FileCaptureResult result = m_parts.files.CaptureFileOrFolder(clip.filePaths[i]);
-            if (result.kept) {
-                anyKept = true;
-                lastKept = i == count - 1;
+    // One path that cannot be kept leaves the others to be kept; its error fails the try
+    // afterwards, so that the next try comes back for it.
+    std::exception_ptr firstError;
+    const int count = int(clip.filePaths.size());
+    for (int i = 0; i < count; ++i) {
+        const QString &path = clip.filePaths[i];
+        auto done = state.filesDone.constFind(path);
+        if (done == state.filesDone.constEnd()) {
+            try {
+                done = state.filesDone.insert(path, m_parts.files.CaptureFileOrFolder(path));
+            } catch (const std::exception &) {
+                if (!firstError)
+                    firstError = std::current_exception();
+                continue;
             }
-            adopt(result.itemId, state);
         }
-    } catch (...) {
-        finish();
-        throw;
+        if (done->kept) {
+            anyKept = true;
+            lastKept = i == count - 1;
+        }
+        adopt(done->itemId, state);
     }
-    finish();
+    if (!lastKept)
+        state.skip = true;
+    if (showNotice && m_context.settings.read(SettingKeys::ShowProgressPopup))
+        m_context.views.closeNotice();
+    if (firstError)
+        std::rethrow_exception(firstError);
     playSoundIfWanted(anyKept);
 }
 
@@ -379,13 +392,20 @@ void CaptureDispatcher::HandleDroppedFiles(const QStringList &paths)
     m_passRunning = true;
     bool lastKept = false;
     qint64 current = 0;
+    // A path that cannot be kept leaves the others to be kept; the first error is told after.
+    std::exception_ptr firstError;
     try {
         for (int i = 0; i < paths.size(); ++i) {
-            const FileCaptureResult result = m_parts.files.CaptureFileOrFolder(paths[i]);
-            if (result.itemId != 0)
-                current = result.itemId;
-            if (result.kept && i == paths.size() - 1)
-                lastKept = true;
+            try {
+                const FileCaptureResult result = m_parts.files.CaptureFileOrFolder(paths[i]);
+                if (result.itemId != 0)
+                    current = result.itemId;
+                if (result.kept && i == paths.size() - 1)
+                    lastKept = true;
+            } catch (const std::exception &) {
+                if (!firstError)
+                    firstError = std::current_exception();
+            }
         }
         if (lastKept && current != 0)
             TouchItem(current, false);
@@ -399,4 +419,6 @@ void CaptureDispatcher::HandleDroppedFiles(const QStringList &paths)
     m_context.views.refreshSidebarLists();
     if (m_changePending)
         HandleClipboardChange();
+    if (firstError)
+        std::rethrow_exception(firstError);
 }

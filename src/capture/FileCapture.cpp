@@ -1,13 +1,14 @@
 #include "FileCapture.h"
 
 #include "FileCopy.h"
-#include "FileVersions.h"
 #include "ItemRecorder.h"
+#include "StoredFileReplacement.h"
 #include "ZipFolder.h"
 
 #include "common/FileSizes.h"
 #include "common/Translate.h"
 #include "common/TuckloError.h"
+#include "common/UserNotices.h"
 #include "platform/Prompter.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
@@ -18,10 +19,13 @@
 #include "store/ItemTable.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <climits>
 #include <limits>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +52,22 @@ bool isUsableStoredName(const QString &name)
             return false;
     }
     return true;
+}
+
+// The longest file name, in bytes, that the file system of folder takes.
+qint64 nameLimitOf(const QString &folder)
+{
+    const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return limit > 0 ? limit : NAME_MAX;
+}
+
+// True when every file the program makes of a stored name fits the file system: its
+// archive ("-File.zip", "-Folder.zip") and, for a file, its versions ("n;" before it, a
+// shorter addition than the archive's).
+bool fitsNameLimit(const QString &storedName, bool folder, qint64 nameLimit)
+{
+    const QString longest = folder ? zippedFolderName(storedName) : zippedFileName(storedName);
+    return QFile::encodeName(longest).size() <= nameLimit;
 }
 
 // Nothing for a path that is not absolute, walks up with "..", or ends in a name that
@@ -84,12 +104,6 @@ QString canonicalFolder(const QString &path)
     return QFileInfo(path).canonicalFilePath();
 }
 
-bool sameExistingFolder(const QString &a, const QString &b)
-{
-    const QString canonicalA = canonicalFolder(a);
-    return !canonicalA.isEmpty() && canonicalA == canonicalFolder(b);
-}
-
 // One run of CaptureFileOrFolder for one path.
 class PathCapture
 {
@@ -101,16 +115,20 @@ public:
 
     FileCaptureResult run()
     {
-        if (leftOutBySettings() || isProgramStorage() || userDeclinesSize())
+        if (leftOutBySettings() || namedLikeTheSettingsFolder())
+            return {};
+        if (isInDataFolder())
+            return m_copyFromWithin ? programsOwnCopy() : refuseOwnStorage();
+        if (!fitsNameLimit(m_source.name, m_source.isFolder, nameLimit()))
+            return m_copyFromWithin ? programsOwnCopy() : refuseLongName();
+        if (userDeclinesSize())
             return {};
         const qint64 sameName = m_context.table.findByCaption(m_source.name, Qt::CaseInsensitive);
         if (sameName == 0)
-            return keepNew(m_source.name);
+            return isOtherItemsStorage(m_source.name) ? keepUnderNumberedName() : keepNew(m_source.name);
         if (m_copyFromWithin)
             return {true, sameName};
-        if (liesInDataFolder())
-            return {}; // one of our own stored copies
-        if (const qint64 samePlace = m_context.table.findByCaptionAndCopiedFrom(m_source.name, m_source.folder))
+        if (const qint64 samePlace = keptFromHere(m_source.name))
             return keepAgain(samePlace, m_source.name);
         return keepUnderNumberedName();
     }
@@ -133,19 +151,78 @@ private:
         return m_source.isFile && fileLimit > 0 && FileSizeKB(m_source.path) > fileLimit;
     }
 
-    // The settings folder (or anything of its name) and the data folder itself.
-    bool isProgramStorage() const
+    bool namedLikeTheSettingsFolder() const { return m_source.name.toLower() == QLatin1String("quillonsettings"); }
+
+    // The data folder itself or anything below it, by its path or by where links lead.
+    bool isInDataFolder() const
     {
-        if (m_source.name.toLower() == QLatin1String("quillonsettings"))
+        const auto within = [](const QString &path, const QString &folder) {
+            return !path.isEmpty() && (path + QLatin1Char('/')).startsWith(folder);
+        };
+        if (within(m_source.path, dataFolder())
+            || (m_source.isFolder
+                && (m_source.path + QLatin1Char('/')).compare(dataFolder(), Qt::CaseInsensitive) == 0))
             return true;
-        return m_source.isFolder
-            && ((m_source.path + QLatin1Char('/')).compare(dataFolder(), Qt::CaseInsensitive) == 0
-                || sameExistingFolder(m_source.path, dataFolder()));
+        const QString ownFolder = canonicalFolder(dataFolder());
+        return !ownFolder.isEmpty()
+            && within(QFileInfo(m_source.path).canonicalFilePath(), ownFolder + QLatin1Char('/'));
     }
 
-    bool liesInDataFolder() const
+    // What the program itself just put on the clipboard is its item's, and copies nothing.
+    FileCaptureResult programsOwnCopy() const
     {
-        return m_source.folder == dataFolder() || sameExistingFolder(m_source.folder, dataFolder());
+        if (const qint64 own = m_context.table.findByCaption(m_source.name, Qt::CaseInsensitive))
+            return {true, own};
+        return {};
+    }
+
+    // Our own stored copies (another item's archive, a version, what a copy back unpacked)
+    // never become items: kept anew, they could replace or delete what they were made from.
+    FileCaptureResult refuseOwnStorage()
+    {
+        m_context.notices.tellStatus(
+            TranslateText(QStringLiteral("Not kept: Tucklo does not keep files or folders from its own data folder.")));
+        return {};
+    }
+
+    qint64 nameLimit() const { return nameLimitOf(dataFolder()); }
+
+    FileCaptureResult refuseLongName()
+    {
+        const qint64 added = zippedFolderName(QString()).size(); // the longest addition, in ASCII
+        m_context.notices.tellStatus(
+            TranslateText(QStringLiteral("Not kept: the name of the copied file or folder is too long to be stored "
+                                         "(at most %1 bytes)."))
+                .arg(nameLimit() - added));
+        return {};
+    }
+
+    // The item kept before from this very path under storedName. On Linux letter case
+    // makes another file, so the names compare exactly. The path is compared with the
+    // item's TheContent, which holds it in full: CopiedFrom is cut at its column's 255
+    // characters and could not tell long folders apart.
+    qint64 keptFromHere(const QString &storedName) const
+    {
+        const QString path = m_source.folder + storedName;
+        for (const ItemRecord &row : m_context.table.rows()) {
+            if (row.caption == storedName && row.theContent == path)
+                return row.id;
+        }
+        return 0;
+    }
+
+    // True when a copy stored under name could take the place of another item's: name is
+    // an item's archive ("report.docx-File.zip"), or an item is named as name's archive.
+    bool isOtherItemsStorage(const QString &name) const
+    {
+        for (const QString &suffix : {zippedFileName(QString()), zippedFolderName(QString())}) {
+            if (name.endsWith(suffix, Qt::CaseInsensitive)
+                && m_context.table.findByCaption(name.chopped(suffix.size()), Qt::CaseInsensitive) != 0)
+                return true;
+            if (m_context.table.findByCaption(name + suffix, Qt::CaseInsensitive) != 0)
+                return true;
+        }
+        return false;
     }
 
     // Asks before a large file or folder is kept while its limit is 0. True when the
@@ -202,12 +279,11 @@ private:
     FileCaptureResult keepAgain(qint64 id, const QString &storedName)
     {
         requireSource();
-        if (m_source.isFolder) {
+        if (m_source.isFolder)
             storeFolder(storedName, ArchiveWrite::MergeIntoExisting);
-        } else {
-            makeVersion(storedName);
-            storeFile(storedName);
-        }
+        else
+            StoredFileReplacement(m_context.folders, zipped(), settings().read(SettingKeys::FileVersionsToKeep))
+                .replace(m_source.path, storedName);
         return {true, id};
     }
 
@@ -217,12 +293,12 @@ private:
             m_source.isFolder ? std::pair{m_source.name, QString()} : splitExtension(m_source.name);
         for (int k = 1;; ++k) {
             const QString candidate = base + QString::number(k) + extension;
-            if (!isUsableStoredName(candidate))
-                throw TuckloError(QStringLiteral("No free stored name for %1.").arg(m_source.path));
+            if (!isUsableStoredName(candidate) || !fitsNameLimit(candidate, m_source.isFolder, nameLimit()))
+                return refuseLongName();
             // Numbered plain files are matched to their source; numbered folders and
             // numbered zipped files are not, and get yet another number.
             if (m_source.isFile && !zipped()) {
-                if (const qint64 samePlace = m_context.table.findByCaptionAndCopiedFrom(candidate, m_source.folder))
+                if (const qint64 samePlace = keptFromHere(candidate))
                     return keepAgain(samePlace, candidate);
             }
             if (!isNameTaken(candidate))
@@ -230,10 +306,11 @@ private:
         }
     }
 
-    // A name is free when no item has it and neither its plain copy nor its archive exists.
+    // A name is free when no item has it or keeps its copy there, and neither its plain
+    // copy nor its archive exists.
     bool isNameTaken(const QString &storedName) const
     {
-        if (m_context.table.findByCaption(storedName, Qt::CaseInsensitive) != 0)
+        if (m_context.table.findByCaption(storedName, Qt::CaseInsensitive) != 0 || isOtherItemsStorage(storedName))
             return true;
         const QString archive = m_source.isFolder ? zippedFolderName(storedName) : zippedFileName(storedName);
         for (const QString &path : {dataFolder() + storedName, dataFolder() + archive}) {
@@ -275,25 +352,6 @@ private:
             ZipFolderContents(plain, dataFolder() + zippedFolderName(storedName), mode);
             EmptyFolder(plain, true);
         }
-    }
-
-    // Moves the current stored content into version 0 after making room. Under zipped
-    // storage the content comes out of the archive; a copy in the other storage form
-    // (left from before the setting changed) serves when the expected one is missing.
-    void makeVersion(const QString &storedName)
-    {
-        const FileVersions versions(m_context.folders.versionsFolder);
-        if (!versions.makeRoom(storedName, settings().read(SettingKeys::FileVersionsToKeep)))
-            return;
-        const QString versionZero = versions.versionPath(0, storedName);
-        const QString plain = dataFolder() + storedName;
-        const QString archive = dataFolder() + zippedFileName(storedName);
-        const bool hasPlain = QFileInfo(plain).isFile();
-        const bool hasArchive = QFileInfo(archive).isFile();
-        if (hasArchive && (zipped() || !hasPlain))
-            ExtractArchiveEntry(archive, storedName, versionZero);
-        else if (hasPlain)
-            CopyFileSafely(plain, versionZero);
     }
 
     CaptureContext &m_context;

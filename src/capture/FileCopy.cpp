@@ -68,6 +68,44 @@ void copyTree(const QDir &source, const QString &target, const QStringList &skip
 
 } // namespace
 
+StagedCopy::StagedCopy(const QString &source, const QString &targetFolder, CopyDurability durability)
+    : m_source(source), m_durability(durability)
+{
+    if (!QFileInfo(source).isFile())
+        throw TuckloError(QStringLiteral("Cannot copy %1: not a readable file.").arg(source));
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw TuckloError(QStringLiteral("Cannot copy %1: %2").arg(source, in.errorString()));
+
+    QTemporaryFile out(targetFolder + QStringLiteral(".tucklo-copy-XXXXXX.partial"));
+    if (!out.open())
+        throw TuckloError(QStringLiteral("Cannot copy %1 to %2: %3").arg(source, targetFolder, out.errorString()));
+    copyBytes(in, out);
+    if (!out.flush())
+        throw TuckloError(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
+    if (durability == CopyDurability::Flushed && ::fsync(out.handle()) != 0)
+        throw TuckloError(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), systemError()));
+    out.setPermissions(in.permissions());
+    out.close();
+    out.setAutoRemove(false);
+    m_path = out.fileName();
+}
+
+StagedCopy::~StagedCopy()
+{
+    if (!m_placed)
+        QFile::remove(m_path);
+}
+
+void StagedCopy::placeAt(const QString &target)
+{
+    if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) != 0)
+        throw TuckloError(QStringLiteral("Cannot copy %1 to %2: %3").arg(m_source, target, systemError()));
+    m_placed = true;
+    if (m_durability == CopyDurability::Flushed)
+        syncFolder(QFileInfo(target).absolutePath());
+}
+
 void CopyFileSafely(const QString &source, const QString &target, CopyDurability durability)
 {
     const QFileInfo sourceInfo(source);
@@ -76,28 +114,8 @@ void CopyFileSafely(const QString &source, const QString &target, CopyDurability
         throw TuckloError(QStringLiteral("Cannot copy %1: not a readable file.").arg(source));
     if (sameFile(sourceInfo, targetInfo) && !targetInfo.isSymLink())
         return;
-
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw TuckloError(QStringLiteral("Cannot copy %1: %2").arg(source, in.errorString()));
-
-    const QString targetFolder = targetInfo.absolutePath() + QLatin1Char('/');
-    QTemporaryFile out(targetFolder + QStringLiteral(".tucklo-copy-XXXXXX.partial"));
-    if (!out.open())
-        throw TuckloError(QStringLiteral("Cannot copy %1 to %2: %3").arg(source, target, out.errorString()));
-    copyBytes(in, out);
-    if (!out.flush())
-        throw TuckloError(QStringLiteral("Cannot write %1: %2").arg(target, out.errorString()));
-    if (durability == CopyDurability::Flushed && ::fsync(out.handle()) != 0)
-        throw TuckloError(QStringLiteral("Cannot write %1: %2").arg(target, systemError()));
-    out.setPermissions(in.permissions());
-    out.close();
-
-    if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-        throw TuckloError(QStringLiteral("Cannot copy %1 to %2: %3").arg(source, target, systemError()));
-    out.setAutoRemove(false);
-    if (durability == CopyDurability::Flushed)
-        syncFolder(targetFolder);
+    StagedCopy staged(source, targetInfo.absolutePath() + QLatin1Char('/'), durability);
+    staged.placeAt(target);
 }
 
 void CopyFolderTree(const QString &sourceFolder, const QString &targetFolder, const QStringList &skippedFolders)

@@ -11,6 +11,30 @@ enum class CopyDurability {
     Buffered // left to the system (the many files of a folder tree)
 };
 
+// A copy of a file made beside its target but not yet in place: the whole source is read
+// before anything at the target changes, so a source that cannot be read changes nothing.
+// The copy is removed again unless it is put in place.
+class StagedCopy
+{
+public:
+    // Copies the regular file at source (or what a link there points to) to a temporary
+    // file in targetFolder (ending with "/"). Throws TuckloError with the system's reason.
+    StagedCopy(const QString &source, const QString &targetFolder, CopyDurability durability = CopyDurability::Flushed);
+    ~StagedCopy();
+    StagedCopy(const StagedCopy &) = delete;
+    StagedCopy &operator=(const StagedCopy &) = delete;
+
+    const QString &path() const { return m_path; }
+    // Renames the copy over target, a path in the same folder. Throws TuckloError.
+    void placeAt(const QString &target);
+
+private:
+    QString m_source;
+    QString m_path;
+    CopyDurability m_durability;
+    bool m_placed = false;
+};
+
 // Copies a regular file (or what a link at source points to) over target. Nothing happens
 // when both name the same file. Throws TuckloError with the system's reason on failure.
 void CopyFileSafely(const QString &source, const QString &target, CopyDurability durability = CopyDurability::Flushed);

@@ -118,7 +118,7 @@ qint64 ItemRecorder::RecordItem(const QString &content, qint32 contentType, cons
         return 0;
 
     CheckLimits(m_context.table, {m_context.folders.dataFolder, settings.read(SettingKeys::ZipFolder)},
-                settings.read(SettingKeys::LimitItems), settings.read(SettingKeys::LimitKB));
+                settings.read(SettingKeys::LimitItems), settings.read(SettingKeys::LimitKB), m_context.notices);
 
     qint64 id = 0;
     try {

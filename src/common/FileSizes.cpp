@@ -31,6 +31,11 @@ qint64 FileSizeKB(const QString &path)
     return sizeKB(QFileInfo(path));
 }
 
+qint64 FileSizeKB(const QFileInfo &info)
+{
+    return sizeKB(info);
+}
+
 qint64 FolderSizeKB(const QString &folder, qint64 bound)
 {
     qint64 sum = 0;

@@ -1,10 +1,14 @@
 #include "RetentionLimits.h"
 
 #include "ContainerStore.h"
+#include "HistorySize.h"
 #include "ItemFiles.h"
 #include "ItemTable.h"
 #include "common/DateTimeNumber.h"
-#include "common/FileSizes.h"
+#include "common/Logging.h"
+#include "common/Translate.h"
+#include "common/TuckloError.h"
+#include "common/UserNotices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,10 +54,48 @@ private:
     bool m_built = false;
 };
 
-void removeStoredCopy(const StoredCopies &copies, const ItemRecord &row)
+// Deletes the stored copies of the items a limit takes, and tells the user once about
+// those it cannot delete.
+class CopyRemover
 {
-    RemoveItemFiles(copies.dataFolder, copies.zipFolder, row.contentType, row.caption);
-}
+public:
+    CopyRemover(const StoredCopies &copies, UserNotices &notices) : m_copies(copies), m_notices(notices) {}
+
+    // False when the copy stays: its item must stay too.
+    bool remove(const ItemRecord &row)
+    {
+        m_tried = true;
+        try {
+            RemoveItemFiles(m_copies.dataFolder, m_copies.zipFolder, row.contentType, row.caption);
+            return true;
+        } catch (const TuckloError &) {
+            // The error names the file; the log gets the item's ID only.
+            qCWarning(lcStore) << "the stored copy of item" << row.id << "could not be deleted; the item is kept";
+            ++m_stuck;
+            return false;
+        }
+    }
+
+    // Begins the episode when a copy stayed, ends it after a round in which every deletion worked.
+    void report()
+    {
+        static const QString episode = QStringLiteral("stuck stored copy");
+        if (m_stuck > 0)
+            m_notices.troubleBegins(
+                episode,
+                TranslateText(QStringLiteral("A stored copy of an old item could not be deleted, so that "
+                                             "item is kept and the next oldest ones are deleted instead. "
+                                             "Check the permissions of the data folder.")));
+        else if (m_tried)
+            m_notices.troubleEnds(episode, QString());
+    }
+
+private:
+    const StoredCopies &m_copies;
+    UserNotices &m_notices;
+    bool m_tried = false;
+    int m_stuck = 0;
+};
 
 // Deletes the rows whose stored copies are already gone; with a store, as one batch.
 void deleteRows(ItemTable &table, ContainerStore *store, const QList<qint64> &ids)
@@ -65,21 +107,22 @@ void deleteRows(ItemTable &table, ContainerStore *store, const QList<qint64> &id
 
 } // namespace
 
-void CheckLimits(ItemTable &table, const StoredCopies &copies, int limitItems, int limitKB)
+void CheckLimits(ItemTable &table, const StoredCopies &copies, int limitItems, int limitKB, UserNotices &notices)
 {
     const qint64 maxItems = std::max(limitItems, 0);
     const qint64 maxKB = std::max(limitKB, 0);
     if (maxItems == 0 && maxKB == 0)
         return;
 
-    // Room for one more item: at most maxItems - 1 rows now, and the data folder within
+    // Room for one more item: at most maxItems - 1 rows now, and the history within
     // maxKB. The folder is only walked when the count leaves room.
     const auto hasRoom = [&] {
         if (maxItems > 0 && table.count() > maxItems - 1)
             return false;
-        return maxKB == 0 || FolderSizeKB(copies.dataFolder, maxKB) <= maxKB;
+        return maxKB == 0 || HistorySizeKB(copies.dataFolder, maxKB) <= maxKB;
     };
 
+    CopyRemover remover(copies, notices);
     OldestFirst rows(table);
     while (table.count() > 0 && !hasRoom()) {
         const ItemRecord *oldest = nullptr;
@@ -90,14 +133,15 @@ void CheckLimits(ItemTable &table, const StoredCopies &copies, int limitItems, i
             oldest = nullptr;
         }
         if (!oldest)
-            return; // only protected rows are left
-        removeStoredCopy(copies, *oldest);
-        table.remove(oldest->id); // saved at once, like every deletion
+            break; // only protected rows, or rows whose copies stay, are left
+        if (remover.remove(*oldest))
+            table.remove(oldest->id); // saved at once, like every deletion
     }
+    remover.report();
 }
 
 void PurgeOldItems(ItemTable &table, ContainerStore *store, const StoredCopies &copies, int olderThanDays,
-                   const QDateTime &now)
+                   const QDateTime &now, UserNotices &notices)
 {
     if (olderThanDays <= 0)
         return;
@@ -108,20 +152,13 @@ void PurgeOldItems(ItemTable &table, ContainerStore *store, const StoredCopies &
 
     if (store)
         store->holdChanges();
+    CopyRemover remover(copies, notices);
     QList<qint64> removed;
-    try {
-        for (qint64 id : old) {
-            const ItemRecord *row = table.findById(id);
-            if (!row || row->isProtected)
-                continue;
-            removeStoredCopy(copies, *row);
+    for (qint64 id : old) {
+        const ItemRecord *row = table.findById(id);
+        if (row && !row->isProtected && remover.remove(*row))
             removed.append(id);
-        }
-    } catch (...) {
-        // The rows whose copies are gone go too, and reach the disk, before the error
-        // reaches the caller.
-        deleteRows(table, store, removed);
-        throw;
     }
     deleteRows(table, store, removed);
+    remover.report();
 }

@@ -4,6 +4,7 @@
 #include "app/HistorySession.h"
 
 #include "capture/CaptureViews.h"
+#include "common/DateTimeNumber.h"
 #include "store/ContainerStore.h"
 
 #include <QFile>
@@ -108,6 +109,38 @@ TEST_F(HistorySessionTest, ALoadFollowsAWorkingFolderChosenWhileRunning)
     EXPECT_EQ(captions(readStoredTable(workingSettings).rows),
               (QStringList{QStringLiteral("kept in the working folder"), QStringLiteral("copied after the switch")}));
     EXPECT_EQ(captions(readStoredTable(settingsFolder()).rows), QStringList{QStringLiteral("kept locally")});
+}
+
+TEST_F(HistorySessionTest, AnOldItemWhoseCopyCannotBeDeletedDoesNotStopTheStart)
+{
+    writeSettings({{QStringLiteral("OlderThanDays"), QStringLiteral("1")}}, true);
+    {
+        ItemTable table;
+        ContainerStore store(table, settingsFolder());
+        const auto add = [&](const QString &caption, qint32 contentType, const QDateTime &lastUsed) {
+            ItemRecord record;
+            record.caption = caption;
+            record.theContent = QStringLiteral("/elsewhere/") + caption;
+            record.contentType = contentType;
+            record.lastUsed = DateTimeNumber::fromDateTime(lastUsed);
+            table.append(record);
+        };
+        // An imported row whose caption is no plain file name: its copy can never be deleted.
+        add(QStringLiteral("../x"), ctFile, clock.now().addDays(-30));
+        add(QStringLiteral("old text"), ctText, clock.now().addDays(-30));
+        add(QStringLiteral("recent"), ctText, clock.now());
+    }
+    auto session = start();
+    QStringList told;
+    session->notices().attach([&](const QString &text) { told << text; }, [](const QString &) { return false; });
+
+    EXPECT_NO_THROW(session->purgeOldItems());
+
+    EXPECT_EQ(captions(session->itemTable().rows()), (QStringList{QStringLiteral("../x"), QStringLiteral("recent")}));
+    EXPECT_EQ(told.size(), 1);
+    session->close();
+    EXPECT_EQ(captions(readStoredTable(settingsFolder()).rows),
+              (QStringList{QStringLiteral("../x"), QStringLiteral("recent")}));
 }
 
 } // namespace

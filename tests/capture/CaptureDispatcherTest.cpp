@@ -5,6 +5,7 @@
 #include "capture/CaptureSound.h"
 #include "capture/FileCapture.h"
 #include "capture/PictureCapture.h"
+#include "capture/ZipFolder.h"
 #include "common/TuckloError.h"
 #include "platform/fake/FakeClipboard.h"
 #include "settings/SettingsKeys.h"
@@ -20,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -258,6 +262,93 @@ TEST_F(CaptureDispatcherTest, ThreeFailedTriesShowTheAlertAndTwoDoNot)
     EXPECT_EQ(views.notices, QStringList{QStringLiteral("Tucklo failed to keep the last item")});
     EXPECT_EQ(views.noticeTimes, QList<int>{10000});
 }
+
+// A path of a file list that can never be kept, in each of its kinds.
+struct BadEntryCase
+{
+    const char *name;
+    std::function<void(const QString &path)> make;
+};
+
+class CaptureDispatcherBadEntryTest : public CaptureDispatcherTest, public ::testing::WithParamInterface<BadEntryCase>
+{};
+
+TEST_P(CaptureDispatcherBadEntryTest, AFileListWithOneBadEntryKeepsEveryGoodEntryOnce)
+{
+    for (const bool zipped : {false, true}) {
+        SCOPED_TRACE(zipped ? "zipped storage" : "plain storage");
+        QTemporaryDir source;
+        const auto path = [&](const char *relative) {
+            return source.path() + QLatin1Char('/') + QLatin1String(relative);
+        };
+        table.clear();
+        QDir(folders.versionsFolder).removeRecursively();
+        for (const QString &file : QDir(folders.dataFolder).entryList(QDir::Files))
+            QFile::remove(folders.dataFolder + file);
+        settings.write(SettingKeys::ZipFolder, zipped);
+        settings.write(SettingKeys::FileVersionsToKeep, 2);
+        const auto keepList = [&](const QStringList &paths) {
+            ClipboardSnapshot clip;
+            clip.hasFileList = true;
+            clip.filePaths = paths;
+            clipboard.set(clip);
+            dispatcher.HandleClipboardChange();
+            ASSERT_TRUE(passEnds());
+        };
+        const auto stored = [&](const QString &name) {
+            const QString plain = folders.dataFolder + name;
+            if (!zipped)
+                return TestEnvironment::readFile(plain);
+            QTemporaryDir unpacked;
+            ExtractArchiveEntry(plain + QStringLiteral("-File.zip"), name, unpacked.path() + QStringLiteral("/x"));
+            return TestEnvironment::readFile(unpacked.path() + QStringLiteral("/x"));
+        };
+        const auto versionZero = [&](const QString &name) {
+            return TestEnvironment::readFile(folders.versionsFolder + QStringLiteral("0;") + name);
+        };
+        TestEnvironment::writeFile(path("a.txt"), "a1");
+        TestEnvironment::writeFile(path("b.txt"), "b1");
+        keepList({path("a.txt"), path("b.txt")});
+        ASSERT_EQ(table.count(), 2);
+
+        // Both change; a third file clashes with the first by name and gets a number.
+        TestEnvironment::writeFile(path("a.txt"), "a2");
+        TestEnvironment::writeFile(path("b.txt"), "b2");
+        TestEnvironment::writeFile(path("other/a.txt"), "other");
+        GetParam().make(path("bad"));
+        views.notices.clear();
+        keepList({path("a.txt"), path("other/a.txt"), path("bad"), path("b.txt")});
+
+        EXPECT_EQ(table.count(), 3) << "every good entry once";
+        EXPECT_EQ(stored(QStringLiteral("a.txt")), "a2");
+        EXPECT_EQ(versionZero(QStringLiteral("a.txt")), "a1") << "the retries left the version alone";
+        EXPECT_EQ(stored(QStringLiteral("b.txt")), "b2") << "the entry after the bad one is kept";
+        EXPECT_EQ(versionZero(QStringLiteral("b.txt")), "b1");
+        EXPECT_EQ(stored(QStringLiteral("a1.txt")), "other");
+        EXPECT_EQ(views.notices.count(QStringLiteral("Tucklo failed to keep the last item")), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadEntries, CaptureDispatcherBadEntryTest,
+    ::testing::Values(BadEntryCase{"DanglingLink",
+                                   [](const QString &path) { QFile::link(path + QStringLiteral(".gone"), path); }},
+                      BadEntryCase{"Socket",
+                                   [](const QString &path) {
+                                       const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                                       sockaddr_un address{};
+                                       address.sun_family = AF_UNIX;
+                                       const QByteArray name = QFile::encodeName(path);
+                                       ASSERT_LT(size_t(name.size()), sizeof(address.sun_path));
+                                       std::copy(name.begin(), name.end(), address.sun_path);
+                                       ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)),
+                                                 0);
+                                       ::close(fd);
+                                   }},
+                      // Reading it fails part-way with an input/output error, for root too.
+                      BadEntryCase{"UnreadableFile",
+                                   [](const QString &path) { QFile::link(QStringLiteral("/proc/self/mem"), path); }}),
+    caseName);
 
 TEST_F(CaptureDispatcherTest, AChangeDuringAPassIsHandledOnceAfterIt)
 {

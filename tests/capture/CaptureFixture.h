@@ -12,6 +12,7 @@
 #include "store/DataFolders.h"
 #include "store/ItemIcons.h"
 #include "store/ItemTable.h"
+#include "support/RecordingNotices.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -84,7 +85,8 @@ protected:
     ScriptedPrompter prompter;
     FakeSourceApplications sources;
     RecordingViews views;
-    CaptureContext context{table, settings, folders, icons, clock, prompter, sources, views, &store};
+    RecordingNotices notices;
+    CaptureContext context{table, settings, folders, icons, clock, prompter, sources, views, notices, &store};
     ItemRecorder recorder{context};
     int pictureColumnFills = 0;
 };

@@ -12,10 +12,12 @@
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 #include "store/DataFolders.h"
+#include "store/ItemFiles.h"
 #include "store/ItemIcons.h"
 #include "store/ItemRecord.h"
 #include "store/ItemTable.h"
 #include "support/CaseNames.h"
+#include "support/RecordingNotices.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -88,7 +90,7 @@ protected:
         icons = std::make_unique<ItemIcons>(folders.iconsFile(), fileTypeIcons);
         ASSERT_FALSE(icons->LoadItemIcons().has_value());
         context = std::make_unique<CaptureContext>(
-            CaptureContext{table, settings, folders, *icons, clock, prompter, sources, views, nullptr, [this] {
+            CaptureContext{table, settings, folders, *icons, clock, prompter, sources, views, notices, nullptr, [this] {
                                ++settingsSaves;
                                return true;
                            }});
@@ -147,6 +149,7 @@ protected:
     ScriptedPrompter prompter;
     FakeSourceApplications sources;
     CaptureViews views;
+    RecordingNotices notices;
     int settingsSaves = 0;
     bool copyFromWithin = false;
     std::unique_ptr<CaptureContext> context;
@@ -614,6 +617,225 @@ TEST_F(FileCaptureTest, AVanishedSourceFailsWithoutTouchingWhatIsKept)
     EXPECT_EQ(readFile(data(QStringLiteral("report.docx"))), "v2");
     EXPECT_EQ(versionFiles(), QStringList{QStringLiteral("0;report.docx")});
     EXPECT_EQ(readFile(version(0, QStringLiteral("report.docx"))), "v1");
+}
+
+// Capturing unchanged content again (as a retried pass does) must not push a version out.
+TEST_F(FileCaptureTest, UnchangedContentAgainMakesNoVersion)
+{
+    for (const bool zipped : {false, true}) {
+        SCOPED_TRACE(zipped ? "zipped storage" : "plain storage");
+        settings.write(SettingKeys::ZipFolder, zipped);
+        settings.write(SettingKeys::FileVersionsToKeep, 2);
+        const QString storedName = zipped ? QStringLiteral("summary.docx") : QStringLiteral("report.docx");
+        const QString path = source(storedName);
+        writeFile(path, "first");
+        const qint64 id = capture(path).itemId;
+        writeFile(path, "second");
+        ASSERT_EQ(capture(path).itemId, id);
+        ASSERT_EQ(readFile(version(0, storedName)), "first");
+
+        for (int again = 0; again < 2; ++again)
+            EXPECT_EQ(capture(path).itemId, id);
+
+        EXPECT_EQ(readFile(version(0, storedName)), "first");
+        EXPECT_FALSE(versionFiles().join(QLatin1Char('|')).contains(QLatin1String(".partial")));
+    }
+    EXPECT_EQ(dataEntries(), (QStringList{QStringLiteral("report.docx"), QStringLiteral("summary.docx-File.zip")}));
+}
+
+TEST_F(FileCaptureTest, ASourceThatCannotBeReadLeavesTheVersionsAsTheyWere)
+{
+    settings.write(SettingKeys::FileVersionsToKeep, 2);
+    const QString path = source(QStringLiteral("report.docx"));
+    writeFile(path, "first");
+    capture(path);
+    writeFile(path, "second");
+    capture(path);
+    // Reading /proc/self/mem from its start fails with an input/output error, for root too.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), path));
+
+    EXPECT_THROW(capture(path), TuckloError);
+
+    EXPECT_EQ(readFile(data(QStringLiteral("report.docx"))), "second");
+    EXPECT_EQ(versionFiles(), QStringList{QStringLiteral("0;report.docx")});
+    EXPECT_EQ(readFile(version(0, QStringLiteral("report.docx"))), "first");
+    EXPECT_EQ(dataEntries(), QStringList{QStringLiteral("report.docx")}) << "no temporary copy is left";
+}
+
+TEST_F(FileCaptureTest, ANameDifferingOnlyInCaseIsAnotherFileOfItsOwn)
+{
+    settings.write(SettingKeys::FileVersionsToKeep, 2);
+    writeFile(source(QStringLiteral("Report.docx")), "upper");
+    writeFile(source(QStringLiteral("report.docx")), "lower");
+    const qint64 upper = capture(source(QStringLiteral("Report.docx"))).itemId;
+
+    const FileCaptureResult lower = capture(source(QStringLiteral("report.docx")));
+
+    ASSERT_TRUE(lower.kept);
+    ASSERT_NE(lower.itemId, upper);
+    EXPECT_EQ(item(lower.itemId).caption, QStringLiteral("report1.docx"));
+    EXPECT_EQ(readFile(data(QStringLiteral("Report.docx"))), "upper");
+    EXPECT_EQ(readFile(data(QStringLiteral("report1.docx"))), "lower");
+    EXPECT_EQ(dataEntries(), (QStringList{QStringLiteral("Report.docx"), QStringLiteral("report1.docx")}))
+        << "no copy without an item";
+    EXPECT_TRUE(versionFiles().isEmpty());
+
+    // Each is found again as itself.
+    writeFile(source(QStringLiteral("report.docx")), "lower, changed");
+    EXPECT_EQ(capture(source(QStringLiteral("report.docx"))).itemId, lower.itemId);
+    EXPECT_EQ(capture(source(QStringLiteral("Report.docx"))).itemId, upper);
+    EXPECT_EQ(readFile(data(QStringLiteral("report1.docx"))), "lower, changed");
+    EXPECT_EQ(readFile(version(0, QStringLiteral("report1.docx"))), "lower");
+    EXPECT_EQ(table.count(), 2);
+}
+
+TEST_F(FileCaptureTest, AFolderLongerThanTheCopiedFromColumnStillGetsVersions)
+{
+    settings.write(SettingKeys::FileVersionsToKeep, 2);
+    const QString part(100, QLatin1Char('f'));
+    const QString longFolder = QStringLiteral("%1/%1/%1/").arg(part); // 300 characters below the source
+    // A second folder that the column, cut at 255 characters, could not tell from the first.
+    const QString twin = QStringLiteral("%1/%1/%2/").arg(part, QString(100, QLatin1Char('g')));
+    const QString path = source(longFolder + QStringLiteral("notes.txt"));
+    writeFile(path, "first");
+    writeFile(source(twin + QStringLiteral("notes.txt")), "twin");
+    const qint64 id = capture(path).itemId;
+    ASSERT_GT(item(id).theContent.size(), 255);
+
+    writeFile(path, "second");
+    EXPECT_EQ(capture(path).itemId, id);
+    const FileCaptureResult other = capture(source(twin + QStringLiteral("notes.txt")));
+
+    EXPECT_EQ(readFile(data(QStringLiteral("notes.txt"))), "second");
+    EXPECT_EQ(readFile(version(0, QStringLiteral("notes.txt"))), "first");
+    EXPECT_NE(other.itemId, id);
+    EXPECT_EQ(item(other.itemId).caption, QStringLiteral("notes1.txt"));
+    EXPECT_EQ(table.count(), 2);
+}
+
+// The longest names a stored copy may have: its archive ("-File.zip", "-Folder.zip") must
+// still fit the file system's 255 bytes.
+struct LongNameCase
+{
+    const char *name;
+    QString fileName;
+    bool folder;
+    bool kept;
+};
+
+class FileCaptureLongNameTest : public FileCaptureTest, public ::testing::WithParamInterface<LongNameCase>
+{};
+
+TEST_P(FileCaptureLongNameTest, NamesWhoseArchiveWouldNotFitAreRefusedWithAMessage)
+{
+    const LongNameCase &c = GetParam();
+    for (const bool zipped : {false, true}) {
+        SCOPED_TRACE(zipped ? "zipped storage" : "plain storage");
+        settings.write(SettingKeys::ZipFolder, zipped);
+        notices.told.clear();
+        table.clear();
+        EmptyFolder(data(c.fileName), true);
+        QFile::remove(data(c.fileName));
+        const QString path = source(c.fileName);
+        writeFile(c.folder ? path + QStringLiteral("/inner.txt") : path, "x");
+
+        FileCaptureResult result;
+        EXPECT_NO_THROW(result = capture(path));
+
+        EXPECT_EQ(result.kept, c.kept);
+        EXPECT_EQ(notices.told.size(), c.kept ? 0 : 1);
+        if (!c.kept)
+            EXPECT_TRUE(notices.told.value(0).contains(QStringLiteral("too long")));
+    }
+    EXPECT_EQ(table.count(), c.kept ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileCaptureLongNameTest,
+    ::testing::Values(
+        LongNameCase{"FileThatFits", QString(242, QLatin1Char('n')) + QStringLiteral(".txt"), false, true},
+        LongNameCase{"FileTooLong", QString(243, QLatin1Char('n')) + QStringLiteral(".txt"), false, false},
+        // Two bytes a letter: 126 characters, 248 bytes.
+        LongNameCase{"FileTooLongInBytes", QString(122, QChar(0x00e9)) + QStringLiteral(".txt"), false, false},
+        LongNameCase{"FolderThatFits", QString(244, QLatin1Char('d')), true, true},
+        LongNameCase{"FolderTooLong", QString(245, QLatin1Char('d')), true, false}),
+    caseName);
+
+TEST_F(FileCaptureTest, ANumberedNameThatWouldNotFitIsRefusedWithAMessage)
+{
+    const QString name = QString(242, QLatin1Char('n')) + QStringLiteral(".txt"); // fits, its number does not
+    writeFile(source(QStringLiteral("one/") + name), "one");
+    writeFile(source(QStringLiteral("two/") + name), "two");
+    ASSERT_TRUE(capture(source(QStringLiteral("one/") + name)).kept);
+
+    FileCaptureResult result;
+    EXPECT_NO_THROW(result = capture(source(QStringLiteral("two/") + name)));
+
+    EXPECT_FALSE(result.kept);
+    EXPECT_EQ(notices.told.size(), 1);
+    EXPECT_EQ(table.count(), 1);
+    EXPECT_EQ(dataEntries(), QStringList{name});
+}
+
+TEST_F(FileCaptureTest, NothingFromTheDataFolderIsKeptAndOthersCopiesStayIntact)
+{
+    settings.write(SettingKeys::ZipFolder, true);
+    settings.write(SettingKeys::FileVersionsToKeep, 3);
+    const QString original = source(QStringLiteral("report.docx"));
+    writeFile(original, "v1");
+    const qint64 id = capture(original).itemId;
+    writeFile(original, "v2");
+    capture(original);
+    const QString archive = data(QStringLiteral("report.docx-File.zip"));
+    const QString outside = root.path() + QStringLiteral("/outside/");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(QFile::link(archive, outside + QStringLiteral("link-to-archive.zip")));
+    ASSERT_TRUE(QFile::link(QDir::cleanPath(data()), outside + QStringLiteral("link-to-data")));
+    const QStringList paths{archive,
+                            version(0, QStringLiteral("report.docx")),
+                            folders.versionsFolder.chopped(1),
+                            outside + QStringLiteral("link-to-archive.zip"),
+                            outside + QStringLiteral("link-to-data/report.docx-File.zip"),
+                            outside + QStringLiteral("link-to-data/QuillonSettings/Versions/0;report.docx")};
+
+    for (const QString &path : paths) {
+        SCOPED_TRACE(qPrintable(path));
+        notices.told.clear();
+        const FileCaptureResult result = capture(path);
+        EXPECT_FALSE(result.kept);
+        EXPECT_EQ(notices.told.size(), 1);
+        EXPECT_TRUE(notices.told.value(0).contains(QStringLiteral("own data folder")));
+    }
+
+    EXPECT_EQ(table.count(), 1);
+    EXPECT_EQ(dataEntries(), QStringList{QStringLiteral("report.docx-File.zip")});
+    EXPECT_EQ(unzipEntry(archive, QStringLiteral("report.docx")), "v2");
+    EXPECT_EQ(readFile(version(0, QStringLiteral("report.docx"))), "v1");
+
+    // What the program itself put on the clipboard (unpacked for a copy back) is its item's.
+    writeFile(folders.unzipFolder + QStringLiteral("report.docx"), "v2");
+    copyFromWithin = true;
+    notices.told.clear();
+    const FileCaptureResult own = capture(folders.unzipFolder + QStringLiteral("report.docx"));
+    EXPECT_TRUE(own.kept);
+    EXPECT_EQ(own.itemId, id);
+    EXPECT_TRUE(notices.told.isEmpty());
+}
+
+TEST_F(FileCaptureTest, AFileNamedLikeAnotherItemsArchiveGetsANumberedName)
+{
+    settings.write(SettingKeys::ZipFolder, true);
+    writeFile(source(QStringLiteral("report.docx")), "the item's");
+    capture(source(QStringLiteral("report.docx")));
+    writeFile(source(QStringLiteral("downloads/report.docx-File.zip")), "an unrelated file");
+
+    const FileCaptureResult result = capture(source(QStringLiteral("downloads/report.docx-File.zip")));
+
+    ASSERT_TRUE(result.kept);
+    EXPECT_EQ(item(result.itemId).caption, QStringLiteral("report.docx-File1.zip"));
+    EXPECT_EQ(unzipEntry(data(QStringLiteral("report.docx-File.zip")), QStringLiteral("report.docx")), "the item's");
+    EXPECT_EQ(table.count(), 2);
 }
 
 TEST_F(FileCaptureTest, AFailedCopyLeavesTheOldStoredCopy)

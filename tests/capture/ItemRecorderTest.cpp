@@ -224,20 +224,30 @@ TEST_F(ItemRecorderTest, LimitsMakeRoomBeforeTheAppendEvenWhenNoRowFollows)
     EXPECT_NE(table.findById(added), nullptr);
 }
 
-TEST_F(ItemRecorderTest, ErrorsReachTheCallerWithoutARow)
+TEST_F(ItemRecorderTest, AnOldItemWhoseCopyCannotBeDeletedDoesNotBlockLaterItems)
 {
     ItemRecord unsafe;
     unsafe.caption = QStringLiteral("..");
     unsafe.contentType = ctFile;
-    table.append(unsafe);
-    settings.write(SettingKeys::LimitItems, 1);
-    EXPECT_THROW(recorder.RecordItem(QStringLiteral("text\r\n"), ctText, QString(), false), TuckloError);
-    EXPECT_EQ(table.count(), 1);
+    const qint64 stuck = table.append(unsafe);
+    settings.write(SettingKeys::LimitItems, 2);
 
-    settings.write(SettingKeys::LimitItems, 0);
+    for (const QString &text : {QStringLiteral("first\r\n"), QStringLiteral("second\r\n")}) {
+        clock.advanceSecs(60);
+        EXPECT_NE(recorder.RecordItem(text, ctText, QString(), false), 0);
+    }
+
+    ASSERT_EQ(table.count(), 2);
+    EXPECT_EQ(table.at(0).id, stuck);
+    EXPECT_EQ(table.at(1).caption, QStringLiteral("second"));
+    EXPECT_EQ(notices.told.size(), 1) << "told once, not at every capture";
+}
+
+TEST_F(ItemRecorderTest, ErrorsReachTheCallerWithoutARow)
+{
     settings.write(SettingKeys::AppsNotToStore, {QStringLiteral("broken(")});
     EXPECT_THROW(recorder.RecordItem(QStringLiteral("text\r\n"), ctText, QString(), false), TuckloError);
-    EXPECT_EQ(table.count(), 1);
+    EXPECT_EQ(table.count(), 0);
 }
 
 TEST_F(ItemRecorderTest, DuplicateContentMustMatchExactly)

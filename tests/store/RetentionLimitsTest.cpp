@@ -4,12 +4,17 @@
 #include "store/ItemFiles.h"
 #include "store/ItemTable.h"
 #include "store/RetentionLimits.h"
+#include "support/RecordingNotices.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +75,7 @@ protected:
         return folder;
     }();
     StoredCopies copies{dataFolder, false};
+    RecordingNotices notices;
     ItemTable table;
     ContainerStore store{table, settingsFolder};
 };
@@ -81,13 +87,13 @@ TEST_F(RetentionLimitsTest, CountLimitLeavesRoomForOneMoreDeletingTheLeastRecent
     for (double age : ages)
         addText(QStringLiteral("item %1").arg(age), age);
 
-    CheckLimits(table, copies, 10, 0);
+    CheckLimits(table, copies, 10, 0, notices);
 
     EXPECT_EQ(table.count(), 9);
     EXPECT_EQ(ids(), (QList<qint64>{1, 2, 3, 4, 6, 7, 8, 9, 10})) << "the one used at day 100 goes";
     EXPECT_EQ(idsOnDisk(), ids());
 
-    CheckLimits(table, copies, 3, 0);
+    CheckLimits(table, copies, 3, 0, notices);
     EXPECT_EQ(ids(), (QList<qint64>{3, 6})) << "days 108 and 109 stay";
 }
 
@@ -113,7 +119,7 @@ TEST_F(RetentionLimitsTest, CountLimitCases)
         table.clear();
         for (int i = 0; i < c.protectedFlags.size(); ++i)
             addText(QStringLiteral("t%1").arg(i), 200 + i, c.protectedFlags[i]);
-        CheckLimits(table, copies, c.limitItems, 0);
+        CheckLimits(table, copies, c.limitItems, 0, notices);
         EXPECT_EQ(ids(), c.remaining);
     }
 }
@@ -123,7 +129,7 @@ TEST_F(RetentionLimitsTest, ItemsUsedAtTheSameMomentGoInAppendOrder)
     addText(QStringLiteral("newer"), 300);
     addText(QStringLiteral("first"), 100);
     addText(QStringLiteral("second"), 100);
-    CheckLimits(table, copies, 3, 0);
+    CheckLimits(table, copies, 3, 0, notices);
     EXPECT_EQ(ids(), (QList<qint64>{1, 3}));
 }
 
@@ -137,7 +143,7 @@ TEST_F(RetentionLimitsTest, DeletedItemsTakeTheirStoredCopiesButNotOthers)
         addFile(QStringLiteral("old.txt"), 100);
         addFile(QStringLiteral("kept.txt"), 101, 1, true);
         addFile(QStringLiteral("new.txt"), 102);
-        CheckLimits(table, copies, 1, 0);
+        CheckLimits(table, copies, 1, 0, notices);
         EXPECT_FALSE(stored(QStringLiteral("old.txt") + suffix));
         EXPECT_FALSE(stored(QStringLiteral("new.txt") + suffix));
         EXPECT_TRUE(stored(QStringLiteral("kept.txt") + suffix));
@@ -152,11 +158,11 @@ TEST_F(RetentionLimitsTest, SizeLimitDeletesOldestUntilTheDataFolderFits)
     addText(QStringLiteral("text"), 99, true);
     addFile(QStringLiteral("c.bin"), 102, 40);
 
-    CheckLimits(table, copies, 0, 90); // 120 KB of copies plus the small settings files
+    CheckLimits(table, copies, 0, 90, notices); // 120 KB of copies plus the small settings files
     EXPECT_EQ(ids(), (QList<qint64>{2, 3, 4}));
     EXPECT_FALSE(stored(QStringLiteral("a.bin")));
 
-    CheckLimits(table, copies, 0, 90);
+    CheckLimits(table, copies, 0, 90, notices);
     EXPECT_EQ(ids(), (QList<qint64>{2, 3, 4})) << "already within the limit";
 }
 
@@ -166,7 +172,7 @@ TEST_F(RetentionLimitsTest, SizeLimitBelowTheSettingsFolderDeletesEveryUnprotect
     addText(QStringLiteral("one"), 100);
     addText(QStringLiteral("two"), 101, true);
     addFile(QStringLiteral("three.txt"), 102);
-    CheckLimits(table, copies, 0, 4);
+    CheckLimits(table, copies, 0, 4, notices);
     EXPECT_EQ(ids(), (QList<qint64>{2}));
     EXPECT_FALSE(stored(QStringLiteral("three.txt")));
 }
@@ -189,25 +195,44 @@ TEST_F(RetentionLimitsTest, BothLimitsMustLeaveRoom)
         table.clear();
         for (int i = 0; i < 4; ++i)
             addFile(QStringLiteral("f%1.bin").arg(i), 100 + i, 30);
-        CheckLimits(table, copies, c.limitItems, c.limitKB);
+        CheckLimits(table, copies, c.limitItems, c.limitKB, notices);
         EXPECT_EQ(table.count(), c.remaining);
     }
 }
 
-TEST_F(RetentionLimitsTest, ACopyThatCannotBeDeletedStopsWithTheEarlierDeletionsKept)
+TEST_F(RetentionLimitsTest, TheSizeLimitMeasuresTheHistoryNotWhatLiesBesideIt)
 {
-    addText(QStringLiteral("first"), 100);
-    ItemRecord unsafe;
-    unsafe.caption = QStringLiteral("..");
-    unsafe.theContent = QStringLiteral("..");
-    unsafe.contentType = ctFile;
-    unsafe.lastUsed = 101;
-    table.append(unsafe);
-    addText(QStringLiteral("third"), 102);
+    // Beside two items of 30 KB lies one big file; only a file of the history makes the
+    // limit delete them.
+    const struct
+    {
+        const char *name;
+        QString path; // below the data folder
+        bool counts;
+    } cases[] = {
+        {"moved-aside container", QStringLiteral("QuillonSettings/ClipboardContainer.stm.damaged-20260314-092653"),
+         false},
+        {"moved-aside journal", QStringLiteral("QuillonSettings/ClipboardContainer.journal.damaged-20260314-0926-2"),
+         false},
+        {"unfinished copy", QStringLiteral(".tucklo-copy-a1b2c3.partial"), false},
+        {"unfinished version", QStringLiteral("QuillonSettings/Versions/.tucklo-copy-d4e5f6.partial"), false},
+        {"preview working copy", QStringLiteral("QuillonSettings/Temp/preview.pdf"), false},
+        {"unpacked for a copy back", QStringLiteral("QuillonSettings/unziptoclip/report.docx"), false},
+        {"a version", QStringLiteral("QuillonSettings/Versions/0;a.bin"), true},
+        {"a copy without an item", QStringLiteral("orphan.bin"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        table.clear();
+        addFile(QStringLiteral("a.bin"), 100, 30);
+        addFile(QStringLiteral("b.bin"), 101, 30);
+        TestEnvironment::writeFile(dataFolder + c.path, QByteArray(300 * 1024, 'd'));
 
-    EXPECT_THROW(CheckLimits(table, copies, 1, 0), TuckloError);
-    EXPECT_EQ(ids(), (QList<qint64>{2, 3}));
-    EXPECT_EQ(idsOnDisk(), ids());
+        CheckLimits(table, copies, 0, 100, notices);
+
+        EXPECT_EQ(table.count(), c.counts ? 0 : 2);
+        ASSERT_TRUE(QFile::remove(dataFolder + c.path));
+    }
 }
 
 class PurgeOldItemsTest : public RetentionLimitsTest
@@ -230,7 +255,7 @@ TEST_F(PurgeOldItemsTest, DeletesUnprotectedItemsUsedBeforeMidnightMinusTheDays)
     addText(QStringLiteral("yesterday morning"), at(13, 10));
     addText(QStringLiteral("today"), at(14, 9));
 
-    PurgeOldItems(table, &store, copies, 1, now);
+    PurgeOldItems(table, &store, copies, 1, now, notices);
 
     EXPECT_EQ(ids(), (QList<qint64>{2, 4, 5, 6}));
     EXPECT_FALSE(stored(QStringLiteral("old.txt")));
@@ -241,8 +266,8 @@ TEST_F(PurgeOldItemsTest, DeletesUnprotectedItemsUsedBeforeMidnightMinusTheDays)
 TEST_F(PurgeOldItemsTest, ZeroOrNegativeDaysKeepEverything)
 {
     addText(QStringLiteral("ancient"), 1);
-    PurgeOldItems(table, &store, copies, 0, now);
-    PurgeOldItems(table, &store, copies, -3, now);
+    PurgeOldItems(table, &store, copies, 0, now, notices);
+    PurgeOldItems(table, &store, copies, -3, now, notices);
     EXPECT_EQ(table.count(), 1);
 }
 
@@ -255,36 +280,103 @@ TEST_F(PurgeOldItemsTest, DeletionsReachTheDiskAsOneBatchAtTheEnd)
     QObject::connect(&table, &ItemTable::rowDeleted, &table,
                      [&] { storedDuringDeletion = std::max(storedDuringDeletion, int(idsOnDisk().size())); });
 
-    PurgeOldItems(table, &store, copies, 8, now);
+    PurgeOldItems(table, &store, copies, 8, now, notices);
 
     EXPECT_EQ(storedDuringDeletion, 6) << "nothing was written while deleting";
     EXPECT_EQ(table.count(), 1);
     EXPECT_EQ(idsOnDisk(), ids());
 }
 
-TEST_F(PurgeOldItemsTest, AFailedDeletionSavesWhatWasDoneAndReleasesTheStore)
+// Items whose stored copy cannot be deleted, under each limit: the limit keeps them, takes
+// the next candidate in their place and tells the user once, however many rounds follow.
+TEST_F(PurgeOldItemsTest, EveryLimitPassesOverACopyThatCannotBeDeleted)
 {
-    addText(QStringLiteral("first"), at(1, 12));
-    ItemRecord unsafe;
-    unsafe.caption = QStringLiteral("..");
-    unsafe.contentType = ctFolder;
-    unsafe.lastUsed = at(2, 12);
-    table.append(unsafe);
-    addText(QStringLiteral("third"), at(3, 12));
+    enum class Limit { Count, Size, Age };
+    const auto apply = [this](Limit limit) {
+        switch (limit) {
+        case Limit::Count:
+            return CheckLimits(table, copies, 3, 0, notices);
+        case Limit::Size:
+            return CheckLimits(table, copies, 0, 60, notices);
+        case Limit::Age:
+            return PurgeOldItems(table, &store, copies, 3, now, notices);
+        }
+    };
+    const struct
+    {
+        const char *name;
+        Limit limit;
+        QString caption; // an imported row's; no copy of it can be deleted
+        qint32 contentType;
+    } cases[] = {
+        {"count, a caption walking up", Limit::Count, QStringLiteral("../x"), ctFile},
+        {"size, a caption with a slash", Limit::Size, QStringLiteral("a/b"), ctFolder},
+        {"age, a caption walking up", Limit::Age, QStringLiteral(".."), ctFile},
+        {"age, a caption with a slash", Limit::Age, QStringLiteral("a/b"), ctFirstOwnIcon},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        table.clear();
+        notices = RecordingNotices();
+        ItemRecord imported;
+        imported.caption = c.caption;
+        imported.theContent = QStringLiteral("/elsewhere/x");
+        imported.contentType = c.contentType;
+        imported.lastUsed = at(1, 12);
+        const qint64 stuck = table.append(imported);
+        addFile(QStringLiteral("next.bin"), at(2, 12), 40);
+        const qint64 today = addFile(QStringLiteral("today.bin"), at(14, 9), 40);
 
-    EXPECT_THROW(PurgeOldItems(table, &store, copies, 1, now), TuckloError);
-    EXPECT_EQ(ids(), (QList<qint64>{2, 3}));
-    EXPECT_EQ(idsOnDisk(), ids());
+        apply(c.limit);
+        EXPECT_EQ(ids(), (QList<qint64>{stuck, today}));
+        EXPECT_FALSE(stored(QStringLiteral("next.bin")));
+        EXPECT_EQ(idsOnDisk(), ids());
+        ASSERT_EQ(notices.told.size(), 1);
+        EXPECT_TRUE(notices.told.first().contains(QStringLiteral("could not be deleted")));
 
-    addText(QStringLiteral("after"), at(14, 9));
-    EXPECT_EQ(idsOnDisk(), ids()) << "changes are written at once again";
+        // The next round meets the same copy: the one after it goes, nothing more is told.
+        const qint64 later = addFile(QStringLiteral("later.bin"), at(3, 12), 40);
+        apply(c.limit);
+        EXPECT_EQ(ids(), (QList<qint64>{stuck, today}));
+        EXPECT_EQ(table.findById(later), nullptr);
+        EXPECT_EQ(notices.told.size(), 1);
+        EXPECT_TRUE(notices.inTrouble(QStringLiteral("stuck stored copy")));
+    }
+}
+
+TEST_F(PurgeOldItemsTest, ACopyInAReadOnlyFolderStaysUntilItCanBeDeleted)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root deletes from read-only folders";
+    const QString inner = dataFolder + QStringLiteral("Locked/inner");
+    TestEnvironment::writeFile(inner + QStringLiteral("/photo.jpg"), "p");
+    ItemRecord locked;
+    locked.caption = QStringLiteral("Locked");
+    locked.theContent = QStringLiteral("/elsewhere/Locked");
+    locked.contentType = ctFolder;
+    locked.lastUsed = at(1, 12);
+    const qint64 lockedId = table.append(locked);
+    addFile(QStringLiteral("next.bin"), at(2, 12));
+    ASSERT_EQ(::chmod(QFile::encodeName(inner).constData(), 0500), 0);
+
+    CheckLimits(table, copies, 2, 0, notices);
+    EXPECT_EQ(ids(), QList<qint64>{lockedId});
+    EXPECT_TRUE(stored(QStringLiteral("Locked/inner/photo.jpg")));
+    EXPECT_EQ(notices.told.size(), 1);
+
+    ASSERT_EQ(::chmod(QFile::encodeName(inner).constData(), 0700), 0);
+    addText(QStringLiteral("new"), at(14, 9));
+    CheckLimits(table, copies, 2, 0, notices);
+    EXPECT_EQ(table.findById(lockedId), nullptr);
+    EXPECT_FALSE(stored(QStringLiteral("Locked")));
+    EXPECT_FALSE(notices.inTrouble(QStringLiteral("stuck stored copy"))) << "the episode is over";
 }
 
 TEST_F(PurgeOldItemsTest, WorksWithoutAStore)
 {
     addText(QStringLiteral("old"), at(1, 12));
     addText(QStringLiteral("new"), at(14, 8));
-    PurgeOldItems(table, nullptr, copies, 3, now);
+    PurgeOldItems(table, nullptr, copies, 3, now, notices);
     EXPECT_EQ(ids(), (QList<qint64>{2}));
 }
 
