@@ -26,8 +26,10 @@ public:
 
     // Keeps the file or folder at path (absolute). Returns kept false when a setting, a
     // limit, the user's answer or the program's own storage leaves it out, and for a path
-    // whose last part is no plain file name. Throws TuckloError when a copy fails; copies
-    // made before stay and no item is recorded.
+    // whose last part is no plain file name. Anything in the data folder (followed through
+    // links) and a name too long for the stored copy's archive are refused with a notice to
+    // the user, unless the program put the path on the clipboard itself. Throws TuckloError
+    // when a copy fails; copies made before stay and no item is recorded.
     FileCaptureResult CaptureFileOrFolder(const QString &path);
 
 private:
