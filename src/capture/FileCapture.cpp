@@ -189,7 +189,8 @@ private:
 
     FileCaptureResult refuseLongName()
     {
-        const qint64 added = zippedFolderName(QString()).size(); // the longest addition, in ASCII
+        // The archive's addition to the name is ASCII: as many bytes as characters.
+        const qint64 added = (m_source.isFolder ? zippedFolderName(QString()) : zippedFileName(QString())).size();
         m_context.notices.tellStatus(
             TranslateText(QStringLiteral("Not kept: the name of the copied file or folder is too long to be stored "
                                          "(at most %1 bytes)."))
