@@ -30,4 +30,8 @@ public:
         Q_UNUSED(displayMs);
     }
     virtual void closeNotice() {}
+    // The capture is about to ask the user something: the window comes up (restored,
+    // raised and given the focus), so that the question cannot wait unseen while the
+    // window is hidden in the tray or minimised.
+    virtual void bringWindowUp() {}
 };
