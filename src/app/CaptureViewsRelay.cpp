@@ -64,3 +64,8 @@ void CaptureViewsRelay::closeNotice()
 {
     forEach([](CaptureViews &view) { view.closeNotice(); });
 }
+
+void CaptureViewsRelay::bringWindowUp()
+{
+    forEach([](CaptureViews &view) { view.bringWindowUp(); });
+}

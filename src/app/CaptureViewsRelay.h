@@ -23,6 +23,7 @@ public:
     void refreshSidebarLists() override;
     void showNotice(const QString &text, int displayMs) override;
     void closeNotice() override;
+    void bringWindowUp() override;
 
 private:
     template <typename Call>

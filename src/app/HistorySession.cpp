@@ -159,6 +159,12 @@ void HistorySession::leaveClipboardViewerChain()
                &CaptureDispatcher::HandleClipboardChange);
 }
 
+void HistorySession::saveHistory()
+{
+    if (m_container)
+        m_container->saveContainer();
+}
+
 void HistorySession::close()
 {
     if (!m_container)

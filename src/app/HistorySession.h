@@ -54,6 +54,9 @@ public:
     void joinClipboardViewerChain();
     void leaveClipboardViewerChain();
 
+    // Folds the journal into the container now (the session manager's checkpoint); the
+    // history stays open.
+    void saveHistory();
     // The end of the run: folds the journal into the container, so the next start reads
     // one file, and lets the container go.
     void close();

@@ -299,7 +299,8 @@ void TfrmMain::connectAddingAndDeleting()
 void TfrmMain::afterItemsDeleted()
 {
     if (m_session.itemTable().count() > 0) {
-        focusFirstRecord();
+        m_views->forgetPreviewedRow();
+        m_views->FocusFirstRecord();
     } else {
         m_views->forgetPreviewedRow();
         m_preview->ClearPreview();
@@ -388,8 +389,15 @@ void TfrmMain::showLastCopied(qint64 id)
 
 void TfrmMain::focusFirstRecord()
 {
-    m_views->forgetPreviewedRow();
-    m_views->FocusFirstRecord();
+    // A capture never ends an edit: the preview keeps the item and the text being typed.
+    if (m_preview->editMode() != PreviewPane::EditMode::None)
+        return;
+    m_views->followCapture();
+}
+
+void TfrmMain::bringWindowUp()
+{
+    bringToFront();
 }
 
 void TfrmMain::showNotice(const QString &text, int displayMs)
@@ -469,6 +477,16 @@ void TfrmMain::closeForSessionEnd()
     close();
 }
 
+void TfrmMain::commitSessionData()
+{
+    if (m_shutDown || !m_created)
+        return;
+    commitOpenEdits();
+    SaveWindowPlacement(m_session.settings(), QRect(pos(), size()), isMaximized());
+    m_session.saveSettings();
+    m_session.saveHistory();
+}
+
 void TfrmMain::bringToFront()
 {
     m_residence->showWindow();
@@ -503,12 +521,22 @@ bool TfrmMain::closeQuery()
     return m_services.prompter.ask(question, {Prompter::Button::Yes, Prompter::Button::No}) == Prompter::Button::Yes;
 }
 
-// The start-up in reverse; the grid edit, the shell change monitor, the side bar and the
+// An open Group or Notes editor and a text edited or typed in the preview are kept as
+// Enter and "Save changes" would keep them; a typed new text goes to the clipboard, where
+// the capture, still listening, keeps it.
+void TfrmMain::commitOpenEdits()
+{
+    m_views->commitCellEditor();
+    m_preview->CommitEdit();
+}
+
+// The start-up in reverse; the shell change monitor, the side bar and the
 // hot key take their places here as they arrive.
 void TfrmMain::shutDown()
 {
     if (m_shutDown || !m_created)
         return;
+    commitOpenEdits();
     m_shutDown = true;
 
     m_session.notices().detach();

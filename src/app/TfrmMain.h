@@ -42,8 +42,12 @@ public:
     bool createdSuccessfully() const { return m_created; }
     bool startsMinimized() const;
 
-    // Closing without the exit question: end of the session, an update.
+    // Closing without the exit question: end of the session, a termination signal, an update.
     void closeForSessionEnd();
+    // The session manager's request to save (a checkpoint, or a logout that may still be
+    // cancelled): open edits are committed and settings and history written; the window
+    // stays and the capture goes on.
+    void commitSessionData();
     void bringToFront();
 
     HistorySession &session() { return m_session; }
@@ -53,6 +57,7 @@ public:
     void closeNotice() override;
     void showLastCopied(qint64 id) override;
     void focusFirstRecord() override;
+    void bringWindowUp() override;
 
     MainWindowFrame &frame() { return *m_frame; }
     ItemViews &views() { return *m_views; }
@@ -82,6 +87,7 @@ private:
     void onFirstActivation();
     void applyPlacement();
     bool closeQuery();
+    void commitOpenEdits();
     void shutDown();
 
     void afterItemsDeleted();

@@ -2,6 +2,7 @@
 #include "HistorySession.h"
 #include "LinuxDesktopServices.h"
 #include "MessageBoxPrompter.h"
+#include "SessionEnd.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 #include "TfrmMain.h"
@@ -13,7 +14,6 @@
 #include "store/DataFolders.h"
 
 #include <QApplication>
-#include <QSessionManager>
 
 #include <cfenv>
 #include <exception>
@@ -62,11 +62,7 @@ int main(int argc, char **argv)
         CliRequestHandler cliRequests(session);
         instance.setRequestHandler([&cliRequests](const QJsonObject &request) { return cliRequests.handle(request); });
         TerminationSignals terminationSignals;
-        QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &window,
-                         &TfrmMain::closeForSessionEnd);
-        // The session manager asks before the desktop session ends: close and save now.
-        QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-                         [&window](QSessionManager &) { window.closeForSessionEnd(); });
+        ConnectSessionEnd(app, terminationSignals, window);
 
         if (window.startsMinimized())
             window.showMinimized();

@@ -17,7 +17,8 @@ public:
     virtual void showLastCopied(qint64 id) { Q_UNUSED(id); }
     // The picture just read from the clipboard, shown while it is captured.
     virtual void showClipboardPicture(const QImage &picture) { Q_UNUSED(picture); }
-    // After a pass: forget the previewed row and focus the first record.
+    // After a pass: the newest-first view focuses the first record, a sorted table keeps
+    // its focused row and selection, and an edit under way keeps its editor and its item.
     virtual void focusFirstRecord() {}
     // After a drop: select the focused row again.
     virtual void reselectFocusedRow() {}
@@ -30,4 +31,8 @@ public:
         Q_UNUSED(displayMs);
     }
     virtual void closeNotice() {}
+    // The capture is about to ask the user something: the window comes up (restored,
+    // raised and given the focus), so that the question cannot wait unseen while the
+    // window is hidden in the tray or minimised.
+    virtual void bringWindowUp() {}
 };

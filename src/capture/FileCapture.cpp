@@ -1,5 +1,6 @@
 #include "FileCapture.h"
 
+#include "CaptureViews.h"
 #include "FileCopy.h"
 #include "ItemRecorder.h"
 #include "StoredFileReplacement.h"
@@ -246,6 +247,7 @@ private:
             + TranslateText(QStringLiteral("Clicking \"No\" will set this size as a limit from now on")) + crLf
             + TranslateText(QStringLiteral("Clicking \"Cancel\" will cancel the operation without setting a limit"));
         using Button = Prompter::Button;
+        m_context.views.bringWindowUp();
         switch (m_context.prompter.ask(question, {Button::Yes, Button::No, Button::Cancel})) {
         case Button::Yes:
             return false;

@@ -282,6 +282,51 @@ void ItemViews::FocusFirstRecord()
     m_previewedRow = 0;
 }
 
+void ItemViews::followCapture()
+{
+    if (cellEditorOpen())
+        return;
+    if (m_shown == View::Table && m_table->currentIndex().isValid()) {
+        if (m_previewedRow == -1)
+            RefreshPreview();
+        return;
+    }
+    m_previewedRow = -1;
+    FocusFirstRecord();
+}
+
+std::pair<QWidget *, QModelIndex> ItemViews::openCellEditor() const
+{
+    // Editors open on the focused row: the table edits its focused cell, and the card view
+    // edits a row of the card that is current.
+    const QAbstractItemView *view = shownItemView();
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid())
+        return {nullptr, {}};
+    for (int column = 0; column < view->model()->columnCount(current.parent()); ++column) {
+        const QModelIndex cell = current.siblingAtColumn(column);
+        if (QWidget *editor = view->indexWidget(cell))
+            return {editor, cell};
+    }
+    return {nullptr, {}};
+}
+
+bool ItemViews::cellEditorOpen() const
+{
+    return openCellEditor().first != nullptr;
+}
+
+void ItemViews::commitCellEditor()
+{
+    const auto [editor, cell] = openCellEditor();
+    if (!editor)
+        return;
+    // What the delegate itself does when the user presses Enter in its editor.
+    QAbstractItemDelegate *delegate = shownItemView()->itemDelegateForIndex(cell);
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void ItemViews::RefreshPreview()
 {
     m_previewedRow = -1;

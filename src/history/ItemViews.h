@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 class CardDelegate;
 class Clock;
@@ -50,6 +51,16 @@ public:
     void RefreshPreview();
     // Forgets the previewed row, so that the next FocusFirstRecord previews again.
     void forgetPreviewedRow() { m_previewedRow = -1; }
+    // After a capture: the card view, newest first, focuses and previews its first card;
+    // the table view keeps its focused row and its selection, previewing the focused row
+    // again only when the preview was given up meanwhile. While a cell editor is open
+    // nothing moves, so the editor keeps its cell, its text and its item.
+    void followCapture();
+
+    // A Group or Notes editor is open in the shown view.
+    bool cellEditorOpen() const;
+    // Stores what the open cell editor holds, as Enter would, and closes it.
+    void commitCellEditor();
     int previewedRow() const { return m_previewedRow; }
 
     // The item of the focused row or card; 0 when none.
@@ -113,6 +124,8 @@ private:
     void onCurrentChanged();
     void onFilterOrGroupingChanged();
     bool isGroupRow(const QModelIndex &index) const;
+    // The editor open in a cell of the shown view's focused row, and that cell.
+    std::pair<QWidget *, QModelIndex> openCellEditor() const;
 
     ItemModel &m_model;
     ItemFilterModel &m_filter;

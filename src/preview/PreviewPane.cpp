@@ -369,6 +369,12 @@ void PreviewPane::EndEditMode()
     setEditable(false);
 }
 
+void PreviewPane::CommitEdit()
+{
+    if (m_editMode != EditMode::None)
+        saveChanges();
+}
+
 void PreviewPane::setEditable(bool editable)
 {
     m_text->setEditable(editable);

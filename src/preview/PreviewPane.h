@@ -71,6 +71,9 @@ public:
     void StartAdding();
     // Ends adding or editing without saving.
     void EndEditMode();
+    // Ends adding or editing the way "Save changes" does, so the typed text is kept;
+    // nothing happens while no edit is under way.
+    void CommitEdit();
     EditMode editMode() const { return m_editMode; }
 
     qint64 shownItemId() const { return m_itemId; }
