@@ -81,6 +81,8 @@ private:
 
     void startPass(std::optional<ClipboardSnapshot> fixedSnapshot, std::function<void(qint64)> whenDone);
     void tryPass();
+    void tryWith(const ClipboardSnapshot &clip);
+    void afterFailure();
     void afterFailedTry();
     void endPass();
     void attempt(const ClipboardSnapshot &clip, PassState &state);
