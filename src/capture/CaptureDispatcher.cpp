@@ -46,7 +46,7 @@ constexpr int MaxTries = 3;
 QString normalisedText(const QString &text)
 {
     const QString trimmed = TrimBlanksAndControls(text);
-    return trimmed.isEmpty() ? QString() : JoinLinesCrLf(SplitLines(trimmed));
+    return trimmed.isEmpty() ? QString() : WithCrLfAfterEveryLine(trimmed);
 }
 } // namespace
 

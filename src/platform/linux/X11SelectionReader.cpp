@@ -105,51 +105,59 @@ X11SelectionReader::Transfer X11SelectionReader::read(xcb_atom_t target, qint64 
     if (refused)
         return transfer;
 
-    const quint32 maxLongs = quint32(std::min<qint64>((maxBytes + 3) / 4 + 1, LongsPerRequest));
-    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        m_connection,
-        xcb_get_property(m_connection, true, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, maxLongs), nullptr));
-    if (!reply)
+    Property value = takeProperty(maxBytes);
+    if (!value.read)
         return transfer;
-    if (reply->type == m_incr)
-        return readIncrements(m_property, maxBytes);
-    transfer.type = reply->type;
-    transfer.bytes = QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                                xcb_get_property_value_length(reply.get()));
-    transfer.status = Status::Read;
-    // A value longer than one request is read on; the property stays until it is read whole.
-    quint32 offset = quint32(transfer.bytes.size() / 4);
-    quint32 remaining = reply->bytes_after;
-    while (remaining > 0 && transfer.bytes.size() <= maxBytes) {
-        const XcbReply<xcb_get_property_reply_t> more(
+    if (value.type == m_incr)
+        return readIncrements(maxBytes);
+    transfer.type = value.type;
+    transfer.bytes = std::move(value.bytes);
+    transfer.status = value.cut ? Status::Cut : Status::Read;
+    return transfer;
+}
+
+// Reads our property whole, in requests of a few megabytes, then deletes it (for an
+// incremental transfer the deletion asks for the next piece).
+X11SelectionReader::Property X11SelectionReader::takeProperty(qint64 maxBytes)
+{
+    Property value;
+    quint32 offset = 0;
+    for (;;) {
+        const XcbReply<xcb_get_property_reply_t> reply(
             xcb_get_property_reply(m_connection,
                                    xcb_get_property(m_connection, false, m_window, m_property,
                                                     XCB_GET_PROPERTY_TYPE_ANY, offset, LongsPerRequest),
                                    nullptr));
-        if (!more)
+        if (!reply)
+            return value;
+        const int length = xcb_get_property_value_length(reply.get());
+        value.type = reply->type;
+        value.bytes.append(static_cast<const char *>(xcb_get_property_value(reply.get())), length);
+        offset += quint32(length / 4);
+        if (reply->bytes_after == 0 || length == 0)
             break;
-        transfer.bytes.append(static_cast<const char *>(xcb_get_property_value(more.get())),
-                              xcb_get_property_value_length(more.get()));
-        offset += quint32(xcb_get_property_value_length(more.get()) / 4);
-        remaining = more->bytes_after;
+        if (value.bytes.size() > maxBytes) {
+            value.cut = true;
+            break;
+        }
     }
     xcb_delete_property(m_connection, m_window, m_property);
     xcb_flush(m_connection);
-    if (transfer.bytes.size() > maxBytes || remaining > 0) {
-        transfer.bytes.truncate(maxBytes);
-        transfer.status = Status::Cut;
+    value.read = true;
+    if (value.bytes.size() > maxBytes) {
+        value.bytes.truncate(maxBytes);
+        value.cut = true;
     }
-    return transfer;
+    return value;
 }
 
 // The owner writes one piece after the other into our property, each after we deleted
 // the last; an empty piece ends the transfer.
-X11SelectionReader::Transfer X11SelectionReader::readIncrements(xcb_atom_t property, qint64 maxBytes)
+X11SelectionReader::Transfer X11SelectionReader::readIncrements(qint64 maxBytes)
 {
     Transfer transfer;
-    xcb_flush(m_connection); // the INCR property was deleted when read: the owner may begin
     for (;;) {
-        xcb_generic_event_t *event = waitForEvent(XCB_PROPERTY_NOTIFY, property);
+        xcb_generic_event_t *event = waitForEvent(XCB_PROPERTY_NOTIFY, m_property);
         if (!event) {
             transfer.status = m_abandon || connectionBroke() ? Status::Abandoned : Status::NoAnswer;
             if (transfer.status == Status::NoAnswer) {
@@ -159,25 +167,19 @@ X11SelectionReader::Transfer X11SelectionReader::readIncrements(xcb_atom_t prope
             return transfer;
         }
         std::free(event);
-        const XcbReply<xcb_get_property_reply_t> piece(xcb_get_property_reply(
-            m_connection,
-            xcb_get_property(m_connection, true, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, LongsPerRequest),
-            nullptr));
-        xcb_flush(m_connection);
-        if (!piece) {
+        Property piece = takeProperty(maxBytes - transfer.bytes.size());
+        if (!piece.read) {
             transfer.status = Status::Abandoned;
             return transfer;
         }
-        const int length = xcb_get_property_value_length(piece.get());
-        if (length == 0) {
+        if (piece.bytes.isEmpty() && !piece.cut) {
             transfer.status = Status::Read;
             return transfer;
         }
-        transfer.type = piece->type;
-        transfer.bytes.append(static_cast<const char *>(xcb_get_property_value(piece.get())), length);
-        if (transfer.bytes.size() > maxBytes) {
-            // The owner is left waiting for the next deletion; it gives up on its own.
-            transfer.bytes.truncate(maxBytes);
+        transfer.type = piece.type;
+        transfer.bytes.append(piece.bytes);
+        if (piece.cut) {
+            // The owner waits for the next deletion in vain; it gives up on its own.
             transfer.status = Status::Cut;
             return transfer;
         }

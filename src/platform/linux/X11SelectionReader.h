@@ -52,7 +52,15 @@ private:
     // The next event about our window of this kind (the answer for this target, the new
     // value of this property), or null after the patience.
     xcb_generic_event_t *waitForEvent(quint8 kind, xcb_atom_t atom);
-    Transfer readIncrements(xcb_atom_t property, qint64 maxBytes);
+    struct Property
+    {
+        bool read = false;
+        bool cut = false;
+        xcb_atom_t type = XCB_ATOM_NONE;
+        QByteArray bytes;
+    };
+    Property takeProperty(qint64 maxBytes);
+    Transfer readIncrements(qint64 maxBytes);
     bool connectionBroke() const;
 
     std::chrono::milliseconds m_patience;
