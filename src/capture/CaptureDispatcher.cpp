@@ -52,7 +52,7 @@ constexpr int MaxTries = 3;
 QString normalisedText(const QString &text)
 {
     const QString trimmed = TrimBlanksAndControls(text);
-    return trimmed.isEmpty() ? QString() : JoinLinesCrLf(SplitLines(trimmed));
+    return trimmed.isEmpty() ? QString() : WithCrLfAfterEveryLine(trimmed);
 }
 } // namespace
 
@@ -120,19 +120,39 @@ void CaptureDispatcher::startPass(std::optional<ClipboardSnapshot> fixedSnapshot
 
 void CaptureDispatcher::tryPass()
 {
-    Pass &pass = *m_pass;
-    try {
-        if (pass.fixedSnapshot)
-            attempt(*pass.fixedSnapshot, pass.state);
+    if (m_pass->fixedSnapshot) {
+        tryWith(*m_pass->fixedSnapshot);
+        return;
+    }
+    // The clipboard may answer later; the pass waits for it without holding up the program.
+    const QPointer<CaptureDispatcher> self(this);
+    const Pass *asking = m_pass.get();
+    m_parts.clipboard.requestSnapshot([self, asking](std::optional<ClipboardSnapshot> clip) {
+        if (!self || self->m_pass.get() != asking)
+            return;
+        if (clip)
+            self->tryWith(*clip);
         else
-            attempt(m_parts.clipboard.snapshot(), pass.state);
+            self->afterFailure();
+    });
+}
+
+void CaptureDispatcher::tryWith(const ClipboardSnapshot &clip)
+{
+    try {
+        attempt(clip, m_pass->state);
     } catch (const std::exception &) {
-        ++pass.failedTries;
-        // The next try, or after the last the failure notice, follows the wait.
-        QTimer::singleShot(m_retryDelayMs, this, &CaptureDispatcher::afterFailedTry);
+        afterFailure();
         return;
     }
     endPass();
+}
+
+void CaptureDispatcher::afterFailure()
+{
+    ++m_pass->failedTries;
+    // The next try, or after the last the failure notice, follows the wait.
+    QTimer::singleShot(m_retryDelayMs, this, &CaptureDispatcher::afterFailedTry);
 }
 
 void CaptureDispatcher::afterFailedTry()

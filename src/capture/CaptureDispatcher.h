@@ -20,7 +20,8 @@ class PictureCapture;
 // Decides, on every clipboard change, what to keep: hands each piece to the recorder,
 // the picture capture or the file capture, marks the kept or re-found item as used and
 // plays the capture sound. A pass whose try fails tries again after a wait, up to three
-// tries in all; the waits run on a timer, so the program stays responsive meanwhile.
+// tries in all; the waits run on a timer, and the clipboard may answer a try later (it is
+// read on a thread of its own), so the program stays responsive meanwhile.
 // Passes never interleave: a change that arrives while a pass runs (its waits included)
 // is handled once after it.
 class CaptureDispatcher : public QObject
@@ -81,6 +82,8 @@ private:
 
     void startPass(std::optional<ClipboardSnapshot> fixedSnapshot, std::function<void(qint64)> whenDone);
     void tryPass();
+    void tryWith(const ClipboardSnapshot &clip);
+    void afterFailure();
     void afterFailedTry();
     void endPass();
     void attempt(const ClipboardSnapshot &clip, PassState &state);

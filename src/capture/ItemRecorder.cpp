@@ -54,7 +54,7 @@ public:
         switch (contentType) {
         case ctText:
         case ctLink:
-            return Description{lines.first(), foregroundCaption(), textSizeKB(lines)};
+            return Description{lines.first(), foregroundCaption(), CrLfJoinedLength(content) / 1024.0};
         case ctHTML:
             return describeHtml(lines);
         case ctRichText:
@@ -122,7 +122,9 @@ qint64 ItemRecorder::RecordItem(const QString &content, qint32 contentType, cons
 
     qint64 id = 0;
     try {
-        const QStringList lines = SplitLines(content);
+        // A text needs only its first line; a very large one is not split into all of them.
+        const bool plainText = contentType == ctText || contentType == ctLink;
+        const QStringList lines = plainText ? QStringList{FirstLine(content)} : SplitLines(content);
         const QString firstLine = lines.value(0);
         std::optional<Description> description;
         if (!TrimBlanksAndControls(firstLine).isEmpty())

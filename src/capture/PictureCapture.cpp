@@ -19,7 +19,12 @@
 
 namespace {
 
-constexpr int PngCompressionLevel = 6;
+// QImageWriter takes a PNG's compression as 0 to 100 and hands zlib (value * 9) / 91:
+// 70 is zlib's normal level 6.
+constexpr int PngCompression = 70;
+// Pictures stored by earlier versions were written with the setting 6, which zlib gets as
+// level 0 (stored, not deflated); a new copy of such a picture is still its twin.
+constexpr int EarlierPngCompression = 6;
 constexpr int DotsPerMeter = 3780; // 96 dots per inch
 
 QString storedPictureName(int number)
@@ -39,6 +44,11 @@ void copyReplacing(const QString &from, const QString &to)
 
 QByteArray PictureCapture::encodePng(const QImage &picture)
 {
+    return encodePngWith(picture, PngCompression);
+}
+
+QByteArray PictureCapture::encodePngWith(const QImage &picture, int compression)
+{
     if (picture.isNull())
         return {};
     // Only the pixels go into the file: a fresh image in one of two fixed formats carries
@@ -55,7 +65,7 @@ QByteArray PictureCapture::encodePng(const QImage &picture)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    writer.setCompression(PngCompressionLevel);
+    writer.setCompression(compression);
     if (!writer.write(pixels))
         throw TuckloError(QStringLiteral("Cannot encode the picture as PNG: %1").arg(writer.errorString()));
     return png;
@@ -67,6 +77,8 @@ qint64 PictureCapture::CapturePicture(const QImage &picture)
     if (png.isEmpty())
         throw TuckloError(QStringLiteral("The clipboard's picture cannot be read."));
     if (const qint64 twin = FindDuplicatePicture(png))
+        return twin;
+    if (const qint64 twin = FindDuplicatePicture(encodePngWith(picture, EarlierPngCompression)))
         return twin;
 
     const bool zipFolder = m_context.settings.read(SettingKeys::ZipFolder);

@@ -20,8 +20,10 @@ public:
     // ID of the item whose stored PNG has exactly these bytes; 0 when none.
     qint64 FindDuplicatePicture(const QByteArray &png);
 
-    // The same picture always encodes to the same bytes.
+    // The same picture always encodes to the same bytes, deflated at zlib's normal level.
     static QByteArray encodePng(const QImage &picture);
+    // The same with QImageWriter's compression setting (0 to 100).
+    static QByteArray encodePngWith(const QImage &picture, int compression);
 
 private:
     QString freeStoredName() const;

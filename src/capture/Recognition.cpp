@@ -240,6 +240,57 @@ QString JoinLinesCrLf(const QStringList &lines)
     return text;
 }
 
+QString WithCrLfAfterEveryLine(const QString &text)
+{
+    const qsizetype length = CrLfJoinedLength(text);
+    if (length == text.size())
+        return text; // every break is a CR LF already, the last line included
+    QString result;
+    result.reserve(length);
+    const QChar *chars = text.constData();
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (chars[i] != Cr && chars[i] != Lf)
+            continue;
+        result.append(chars + start, i - start);
+        result.append(QLatin1StringView("\r\n"));
+        if (chars[i] == Cr && i + 1 < size && chars[i + 1] == Lf)
+            ++i;
+        start = i + 1;
+    }
+    if (start < size) {
+        result.append(chars + start, size - start);
+        result.append(QLatin1StringView("\r\n"));
+    }
+    return result;
+}
+
+qsizetype CrLfJoinedLength(const QString &text)
+{
+    const QChar *chars = text.constData();
+    const qsizetype size = text.size();
+    qsizetype length = size;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (chars[i] == Cr && i + 1 < size && chars[i + 1] == Lf)
+            ++i;
+        else if (chars[i] == Cr || chars[i] == Lf)
+            ++length;
+    }
+    if (size > 0 && chars[size - 1] != Cr && chars[size - 1] != Lf)
+        length += 2;
+    return length;
+}
+
+QString FirstLine(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == Cr || text[i] == Lf)
+            return text.left(i);
+    }
+    return text;
+}
+
 QString TrimBlanksAndControls(const QString &text)
 {
     qsizetype begin = 0;

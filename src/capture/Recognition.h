@@ -33,5 +33,12 @@ QString RichTextCaption(const QString &rtf);
 QStringList SplitLines(const QString &text);
 // Lines joined with CR LF after every line, the last one included.
 QString JoinLinesCrLf(const QStringList &lines);
+// The text with CR LF after every line, as JoinLinesCrLf(SplitLines(text)) gives it, in
+// one pass over a text of any length.
+QString WithCrLfAfterEveryLine(const QString &text);
+// The length WithCrLfAfterEveryLine(text) has, counted without making it.
+qsizetype CrLfJoinedLength(const QString &text);
+// The text up to its first CR or LF.
+QString FirstLine(const QString &text);
 // Trimmed of blanks and control characters at both ends.
 QString TrimBlanksAndControls(const QString &text);

@@ -134,9 +134,10 @@ const std::vector<ExclusionPattern> &compiledExclusions(const QStringList &entri
 
 QString ClipboardOwnerApp(SourceApplications &sources)
 {
-    const QString owner = sources.clipboardOwnerExecutable();
-    if (!owner.isEmpty())
+    if (QString owner = sources.clipboardOwnerExecutable(); !owner.isEmpty())
         return owner;
+    if (QString foreground = sources.foregroundApplicationExecutable(); !foreground.isEmpty())
+        return foreground;
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 

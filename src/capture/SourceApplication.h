@@ -5,8 +5,9 @@
 
 class SourceApplications;
 
-// Executable file name of the clipboard's owner, or the program's own executable name
-// when there is no owner or its process is gone.
+// Executable file name of the clipboard's owner; when there is no owner or its process
+// cannot be found, that of the application in front; the program's own executable name
+// when neither is known.
 QString ClipboardOwnerApp(SourceApplications &sources);
 // Title of the window in front, trimmed of blanks and control characters.
 QString ForegroundWindowCaption(SourceApplications &sources);

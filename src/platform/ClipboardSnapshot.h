@@ -26,5 +26,9 @@ struct ClipboardSnapshot
 
     QStringList offeredTypes; // every MIME type the owner offered
 
+    // The owner marked the content as a password (password managers offer the type
+    // x-kde-passwordManagerHint with the value "secret"); nothing else is read then.
+    bool markedSecret = false;
+
     bool offersAnythingKnown() const { return hasText || hasHtml || hasRtf || hasPicture || hasFileList; }
 };

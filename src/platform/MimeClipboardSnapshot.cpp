@@ -6,8 +6,11 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSysInfo>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +22,7 @@ const QStringList rtfTypes = {QStringLiteral("text/rtf"), QStringLiteral("applic
                               QStringLiteral("text/richtext")};
 const QStringList sourceUrlTypes = {QStringLiteral("text/x-moz-url-priv"), QStringLiteral("chromium/x-source-url")};
 const QStringList fileListTypes = {QStringLiteral("text/uri-list"), QStringLiteral("x-special/gnome-copied-files")};
+const QString passwordHint = QStringLiteral("x-kde-passwordManagerHint");
 
 // The types offered, asked for once: each question to a foreign owner costs a round
 // trip, and with an owner that does not answer, a time-out.
@@ -115,6 +119,47 @@ void readFileList(const Offer &offer, ClipboardSnapshot &snapshot)
     snapshot.hasFileList = !snapshot.filePaths.isEmpty();
 }
 
+bool isMarkedSecret(const Offer &offer)
+{
+    return offer.has(passwordHint) && offer.mime.data(passwordHint).trimmed() == "secret";
+}
+
+QString withoutTrailingSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+QString unquoted(const QString &word)
+{
+    if (word.size() >= 2 && (word.front() == QLatin1Char('"') || word.front() == QLatin1Char('\''))
+        && word.back() == word.front())
+        return word.mid(1, word.size() - 2);
+    return word;
+}
+
+// File managers offer the copied files' paths (or their URLs) as text too, one a line or
+// all on one line; that text names the files and is no content of its own.
+bool namesOnlyTheFiles(const QString &text, const QStringList &paths)
+{
+    QSet<QString> files;
+    for (const QString &path : paths)
+        files.insert(withoutTrailingSlash(path));
+    const auto namesAFile = [&](const QString &word) {
+        const QString candidate = unquoted(word.trimmed());
+        if (candidate.startsWith(QLatin1String("file:")))
+            return files.contains(withoutTrailingSlash(localPathsOfUriList(candidate).value(0)));
+        return files.contains(withoutTrailingSlash(candidate));
+    };
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    if (std::all_of(lines.cbegin(), lines.cend(),
+                    [&](const QString &line) { return line.trimmed().isEmpty() || namesAFile(line); }))
+        return true;
+    const QStringList words = text.simplified().split(QLatin1Char(' '));
+    return std::all_of(words.cbegin(), words.cend(), namesAFile);
+}
+
 bool isThisHost(const QString &host)
 {
     return host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
@@ -145,10 +190,18 @@ ClipboardSnapshot readClipboardSnapshot(const QMimeData &mime)
     const Offer offer{mime, mime.formats()};
     ClipboardSnapshot snapshot;
     snapshot.offeredTypes = offer.types;
+    if (isMarkedSecret(offer)) {
+        snapshot.markedSecret = true;
+        return snapshot;
+    }
     readText(offer, snapshot);
     readHtml(offer, snapshot);
     readRtf(offer, snapshot);
     readPicture(offer, snapshot);
     readFileList(offer, snapshot);
+    if (snapshot.hasFileList && snapshot.hasText && namesOnlyTheFiles(snapshot.text, snapshot.filePaths)) {
+        snapshot.hasText = false;
+        snapshot.text.clear();
+    }
     return snapshot;
 }

@@ -14,6 +14,8 @@ class QMimeData;
 // - file list: the local paths of the file:// URLs of text/uri-list or
 //   x-special/gnome-copied-files; other URLs are ignored, and without a local path there
 //   is no file list.
+// - a file list's paths offered as text too (as file managers do) are no text;
+// - content marked as a password (x-kde-passwordManagerHint "secret") is not read at all.
 // The has-flags of text, HTML and rich text tell that the type is offered, even when
 // its content is empty.
 ClipboardSnapshot readClipboardSnapshot(const QMimeData &mime);

@@ -136,6 +136,58 @@ TEST(MimeClipboardSnapshot, FileListOfLocalFileUrlsOnly)
     }
 }
 
+TEST(MimeClipboardSnapshot, AFileManagersTextNamingTheFilesIsNoText)
+{
+    const QByteArray uriList = "file:///home/u/a%20b.txt\r\nfile:///home/u/Fotos/\r\n";
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        bool textKept;
+    } cases[] = {
+        {"paths one a line", "/home/u/a b.txt\n/home/u/Fotos\n", false},
+        {"urls one a line", "file:///home/u/a%20b.txt\nfile:///home/u/Fotos/", false},
+        {"quoted paths", "'/home/u/a b.txt'\n\"/home/u/Fotos\"", false},
+        {"paths on one line", "/home/u/Fotos /home/u/Fotos", false},
+        {"one path of two", "/home/u/a b.txt", false},
+        {"a path beside words", "/home/u/a b.txt\nsee above", true},
+        {"another file", "/home/u/other.txt", true},
+        {"words", "Meeting notes", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QMimeData mime;
+        mime.setData("text/uri-list", uriList);
+        mime.setData("x-special/gnome-copied-files", "copy\n" + uriList);
+        mime.setData("text/plain", c.text);
+        const ClipboardSnapshot snapshot = readClipboardSnapshot(mime);
+        EXPECT_EQ(snapshot.filePaths, QStringList({"/home/u/a b.txt", "/home/u/Fotos/"}));
+        EXPECT_EQ(snapshot.hasText, c.textKept);
+        EXPECT_EQ(snapshot.text.isEmpty(), !c.textKept);
+    }
+}
+
+TEST(MimeClipboardSnapshot, ContentMarkedAsAPasswordIsNotRead)
+{
+    const struct
+    {
+        QByteArray hint;
+        bool secret;
+    } cases[] = {{"secret", true}, {"secret\n", true}, {"", false}, {"public", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.hint.toStdString());
+        QMimeData mime;
+        mime.setData("text/plain", "hunter2");
+        mime.setData("text/html", "<b>hunter2</b>");
+        mime.setData("x-kde-passwordManagerHint", c.hint);
+        const ClipboardSnapshot snapshot = readClipboardSnapshot(mime);
+        EXPECT_EQ(snapshot.markedSecret, c.secret);
+        EXPECT_EQ(snapshot.offersAnythingKnown(), !c.secret);
+        EXPECT_EQ(snapshot.text.isEmpty(), c.secret);
+        EXPECT_EQ(snapshot.htmlFormat.isEmpty(), c.secret);
+    }
+}
+
 TEST(MimeClipboardSnapshot, EmptyClipboardOffersNothing)
 {
     QMimeData mime;

@@ -5,6 +5,7 @@
 #include "common/TuckloError.h"
 #include "settings/SettingsKeys.h"
 #include "store/ItemFiles.h"
+#include "support/TestPictures.h"
 
 #include <QColorSpace>
 #include <QFileInfo>
@@ -140,6 +141,31 @@ TEST_F(PictureCaptureTest, AFreedNumberIsUsedAgainAndNeitherStoredFormIsWrittenO
     EXPECT_EQ(TestEnvironment::readFile(folders.dataFolder + QStringLiteral("image2.png")),
               PictureCapture::encodePng(picture(2)));
     EXPECT_NE(table.findById(second), nullptr);
+}
+
+TEST_F(PictureCaptureTest, StoredPicturesAreDeflatedAndAPictureStoredUndeflatedStaysTheTwin)
+{
+    // A screenshot-like picture: large plain areas, a few shapes.
+    QImage screenshot = TestPictures::filled(QSize(300, 200), QColor(240, 240, 240));
+    for (int y = 40; y < 80; ++y)
+        for (int x = 20; x < 280; ++x)
+            screenshot.setPixel(x, y, qRgb(30, 90, 200));
+    const qint64 id = pictures.CapturePicture(screenshot);
+    const QString stored = folders.dataFolder + row(id).caption;
+    EXPECT_LT(QFileInfo(stored).size(), 4 * 1024) << "300 x 200 pixels take 180 KB undeflated";
+    EXPECT_EQ(pictures.CapturePicture(screenshot), id);
+
+    // A copy kept by an earlier version, undeflated, is found for the same picture.
+    const QByteArray undeflated = PictureCapture::encodePngWith(picture(1), 6);
+    ASSERT_GT(undeflated.size(), PictureCapture::encodePng(picture(1)).size());
+    TestEnvironment::writeFile(folders.dataFolder + QStringLiteral("image7.png"), undeflated);
+    ItemRecord earlier;
+    earlier.caption = QStringLiteral("image7.png");
+    earlier.theContent = earlier.caption;
+    earlier.contentType = ctFirstOwnIcon;
+    const qint64 earlierId = table.append(earlier);
+    EXPECT_EQ(pictures.CapturePicture(picture(1)), earlierId);
+    EXPECT_EQ(table.count(), 2);
 }
 
 TEST_F(PictureCaptureTest, AStoredPngFileItemWithTheSameBytesIsTheTwin)

@@ -272,3 +272,18 @@ TEST(TrimBlanksAndControlsTest, TrimsCodePointsUpToBlank)
 }
 
 } // namespace
+
+namespace {
+TEST(WithCrLfAfterEveryLine, GivesWhatSplittingAndJoiningGive)
+{
+    const QString cases[] = {"",         "one", "one\n",   "one\r\ntwo", "a\rb\nc\r\n", "\n\n",
+                             "\r\n\r\n", "x\r", "\r\rend", "done\r\n",   "\n lead",     "mixed\r\n\rline\n\r\nlast"};
+    for (const QString &text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        const QString joined = JoinLinesCrLf(SplitLines(text));
+        EXPECT_EQ(WithCrLfAfterEveryLine(text), joined);
+        EXPECT_EQ(CrLfJoinedLength(text), joined.size());
+        EXPECT_EQ(FirstLine(text), SplitLines(text).value(0));
+    }
+}
+} // namespace

@@ -62,14 +62,18 @@ TEST(IsAppAllowed, ChangedSettingTakesEffectAtOnce)
     EXPECT_TRUE(IsAppAllowed("gedit", {}));
 }
 
-TEST(ClipboardOwnerApp, OwnersExecutableOrOurOwn)
+TEST(ClipboardOwnerApp, OwnersExecutableThenTheApplicationInFrontThenOurOwn)
 {
     FakeSourceApplications sources;
     sources.ownerExecutable = "xclip";
+    sources.foregroundExecutable = "xterm";
     EXPECT_EQ(ClipboardOwnerApp(sources), "xclip");
 
-    // No owner, or its process has exited.
+    // No owner, or its process cannot be found.
     sources.ownerExecutable.clear();
+    EXPECT_EQ(ClipboardOwnerApp(sources), "xterm");
+
+    sources.foregroundExecutable.clear();
     const QString ownName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     EXPECT_FALSE(ownName.isEmpty());
     EXPECT_EQ(ClipboardOwnerApp(sources), ownName);

@@ -1,14 +1,20 @@
 #include "RunningProgram.h"
+#include "support/TestPictures.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 const QString mainWindowTitle = QStringLiteral("^Tucklo 2\\.4\\.0$");
@@ -43,7 +49,10 @@ protected:
 TEST_F(CaptureTest, TextLinksAndAddressesFollowTheSettings)
 {
     program.copyWithXclip(QStringLiteral("text/plain"), "  Hello from xclip\nsecond line \n");
-    QJsonArray items = program.waitForCount(1);
+    // The row is written before the pass marks it as used.
+    QJsonArray items = program.waitForItems([](const QJsonArray &list) {
+        return list.size() == 1 && list[0].toObject().value(QStringLiteral("TimesUsed")).toInt() == 1;
+    });
     ASSERT_EQ(items.size(), 1);
     QJsonObject text = items[0].toObject();
     EXPECT_EQ(text.value(QStringLiteral("Caption")).toString(), QStringLiteral("Hello from xclip"));
@@ -82,6 +91,101 @@ TEST_F(CaptureTest, TextLinksAndAddressesFollowTheSettings)
     items = program.waitForCount(4);
     EXPECT_TRUE(RunningProgram::itemWhere(items, QStringLiteral("Caption"), QStringLiteral("excluded text")).isEmpty());
     EXPECT_EQ(lastItem(items).value(QStringLiteral("ApplicationName")).toString(), QStringLiteral("tucklo_offer"));
+}
+
+TEST_F(CaptureTest, ACommandLineToolThatForksIsNamedAndCanBeExcluded)
+{
+    program.copyWithForkingXclip("piped into xclip");
+    QJsonArray items = program.waitForCount(1);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(lastItem(items).value(QStringLiteral("Caption")).toString(), QStringLiteral("piped into xclip"));
+    EXPECT_EQ(lastItem(items).value(QStringLiteral("ApplicationName")).toString(), QStringLiteral("xclip"));
+
+    program.setSetting(general, QStringLiteral("AppsNotToStore"), QStringLiteral("xclip"));
+    program.copyWithForkingXclip("excluded pipe");
+    QThread::msleep(1500); // the pass over the excluded copy runs before the next change
+    program.offer({{QStringLiteral("text/plain"), "offered after the pipe"}});
+    items = program.waitForCount(2);
+    EXPECT_TRUE(RunningProgram::itemWhere(items, QStringLiteral("Caption"), QStringLiteral("excluded pipe")).isEmpty());
+    EXPECT_EQ(lastItem(items).value(QStringLiteral("Caption")).toString(), QStringLiteral("offered after the pipe"));
+}
+
+TEST_F(CaptureTest, TextMarkedAsAPasswordIsNeverKept)
+{
+    program.offer({{QStringLiteral("text/plain"), "correct horse battery staple"},
+                   {QStringLiteral("x-kde-passwordManagerHint"), "secret"}});
+    QThread::msleep(1500);
+    program.offer({{QStringLiteral("text/plain"), "after the password"}});
+    QJsonArray items = program.waitForCount(1);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(lastItem(items).value(QStringLiteral("Caption")).toString(), QStringLiteral("after the password"));
+
+    // The same text offered without the mark is an ordinary copy.
+    program.offer({{QStringLiteral("text/plain"), "correct horse battery staple"}});
+    items = program.waitForCount(2);
+    EXPECT_EQ(lastItem(items).value(QStringLiteral("Caption")).toString(),
+              QStringLiteral("correct horse battery staple"));
+}
+
+TEST_F(CaptureTest, AFileManagersCopyMakesOneFileItemPerPathAndNoText)
+{
+    const QString folder = program.home() + QStringLiteral("/copied/");
+    QDir().mkpath(folder + QStringLiteral("Fotos"));
+    QFile note(folder + QStringLiteral("note one.txt"));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("a note");
+    note.close();
+    QFile photo(folder + QStringLiteral("Fotos/beach.txt"));
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.write("sand");
+    photo.close();
+    const QStringList paths = {folder + QStringLiteral("note one.txt"), folder + QStringLiteral("Fotos")};
+    QByteArray uris;
+    for (const QString &path : paths)
+        uris += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+
+    program.offer({{QStringLiteral("x-special/gnome-copied-files"), "copy\n" + uris.trimmed().replace("\r\n", "\n")},
+                   {QStringLiteral("text/uri-list"), uris},
+                   {QStringLiteral("text/plain"), paths.join(QLatin1Char('\n')).toUtf8()}});
+    QJsonArray items = program.waitForCount(2);
+    QThread::msleep(1000); // a text item would follow the files in the same pass
+    items = program.items();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].toObject().value(QStringLiteral("Caption")).toString(), QStringLiteral("note one.txt"));
+    EXPECT_EQ(items[1].toObject().value(QStringLiteral("Caption")).toString(), QStringLiteral("Fotos"));
+    EXPECT_EQ(items[1].toObject().value(QStringLiteral("ContentType")).toInt(), 2);
+}
+
+// Reading the offer and shaping its text no longer hold up the window (see the X11
+// clipboard's tests); the journal entry and the container rewrite for a 50 MB item and
+// the preview of the new item still run on the window's thread, 10 s and more here.
+// Enabled once those leave it too.
+TEST_F(CaptureTest, DISABLED_TheWindowStaysResponsiveWhileAVeryLargeTextIsKept)
+{
+    QByteArray text;
+    text.reserve(50 << 20);
+    for (int line = 0; text.size() < (50 << 20); ++line)
+        text += "line " + QByteArray::number(line) + " of a very large copy, with some words after the number\n";
+    program.offer({{QStringLiteral("text/plain"), text}});
+
+    // The program answers a command at once while it reads and keeps the copy.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 slowestAnswerMs = 0;
+    bool kept = false;
+    for (int probe = 1; !kept && clock.elapsed() < 90000; ++probe) {
+        QElapsedTimer answer;
+        answer.start();
+        program.setSetting(general, QStringLiteral("ClippedTextSize"), QStringLiteral("10"));
+        slowestAnswerMs = std::max(slowestAnswerMs, answer.elapsed());
+        QThread::msleep(100);
+        if (probe % 10 == 0)
+            kept = program.items().size() == 1;
+    }
+    const QJsonArray items = program.waitForCount(1, 60000);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_GT(lastItem(items).value(QStringLiteral("ItemSize")).toDouble(), 50 * 1024);
+    EXPECT_LT(slowestAnswerMs, 1000);
 }
 
 TEST_F(CaptureTest, HtmlWithTextIsKeptAsTheHtmlStoreSettingSays)
@@ -123,16 +227,18 @@ TEST_F(CaptureTest, RichTextWithTextIsKeptOnlyAsRichText)
     EXPECT_EQ(lastItem(items).value(QStringLiteral("Caption")).toString(), QStringLiteral("Formatted words"));
 }
 
-TEST_F(CaptureTest, APictureCopiedTwiceIsOneItem)
+TEST_F(CaptureTest, APictureCopiedTwiceIsOneSmallFile)
 {
-    QImage picture(40, 30, QImage::Format_RGB32);
+    QImage picture(200, 150, QImage::Format_RGB32);
     picture.fill(QColor(30, 120, 200));
 
     program.copyWithXclip(picture);
     QJsonArray items = program.waitForCount(1);
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(lastItem(items).value(QStringLiteral("Caption")).toString(), QStringLiteral("image1.png"));
-    EXPECT_TRUE(QFile::exists(program.dataFolder() + QStringLiteral("image1.png")));
+    const QFileInfo stored(program.dataFolder() + QStringLiteral("image1.png"));
+    EXPECT_TRUE(stored.exists());
+    EXPECT_LT(stored.size(), 2048) << "offered as " << TestPictures::encoded(picture).size() << " bytes";
 
     program.copyWithXclip(picture);
     items = program.waitForItems([](const QJsonArray &list) {

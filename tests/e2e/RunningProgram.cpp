@@ -42,6 +42,9 @@ RunningProgram::RunningProgram() : m_home(QDir::tempPath() + QStringLiteral("/tu
 
 RunningProgram::~RunningProgram()
 {
+    // A forked xclip ends when another program takes the clipboard over.
+    if (m_forkedXclipMayRun)
+        copyWithXclip(QStringLiteral("text/plain"), "end of test");
     for (const auto &xclip : m_xclips) {
         xclip->kill();
         xclip->waitForFinished(5000);
@@ -206,6 +209,25 @@ void RunningProgram::copyWithXclip(const QString &type, const QByteArray &data)
                        {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
                         QStringLiteral("-t"), type})
                 == data;
+        },
+        10000));
+}
+
+void RunningProgram::copyWithForkingXclip(const QByteArray &text)
+{
+    QProcess xclip;
+    xclip.setProcessEnvironment(m_environment);
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    ASSERT_TRUE(xclip.waitForStarted());
+    m_forkedXclipMayRun = true;
+    xclip.write(text);
+    xclip.closeWriteChannel();
+    ASSERT_TRUE(xclip.waitForFinished(10000)) << "xclip did not fork";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return run(QStringLiteral("xclip"),
+                       {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")})
+                == text;
         },
         10000));
 }

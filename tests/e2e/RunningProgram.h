@@ -64,6 +64,9 @@ public:
 
     // xclip, as another program, takes the clipboard with one type.
     void copyWithXclip(const QString &type, const QByteArray &data);
+    // `echo TEXT | xclip -selection clipboard`: xclip forks, and the process the X server
+    // knows ends at once while its child keeps the clipboard.
+    void copyWithForkingXclip(const QByteArray &text);
     // xclip takes the clipboard with the picture as "image/png".
     void copyWithXclip(const QImage &picture);
     // Another program offers several types at once (TYPE, bytes).
@@ -77,4 +80,5 @@ private:
     QProcess m_process;
     QProcess m_offer;
     std::vector<std::unique_ptr<QProcess>> m_xclips;
+    bool m_forkedXclipMayRun = false;
 };

@@ -60,19 +60,49 @@ QString executableName(qint64 pid)
     return commandName(pid);
 }
 
-QStringList runningExecutableNames()
+QList<qint64> processIds()
 {
-    QStringList names;
+    QList<qint64> pids;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         bool isProcess = false;
         const qint64 pid = entry.toLongLong(&isProcess);
-        if (!isProcess)
-            continue;
+        if (isProcess)
+            pids.append(pid);
+    }
+    return pids;
+}
+
+QStringList runningExecutableNames()
+{
+    QStringList names;
+    for (const qint64 pid : processIds()) {
         if (const QString name = executableName(pid); !name.isEmpty())
             names.append(name);
     }
     return names;
+}
+
+QSet<quint32> socketInodes(qint64 pid)
+{
+    QSet<quint32> inodes;
+    if (pid <= 0)
+        return inodes;
+    const QString folder = processFolder(pid) + QStringLiteral("fd/");
+    const QStringList descriptors = QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot);
+    const QLatin1String socketMark("socket:[");
+    for (const QString &descriptor : descriptors) {
+        // The link's text, not a path: "socket:[12345]".
+        const QString target = QFile::symLinkTarget(folder + descriptor);
+        const qsizetype at = target.indexOf(socketMark);
+        if (at < 0 || !target.endsWith(QLatin1Char(']')))
+            continue;
+        bool isNumber = false;
+        const quint32 inode = target.mid(at + socketMark.size()).chopped(1).toUInt(&isNumber);
+        if (isNumber)
+            inodes.insert(inode);
+    }
+    return inodes;
 }
 
 } // namespace ProcProcesses

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -14,5 +16,12 @@ QString executableName(qint64 pid);
 
 // executableName of every running process whose name is known, in /proc's order.
 QStringList runningExecutableNames();
+
+// Ids of every running process, in /proc's order.
+QList<qint64> processIds();
+
+// Inodes of the sockets a process holds open; empty when the process is gone or belongs
+// to another user (its descriptors cannot be read).
+QSet<quint32> socketInodes(qint64 pid);
 
 } // namespace ProcProcesses

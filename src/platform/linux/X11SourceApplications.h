@@ -21,10 +21,9 @@ public:
 
 private:
     quint32 activeWindow();
-    // Process id of the client that created the window: from the X-Resource extension,
-    // else the window's _NET_WM_PID; 0 when unknown.
+    // Process that holds the connection of the client that created the window (see
+    // X11ClientProcesses); 0 when unknown.
     qint64 clientProcessId(quint32 window);
-    qint64 processIdFromXResource(quint32 window);
 
     std::unique_ptr<X11Connection> m_x;
 };

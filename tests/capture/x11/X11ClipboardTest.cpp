@@ -3,6 +3,7 @@
 #include "common/TuckloError.h"
 #include "platform/HtmlClipboardFormat.h"
 #include "platform/linux/X11Clipboard.h"
+#include "platform/linux/X11ClipboardWorker.h"
 #include "platform/linux/X11SourceApplications.h"
 #include "support/TestPictures.h"
 
@@ -14,10 +15,13 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -194,6 +198,21 @@ TEST_F(X11ClipboardTest, OwnerThatIsGoneLeavesNoOwner)
     EXPECT_FALSE(clipboard.snapshot().offersAnythingKnown());
 }
 
+TEST_F(X11ClipboardTest, AnOwnerThatForkedIsTheProcessStillHoldingItsConnection)
+{
+    ChangeCounter changes(clipboard);
+    QProcess shell;
+    shell.start("sh", {"-c", "echo from a pipe | xclip -selection clipboard"});
+    ASSERT_TRUE(shell.waitForFinished(10000));
+    ASSERT_EQ(shell.exitCode(), 0);
+    ASSERT_TRUE(changes.waitForChange()) << "no change notice";
+    EXPECT_TRUE(waitUntil([&] { return sources.clipboardOwnerExecutable() == "xclip"; }))
+        << sources.clipboardOwnerExecutable().toStdString();
+    // The forked xclip ends when another program takes the clipboard.
+    Xclip takeOver("UTF8_STRING", "x");
+    EXPECT_TRUE(waitUntil([&] { return sources.clipboardOwnerExecutable() == "xclip"; }));
+}
+
 TEST_F(X11ClipboardTest, BrowserOfferingSeveralTypes)
 {
     TestXClient browser;
@@ -214,17 +233,90 @@ TEST_F(X11ClipboardTest, BrowserOfferingSeveralTypes)
               buildHtmlFormatBlock(QString::fromUtf8("<a href=\"x\">Grüße</a>"), "https://example.org/seite"));
 }
 
-TEST_F(X11ClipboardTest, OwnerThatDoesNotAnswerFailsTheSnapshot)
+// Runs a heartbeat on the event loop until the clipboard answers; tells how long the
+// answer took and the longest gap between beats, the time the loop was held up.
+struct AnswerTiming
+{
+    std::optional<ClipboardSnapshot> answer;
+    qint64 answeredAfterMs = -1;
+    qint64 longestGapMs = 0;
+};
+
+AnswerTiming timeAnswer(Clipboard &clipboard)
+{
+    AnswerTiming timing;
+    bool answered = false;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastBeat = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(5);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        timing.longestGapMs = std::max(timing.longestGapMs, clock.elapsed() - lastBeat);
+        lastBeat = clock.elapsed();
+    });
+    heartbeat.start();
+    clipboard.requestSnapshot([&](std::optional<ClipboardSnapshot> snapshot) {
+        timing.answer = std::move(snapshot);
+        timing.answeredAfterMs = clock.elapsed();
+        answered = true;
+    });
+    timing.longestGapMs = std::max(timing.longestGapMs, clock.elapsed() - lastBeat);
+    waitUntil([&] { return answered; }, 10000);
+    return timing;
+}
+
+TEST_F(X11ClipboardTest, AnOwnerThatDoesNotAnswerCostsOneShortWaitPerChange)
 {
     TestXClient hungProgram;
     ChangeCounter changes(clipboard);
     hungProgram.ownClipboard({{"UTF8_STRING", "never sent"}}, false);
     ASSERT_TRUE(changes.waitForChange()) << "no change notice";
-    // One wait for the owner, not one for every type asked about.
+
+    const AnswerTiming first = timeAnswer(clipboard);
+    EXPECT_FALSE(first.answer.has_value());
+    EXPECT_GE(first.answeredAfterMs, 0);
+    EXPECT_LT(first.answeredAfterMs, 1000);
+    EXPECT_LT(first.longestGapMs, 100) << "the event loop was held up";
+
+    // A retry of the same change does not wait again.
+    const AnswerTiming retry = timeAnswer(clipboard);
+    EXPECT_FALSE(retry.answer.has_value());
+    EXPECT_LT(retry.answeredAfterMs, 100);
     QElapsedTimer waited;
     waited.start();
     EXPECT_THROW(clipboard.snapshot(), TuckloError);
-    EXPECT_LT(waited.elapsed(), 12000);
+    EXPECT_LT(waited.elapsed(), 100);
+}
+
+TEST_F(X11ClipboardTest, AVeryLargeTextIsReadOffTheEventLoopUpToTheBound)
+{
+    const struct
+    {
+        const char *name;
+        qint64 bytes;
+        qint64 expectedChars;
+    } cases[] = {
+        {"50 MB", qint64(50) << 20, qint64(50) << 20},
+        {"over the bound", X11ClipboardWorker::MaxBytesPerType + 4096, X11ClipboardWorker::MaxBytesPerType},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray text(c.bytes, 'x');
+        for (qint64 at = 80; at < text.size(); at += 81)
+            text[at] = '\n';
+        ChangeCounter changes(clipboard);
+        Xclip xclip("UTF8_STRING", text);
+        ASSERT_TRUE(changes.waitForChange()) << "no change notice";
+        ASSERT_TRUE(waitUntil([&] { return sources.clipboardOwnerExecutable() == "xclip"; }));
+
+        const AnswerTiming timing = timeAnswer(clipboard);
+        ASSERT_TRUE(timing.answer.has_value());
+        EXPECT_TRUE(timing.answer->hasText);
+        // Line breaks come back as CR LF.
+        EXPECT_EQ(timing.answer->text.size() - timing.answer->text.count(QLatin1Char('\r')), c.expectedChars);
+        EXPECT_LT(timing.longestGapMs, 200) << "the event loop was held up";
+    }
 }
 
 TEST_F(X11ClipboardTest, OurOwnCopyComesBackAsAChange)
