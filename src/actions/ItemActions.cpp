@@ -32,6 +32,9 @@ ItemActions::ItemActions(const Parts &parts, QObject *parent)
         saveLocations = m_ownSaveLocations.get();
     }
     m_saveAs = std::make_unique<ItemSaveAs>(m_parts.copyBack.folders, *saveLocations, m_parts.copyBack.prompter);
+    m_copyBack.setLongSteps(m_parts.longSteps);
+    m_opener.setLongSteps(m_parts.longSteps);
+    m_saveAs->setLongSteps(m_parts.longSteps);
 
     const NavigationActions &navigation = m_parts.navigation;
     connect(navigation.copyToClipboard, &QAction::triggered, this, &ItemActions::CopyFocusedToClipboard);

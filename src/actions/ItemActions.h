@@ -21,6 +21,8 @@ struct NavigationActions;
 // "Save changes", and "Save Item As...", from the navigation pane (and so the item menu)
 // and from a double-click on an item. Each acts on the focused item and reports in the
 // status label or a message.
+class LongStepRunner;
+
 class ItemActions : public QObject
 {
     Q_OBJECT
@@ -35,6 +37,7 @@ public:
         TopStrip &topStrip;
         DesktopLauncher &launcher;
         SaveLocationChooser *saveLocations = nullptr; // the file dialogs when null
+        LongStepRunner *longSteps = nullptr;          // unpacking and copying run in place when null
     };
 
     ItemActions(const Parts &parts, QObject *parent = nullptr);

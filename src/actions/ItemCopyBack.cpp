@@ -5,6 +5,7 @@
 #include "capture/CaptureDispatcher.h"
 #include "capture/Recognition.h"
 #include "capture/RtfReader.h"
+#include "common/LongStepRunner.h"
 #include "common/Translate.h"
 #include "common/TuckloError.h"
 #include "platform/Clipboard.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QScopedValueRollback>
 #include <QTextDocumentFragment>
 
 namespace {
@@ -152,7 +154,7 @@ CopyBackResult ItemCopyBack::copyPicture(const ItemRecord &item, bool quickMenuM
     const StoredCopy copy = StoredCopy::find(m_context.folders.dataFolder, item.caption, zipFolder());
     if (copy.kind != StoredCopy::Kind::File)
         return {CopyBackResult::Outcome::NoStoredCopy, {}, {}};
-    const QString path = copy.unpackedInto(m_context.folders.unzipFolder, item.caption, true);
+    const QString path = unpacked(copy, item.caption);
     ClipboardContent content;
     content.picturePng = pngOfPicture(path);
     if (content.picturePng.isEmpty()) // not a picture Qt can read (a metafile): the file itself
@@ -193,8 +195,25 @@ CopyBackResult ItemCopyBack::CopyStoredCopyAsFileDrop(const ItemRecord &item)
     if (!copy.exists())
         return {CopyBackResult::Outcome::NoStoredCopy, {}, {}};
     ClipboardContent content;
-    content.filePaths = {copy.unpackedInto(m_context.folders.unzipFolder, item.caption, true)};
+    content.filePaths = {unpacked(copy, item.caption)};
     return write(item.id, content, QStringLiteral("file"));
+}
+
+QString ItemCopyBack::unpacked(const StoredCopy &copy, const QString &caption)
+{
+    if (!copy.packed())
+        return copy.plainPath;
+    // The windows answer while it unpacks; a second copy back must not empty the folder
+    // under the first.
+    if (m_unpacking)
+        throw TuckloError(
+            TranslateText(QStringLiteral("Another item is still being unpacked; try again in a moment.")));
+    const QScopedValueRollback unpacking(m_unpacking, true);
+    const QString folder = m_context.folders.unzipFolder;
+    QString path;
+    RunLongStep(m_longSteps, TranslateText(QStringLiteral("Unpacking")),
+                [&] { path = copy.unpackedInto(folder, caption, true); });
+    return path;
 }
 
 QString ItemCopyBack::ForegroundAppName()

@@ -11,6 +11,7 @@
 class CaptureDispatcher;
 class Clipboard;
 class ItemTable;
+class LongStepRunner;
 class Prompter;
 class SettingsStore;
 class SourceApplications;
@@ -65,6 +66,9 @@ public:
     // True for the desktop file managers, which paste a picture item best as a file.
     static bool IsDesktopFileManager(const QString &applicationName);
 
+    // Where zipped copies are unpacked; in place until set.
+    void setLongSteps(LongStepRunner *runner) { m_longSteps = runner; }
+
 private:
     enum class PictureChoice { Picture, File, Cancel };
 
@@ -74,7 +78,11 @@ private:
     CopyBackResult copyPicture(const ItemRecord &item, bool quickMenuMark);
     PictureChoice choosePictureOrFile(bool quickMenuMark);
     bool zipFolder() const;
+    // The copy as a plain path, unpacked into the unzip folder when it is packed.
+    QString unpacked(const StoredCopy &copy, const QString &caption);
     CopyBackResult write(qint64 id, const ClipboardContent &content, const QString &copiedAs);
 
     Context m_context;
+    LongStepRunner *m_longSteps = nullptr;
+    bool m_unpacking = false;
 };

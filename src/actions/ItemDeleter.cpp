@@ -1,6 +1,7 @@
 #include "ItemDeleter.h"
 
 #include "capture/CaptureContext.h"
+#include "common/LongStepRunner.h"
 #include "common/Translate.h"
 #include "common/TuckloError.h"
 #include "settings/SettingsKeys.h"
@@ -26,6 +27,15 @@ DeletionResult ItemDeleter::deleteItems(const QList<qint64> &ids)
     DeletionResult result;
     const QString dataFolder = m_context.folders.dataFolder;
     const bool zipFolder = m_context.settings.read(SettingKeys::ZipFolder);
+    struct Removal
+    {
+        qint64 id;
+        qint32 contentType;
+        QString caption;
+        bool failed = false;
+        QString failure;
+    };
+    QList<Removal> removals;
     QSet<qint64> seen;
     for (qint64 id : ids) {
         if (seen.contains(id))
@@ -40,12 +50,33 @@ DeletionResult ItemDeleter::deleteItems(const QList<qint64> &ids)
             result.keptProtected.append(id);
             continue;
         }
-        try {
-            RemoveItemFiles(dataFolder, zipFolder, row->contentType, row->caption);
-            result.deleted.append(id);
-        } catch (const TuckloError &error) {
-            result.failures.append({id, error.message()});
+        if (m_removing.contains(id))
+            continue; // an earlier deletion, still running, removes it and reports it
+        removals.append({id, row->contentType, row->caption});
+    }
+
+    // Stored folders may be large: their removal runs as a long step, and the windows
+    // answer meanwhile (a second deletion included, which leaves these items alone).
+    QSet<qint64> removing;
+    for (const Removal &removal : removals)
+        removing.insert(removal.id);
+    m_removing += removing;
+    const auto removed = qScopeGuard([this, &removing] { m_removing -= removing; });
+    RunLongStep(m_longSteps, TranslateText(QStringLiteral("Deleting")), [&removals, dataFolder, zipFolder] {
+        for (Removal &removal : removals) {
+            try {
+                RemoveItemFiles(dataFolder, zipFolder, removal.contentType, removal.caption);
+            } catch (const TuckloError &error) {
+                removal.failed = true;
+                removal.failure = error.message();
+            }
         }
+    });
+    for (const Removal &removal : removals) {
+        if (!removal.failed)
+            result.deleted.append(removal.id);
+        else
+            result.failures.append({removal.id, removal.failure});
     }
     if (result.deleted.isEmpty())
         return result;

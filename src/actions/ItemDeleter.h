@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QString>
 
+class LongStepRunner;
 struct CaptureContext;
 
 // What a deletion did with each item it was given.
@@ -38,12 +40,17 @@ public:
 
     DeletionResult deleteItems(const QList<qint64> &ids);
 
+    // Where stored copies are removed; in place until set.
+    void setLongSteps(LongStepRunner *runner) { m_longSteps = runner; }
+
 signals:
     // After rows were deleted: the windows that show items follow.
     void itemsDeleted(const QList<qint64> &ids);
 
 private:
     CaptureContext &m_context;
+    LongStepRunner *m_longSteps = nullptr;
+    QSet<qint64> m_removing; // items whose stored copies a running deletion removes
 };
 
 // The message that names the items whose stored copies could not be removed.

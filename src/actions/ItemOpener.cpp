@@ -4,10 +4,14 @@
 #include "StoredCopy.h"
 
 #include "capture/Recognition.h"
+#include "common/LongStepRunner.h"
+#include "common/Translate.h"
+#include "common/TuckloError.h"
 #include "platform/DesktopLauncher.h"
 #include "store/DataFolders.h"
 
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QUrl>
 
 namespace {
@@ -36,7 +40,17 @@ OpenResult ItemOpener::OpenContent(const ItemRecord &item, bool zipFolder)
     if (const StoredCopy copy = StoredCopy::find(m_folders.dataFolder, item.caption, zipFolder); copy.exists()) {
         // Not into the temporary folder: the preview empties that whenever it changes, on a
         // thread of its own, and the opened copy must outlive the next preview.
-        path = copy.packed() ? copy.unpackedInto(openedFolder(m_folders), item.caption, true) : copy.plainPath;
+        path = copy.plainPath;
+        if (copy.packed()) {
+            if (m_unpacking)
+                throw TuckloError(
+                    TranslateText(QStringLiteral("Another item is still being unpacked; try again in a moment.")));
+            const QScopedValueRollback unpacking(m_unpacking, true);
+            const QString folder = openedFolder(m_folders);
+            const QString caption = item.caption;
+            RunLongStep(m_longSteps, TranslateText(QStringLiteral("Unpacking")),
+                        [&] { path = copy.unpackedInto(folder, caption, true); });
+        }
     }
 
     OpenResult result{OpenResult::Outcome::Opened, {}};

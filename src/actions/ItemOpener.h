@@ -5,6 +5,7 @@
 #include <QString>
 
 class DesktopLauncher;
+class LongStepRunner;
 struct DataFolders;
 
 // What opening an item came to.
@@ -35,7 +36,12 @@ public:
     // Settings folder + "Opened/".
     static QString openedFolder(const DataFolders &folders);
 
+    // Where unpacking runs; in place until set.
+    void setLongSteps(LongStepRunner *runner) { m_longSteps = runner; }
+
 private:
     const DataFolders &m_folders;
     DesktopLauncher &m_launcher;
+    LongStepRunner *m_longSteps = nullptr;
+    bool m_unpacking = false;
 };

@@ -7,6 +7,7 @@
 
 #include "capture/Recognition.h"
 #include "capture/ZipFolder.h"
+#include "common/LongStepRunner.h"
 #include "common/Translate.h"
 #include "common/TuckloError.h"
 #include "platform/Prompter.h"
@@ -221,20 +222,22 @@ SaveAsResult ItemSaveAs::saveFolder(const ItemRecord &item, bool zipFolder)
     if (!building.isValid())
         throw TuckloError(QStringLiteral("Cannot write in %1: %2").arg(folder, building.errorString()));
     const QString built = building.path() + QLatin1Char('/') + item.caption;
-    if (copy.packed()) {
-        UnpackZipArchive(copy.archivePath, built);
-        QDir().mkpath(built);
-    } else {
-        copyTree(copy.plainPath, built);
-    }
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
-        if (QFileInfo(target).isDir() && !QFileInfo(target).isSymLink())
-            EmptyFolder(target + QLatin1Char('/'), true);
-        else if (!QFile::remove(target))
-            throw TuckloError(QStringLiteral("Cannot replace %1.").arg(target));
-    }
-    if (!QDir().rename(built, target))
-        throw TuckloError(QStringLiteral("Cannot write %1.").arg(target));
+    RunLongStep(m_longSteps, TranslateText(QStringLiteral("Copying folder")), [&] {
+        if (copy.packed()) {
+            UnpackZipArchive(copy.archivePath, built);
+            QDir().mkpath(built);
+        } else {
+            copyTree(copy.plainPath, built);
+        }
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+            if (QFileInfo(target).isDir() && !QFileInfo(target).isSymLink())
+                EmptyFolder(target + QLatin1Char('/'), true);
+            else if (!QFile::remove(target))
+                throw TuckloError(QStringLiteral("Cannot replace %1.").arg(target));
+        }
+        if (!QDir().rename(built, target))
+            throw TuckloError(QStringLiteral("Cannot write %1.").arg(target));
+    });
     return {SaveAsResult::Outcome::Saved, target};
 }
 
@@ -259,25 +262,28 @@ SaveAsResult ItemSaveAs::saveFile(const ItemRecord &item, bool zipFolder)
     if (QFileInfo::exists(path) && !agreesToReplace(QStringLiteral("File exists, overwrite")))
         return {};
 
-    switch (item.contentType) {
-    case ctText:
-        writeWhole(path, textFileBytes(item.theContent));
-        break;
-    case ctHTML:
-        writeWhole(path, htmlFileBytes(item.theContent));
-        break;
-    case ctRichText:
-        writeWhole(path, richTextFileBytes(item.theContent));
-        break;
-    case ctLink:
-        writeWhole(path, desktopLinkBytes(QFileInfo(path).fileName().chopped(desktopSuffix.size()), item.caption));
-        break;
-    default:
-        if (copy.packed())
-            ExtractArchiveEntry(copy.archivePath, item.caption, path);
-        else
-            copyFile(copy.plainPath, path);
-        break;
-    }
+    // A huge text or a large stored file takes a while to write.
+    RunLongStep(m_longSteps, TranslateText(QStringLiteral("Saving")), [&] {
+        switch (item.contentType) {
+        case ctText:
+            writeWhole(path, textFileBytes(item.theContent));
+            break;
+        case ctHTML:
+            writeWhole(path, htmlFileBytes(item.theContent));
+            break;
+        case ctRichText:
+            writeWhole(path, richTextFileBytes(item.theContent));
+            break;
+        case ctLink:
+            writeWhole(path, desktopLinkBytes(QFileInfo(path).fileName().chopped(desktopSuffix.size()), item.caption));
+            break;
+        default:
+            if (copy.packed())
+                ExtractArchiveEntry(copy.archivePath, item.caption, path);
+            else
+                copyFile(copy.plainPath, path);
+            break;
+        }
+    });
     return {SaveAsResult::Outcome::Saved, path};
 }

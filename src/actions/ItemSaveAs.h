@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class LongStepRunner;
 class Prompter;
 class SaveLocationChooser;
 struct DataFolders;
@@ -53,6 +54,9 @@ public:
     static QByteArray richTextFileBytes(const QString &rtf);
     static QByteArray desktopLinkBytes(const QString &name, const QString &caption);
 
+    // Where copying and writing run; in place until set.
+    void setLongSteps(LongStepRunner *runner) { m_longSteps = runner; }
+
 private:
     SaveAsResult saveFolder(const ItemRecord &item, bool zipFolder);
     SaveAsResult saveFile(const ItemRecord &item, bool zipFolder);
@@ -61,4 +65,5 @@ private:
     const DataFolders &m_folders;
     SaveLocationChooser &m_chooser;
     Prompter &m_prompter;
+    LongStepRunner *m_longSteps = nullptr;
 };

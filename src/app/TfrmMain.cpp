@@ -28,6 +28,7 @@
 #include "platform/Prompter.h"
 #include "preview/DetachedPreviews.h"
 #include "preview/PreviewPane.h"
+#include "preview/WorkerStepRunner.h"
 #include "quick/MainMenu.h"
 #include "quick/TrayIcon.h"
 #include "quick/TrayResidence.h"
@@ -86,6 +87,7 @@ TfrmMain::TfrmMain(HistorySession &session, const DesktopServices &services, QWi
     m_session.captureViews().attach(*this);
     m_notice = new NoticePopup(this);
     m_busy = std::make_unique<BusyNotice>(m_notice);
+    m_longSteps = std::make_unique<WorkerStepRunner>(m_busy.get());
 
     createWindow();
 }
@@ -93,6 +95,10 @@ TfrmMain::TfrmMain(HistorySession &session, const DesktopServices &services, QWi
 TfrmMain::~TfrmMain()
 {
     shutDown();
+    if (m_views) { // the session was opened and holds the runner
+        m_session.itemDeleter().setLongSteps(nullptr);
+        m_session.copyBack().setLongSteps(nullptr);
+    }
     m_session.notices().detach();
     m_session.captureViews().detach(*this);
     m_services.dialogParent.setParentWindow(nullptr);
@@ -128,6 +134,8 @@ void TfrmMain::createWindow()
 
     if (!m_session.open())
         return;
+    m_session.itemDeleter().setLongSteps(m_longSteps.get());
+    m_session.copyBack().setLongSteps(m_longSteps.get());
     createViews();
     m_designedLayout = m_views->tableLayout();
     connect(&m_session, &HistorySession::itemsLoaded, this, &TfrmMain::applySavedGridLayout);
@@ -195,7 +203,7 @@ void TfrmMain::createViews()
     connectNavigation();
     m_itemActions = new ItemActions(ItemActions::Parts{m_session.copyBackContext(), m_frame->navigation()->actions(),
                                                        *m_views, *m_preview, *m_frame->topStrip(), m_services.launcher,
-                                                       &m_services.saveLocations},
+                                                       &m_services.saveLocations, m_longSteps.get()},
                                     this);
     createItemMenu();
     connectAddingAndDeleting();
@@ -354,10 +362,13 @@ void TfrmMain::collapseGroupsAndFocusFirstRow()
 void TfrmMain::showPreview(qint64 id)
 {
     const ItemRecord *record = id != 0 ? m_session.itemTable().findById(id) : nullptr;
-    if (record)
-        m_preview->BuildPreview(ItemRecord(*record), previewContext());
-    else
+    if (record) {
+        PreviewContext context = previewContext();
+        context.userFocused = m_views->previewFollowsUser();
+        m_preview->BuildPreview(ItemRecord(*record), context);
+    } else {
         m_preview->ClearPreview();
+    }
     NavigationController *enabling = m_frame->navigation()->controller();
     if (id == 0)
         enabling->nothingFocused();

@@ -22,6 +22,7 @@ class ItemViews;
 class MainWindowFrame;
 class NoticePopup;
 class PreviewPane;
+class WorkerStepRunner;
 class TextItemAdding;
 class TrayIcon;
 class TrayResidence;
@@ -102,6 +103,7 @@ private:
 
     NoticePopup *m_notice = nullptr;
     std::unique_ptr<BusyNotice> m_busy;
+    std::unique_ptr<WorkerStepRunner> m_longSteps; // unpacking, copying and deleting, off this thread
 
     MainWindowFrame *m_frame = nullptr;
     std::unique_ptr<ItemModel> m_model;

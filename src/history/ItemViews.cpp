@@ -22,6 +22,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QSortFilterProxyModel>
 #include <QStackedWidget>
 #include <QTreeView>
@@ -343,8 +344,10 @@ void ItemViews::RefreshPreview()
 
 void ItemViews::onCurrentChanged()
 {
-    if (!m_focusing && sender() == shownItemView()->selectionModel())
-        RefreshPreview();
+    if (m_focusing || sender() != shownItemView()->selectionModel())
+        return;
+    const QScopedValueRollback following(m_userMovedFocus, true);
+    RefreshPreview();
 }
 
 qint64 ItemViews::focusedId() const

@@ -65,6 +65,9 @@ public:
 
     // The item of the focused row or card; 0 when none.
     qint64 focusedId() const;
+    // The preview being requested follows the user moving the focus (a click, a key), not
+    // a refresh or a focus the program set.
+    bool previewFollowsUser() const { return m_userMovedFocus; }
     QList<qint64> selectedIds() const;
     // A group row of the table view is among the selected rows; never in the card view.
     bool groupRowSelected() const;
@@ -145,5 +148,6 @@ private:
     bool m_anyShown = false;
     int m_previewedRow = -1;
     bool m_focusing = false; // the focus moves by program; the caller previews once
+    bool m_userMovedFocus = false;
     bool m_applyingLayout = false;
 };

@@ -31,6 +31,11 @@ struct PreviewContext
     // Web sites and HTML items are shown by the web engine when the program has one;
     // otherwise, or when this is off, by the simple page view.
     bool webEngine = true;
+    // The user focused the item in the shown window. Only then does the main preview load
+    // a link item's web site; otherwise it shows the address, so that a capture or a
+    // refresh never sends a request behind the user's back. A detached preview always
+    // loads it: the user opened that window.
+    bool userFocused = false;
 };
 
 // The context as the settings stand now (they are read at the moment of use).

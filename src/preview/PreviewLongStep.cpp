@@ -12,13 +12,21 @@
 
 namespace PreviewLongStep {
 
+QThreadPool &workers()
+{
+    // Not Qt's global pool: the raster paint engine hands parts of large fills to that
+    // one and waits for them, so steps that filled it would hold every repaint up.
+    static QThreadPool pool;
+    return pool;
+}
+
 QFuture<void> start(std::function<void()> work)
 {
     // QThreadPool takes copyable callables only, so the promise is shared.
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+    workers().start([promise, work = std::move(work)] {
         work();
         promise->finish();
     });

@@ -7,15 +7,18 @@
 #include <functional>
 
 class ProgressNotice;
+class QThreadPool;
 
 // Long steps run on a worker thread, so the windows keep drawing and answering. Work on
 // the worker touches no widget. A preview hands the results on when its steps end
 // (LongSteps); a step that must be complete before its caller goes on waits here instead.
 namespace PreviewLongStep {
 
-// Starts the work on the global thread pool; the future finishes when it has returned.
-// The work must catch what it throws.
+// Starts the work on the long steps' own thread pool; the future finishes when it has
+// returned. The work must catch what it throws.
 QFuture<void> start(std::function<void()> work);
+// The threads that long steps run on.
+QThreadPool &workers();
 
 struct Notice
 {

@@ -117,6 +117,7 @@ void PreviewPane::ClearPreview()
     m_steps.overtake();
     m_editWhenShown = false;
     m_itemId = -1;
+    m_siteNotLoaded.clear();
     m_stack->setCurrentWidget(m_empty);
     for (PreviewViewer *viewer : std::initializer_list<PreviewViewer *>{
              m_text.get(), m_page.get(), m_richText.get(), m_web.get(), m_picture.get(), m_folderTree.get(),
@@ -140,14 +141,15 @@ void PreviewPane::BuildPreview(const ItemRecord &item, const PreviewContext &con
         return;
     }
     // The main preview starts from an empty temporary folder; a detached window leaves
-    // what is there. An overtaken unpacking may still be writing into that folder; it
-    // stops at its next chunk.
-    m_unpacking.waitForFinished();
+    // what is there. An overtaken unpacking may still be writing into that folder: the
+    // new one waits for it on its worker (it stops at its next chunk), never here.
+    const QFuture<void> overtaken = m_unpacking;
     const bool emptyFirst = m_role == Role::Main;
     const DataFolders folders = context.folders;
     m_unpacking = m_steps.read<QString>(
         LongSteps::Unpacking,
-        [item, folders, emptyFirst](const std::atomic_bool &cancelled) {
+        [item, folders, emptyFirst, overtaken](const std::atomic_bool &cancelled) {
+            QFuture<void>(overtaken).waitForFinished();
             return UnpackStoredCopy(item, folders, emptyFirst, cancelled);
         },
         [this, item](const QString &baseFolder) { showItem(item, baseFolder); },
@@ -193,7 +195,7 @@ void PreviewPane::showItemText(const ItemRecord &item)
     if (item.contentType == ctRichText)
         m_richText->showRichText(item.theContent);
     else
-        m_text->showText(item.theContent);
+        m_text->showItemText(item.theContent);
 }
 
 void PreviewPane::showLinkItem(const ItemRecord &item, bool emailAddress)
@@ -205,10 +207,21 @@ void PreviewPane::showLinkItem(const ItemRecord &item, bool emailAddress)
     }
     const QUrl url = QUrl::fromUserInput(address);
     const bool webSite = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-    if (webSite && m_context.webEngine && m_web->available())
+    if (webSite && m_context.webEngine && siteMayLoad() && m_web->available()) {
         m_web->showSite(url, noticeShown());
-    else
-        m_page->showLink(address, url);
+        return;
+    }
+    m_page->showLink(address, url);
+    if (webSite)
+        m_siteNotLoaded = url;
+}
+
+bool PreviewPane::siteMayLoad() const
+{
+    if (m_role == Role::Detached)
+        return true;
+    const QWidget *shownIn = window();
+    return m_context.userFocused && shownIn->isVisible() && !shownIn->isMinimized();
 }
 
 void PreviewPane::showHtmlItem(const ItemRecord &item)
@@ -283,7 +296,11 @@ void PreviewPane::ShowCopyOf(const PreviewPane &source)
         m_text->copyFrom(*source.m_text);
         break;
     case Viewer::Page:
-        m_page->copyFrom(*source.m_page);
+        // Detaching a link item whose site was not loaded beside the list loads it now.
+        if (!source.m_siteNotLoaded.isEmpty() && m_role == Role::Detached && m_web->available())
+            m_web->showSite(source.m_siteNotLoaded, noticeShown());
+        else
+            m_page->copyFrom(*source.m_page);
         break;
     case Viewer::Media:
         m_media->showFile(source.playerFile());
@@ -339,6 +356,7 @@ bool PreviewPane::StartEditing()
     }
     if (visibleViewer() != Viewer::Text)
         return false;
+    m_text->showWhole(); // the first part of a huge text alone must never be saved as the item
     m_editMode = EditMode::Editing;
     setEditable(true);
     return true;

@@ -5,6 +5,7 @@
 #include "store/ItemRecord.h"
 
 #include <QFuture>
+#include <QUrl>
 #include <QWidget>
 
 #include <memory>
@@ -104,6 +105,7 @@ private:
     void showItem(const ItemRecord &item, const QString &baseFolder);
     void showItemText(const ItemRecord &item);
     void showLinkItem(const ItemRecord &item, bool emailAddress);
+    bool siteMayLoad() const;
     void showHtmlItem(const ItemRecord &item);
     void previewFile(const QString &path);
     FileViewer *fileViewer(FilePreviewKind kind) const;
@@ -124,6 +126,7 @@ private:
     EditMode m_editMode = EditMode::None;
     bool m_editWhenShown = false; // StartEditing came while the preview was being built
     QFuture<void> m_unpacking;    // the last unpacking into the temporary folder
+    QUrl m_siteNotLoaded;         // the shown link item's web site, shown as its address only
 
     LongSteps m_steps;
     QStackedWidget *m_stack;

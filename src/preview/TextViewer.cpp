@@ -5,7 +5,13 @@
 
 #include "common/Translate.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
 namespace {
 constexpr qint64 MaxTextFileBytes = 4 * 1024 * 1024;
@@ -18,17 +24,35 @@ struct TextFile
 } // namespace
 
 TextViewer::TextViewer(QStackedWidget &stack, LongSteps &steps)
-    : m_stack(stack), m_steps(steps), m_edit(new QPlainTextEdit(&stack))
+    : m_stack(stack), m_steps(steps), m_page(new QWidget(&stack)), m_edit(new QPlainTextEdit(m_page)),
+      m_partBar(new QWidget(m_page)), m_partNote(new QLabel(m_partBar)),
+      m_showAll(new QPushButton(TranslateText(QStringLiteral("Show all")), m_partBar))
 {
     m_edit->setObjectName(QStringLiteral("mClipboardItemContent"));
     m_edit->setAccessibleName(QStringLiteral("Preview"));
     m_edit->setReadOnly(true);
-    m_stack.addWidget(m_edit);
+    m_showAll->setObjectName(QStringLiteral("btnShowAll"));
+    m_showAll->setAccessibleName(m_showAll->text());
+    m_partNote->setObjectName(QStringLiteral("lblPartShown"));
+    m_partNote->setWordWrap(true);
+
+    auto *bar = new QHBoxLayout(m_partBar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(m_partNote, 1);
+    bar->addWidget(m_showAll);
+    auto *layout = new QVBoxLayout(m_page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_edit, 1);
+    layout->addWidget(m_partBar);
+    m_partBar->hide();
+    m_page->setFocusProxy(m_edit);
+    m_stack.addWidget(m_page);
+    QObject::connect(m_showAll, &QPushButton::clicked, m_page, [this] { showWhole(); });
 }
 
 QWidget *TextViewer::widget() const
 {
-    return m_edit;
+    return m_page;
 }
 
 void TextViewer::showFile(const QString &path)
@@ -52,9 +76,47 @@ void TextViewer::showFile(const QString &path)
 
 void TextViewer::showText(const QString &text, QPlainTextEdit::LineWrapMode wrap)
 {
+    showPart(false);
     m_edit->setLineWrapMode(wrap);
     m_edit->setPlainText(text);
-    m_stack.setCurrentWidget(m_edit);
+    m_stack.setCurrentWidget(m_page);
+}
+
+void TextViewer::showItemText(const QString &text)
+{
+    if (text.size() <= FirstPartChars) {
+        showText(text);
+        return;
+    }
+    qsizetype cut = FirstPartChars;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut; // never half a character
+    m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_edit->setPlainText(text.left(cut));
+    m_whole = text; // shared with the item, not copied
+    const QLocale locale;
+    m_partNote->setText(TranslateText(QStringLiteral("Only the first %1 of %2 characters are shown."))
+                            .arg(locale.toString(cut), locale.toString(text.size())));
+    showPart(true);
+    m_stack.setCurrentWidget(m_page);
+}
+
+void TextViewer::showWhole()
+{
+    if (!partShown())
+        return;
+    const QString whole = m_whole;
+    showPart(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor); // the user asked for it: the wait is his choice
+    m_edit->setPlainText(whole);
+    QApplication::restoreOverrideCursor();
+}
+
+void TextViewer::showPart(bool part)
+{
+    if (!part)
+        m_whole = QString();
+    m_partBar->setVisible(part);
 }
 
 void TextViewer::showFileContent(const QString &content, QPlainTextEdit::LineWrapMode wrap)
@@ -72,13 +134,17 @@ void TextViewer::showCannotPreview(const QString &reason)
 
 void TextViewer::copyFrom(const TextViewer &other)
 {
-    showText(other.text(), other.m_edit->lineWrapMode());
+    if (other.partShown())
+        showItemText(other.m_whole);
+    else
+        showText(other.text(), other.m_edit->lineWrapMode());
 }
 
 void TextViewer::showEmpty()
 {
+    showPart(false);
     m_edit->clear();
-    m_stack.setCurrentWidget(m_edit);
+    m_stack.setCurrentWidget(m_page);
 }
 
 void TextViewer::setEditable(bool editable)

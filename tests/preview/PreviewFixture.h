@@ -1,6 +1,7 @@
 #pragma once
 
 #include "preview/PreviewContext.h"
+#include "preview/PreviewLongStep.h"
 #include "preview/PreviewPane.h"
 #include "store/ItemRecord.h"
 #include "support/TestEnvironment.h"
@@ -45,7 +46,7 @@ inline bool waitUntilBuilt(const PreviewPane &pane)
 // Waits until every long step has ended and its end was handled, overtaken steps too.
 inline bool waitUntilEveryStepEnded()
 {
-    const bool ended = QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 30000);
+    const bool ended = QTest::qWaitFor([] { return PreviewLongStep::workers().activeThreadCount() == 0; }, 30000);
     QCoreApplication::processEvents();
     return ended;
 }

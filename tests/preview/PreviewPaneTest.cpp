@@ -2,9 +2,13 @@
 
 #include "preview/PreviewBrowser.h"
 #include "preview/PreviewPane.h"
+#include "preview/TextViewer.h"
 #include "store/ItemFiles.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLocale>
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
@@ -243,6 +247,72 @@ TEST_F(PreviewPaneTest, EditingAndAddingEndWithSaveChanges)
     m_pane.BuildPreview(item(QStringLiteral("rich"), ctRichText, QStringLiteral("{\\rtf1 rich}")), m_context);
     EXPECT_FALSE(m_pane.StartEditing());
     EXPECT_EQ(m_pane.editMode(), PreviewPane::EditMode::None);
+}
+
+// A text of this many characters as a log or a data dump copied whole.
+QString hugeText(qsizetype characters)
+{
+    QString text;
+    text.reserve(characters + 64);
+    for (int line = 0; text.size() < characters; ++line)
+        text += QStringLiteral("line %1 of a long log, copied whole\r\n").arg(line, 8, 10, QLatin1Char('0'));
+    text.truncate(characters);
+    return text;
+}
+
+// The text as the text view gives it back: its line breaks as "\n".
+QString asShown(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+TEST_F(PreviewPaneTest, HugeTextItemShowsItsFirstPartAtOnce)
+{
+    const QString huge = hugeText(50'000'000);
+    m_pane.show();
+    QElapsedTimer shown;
+    shown.start();
+    m_pane.BuildPreview(item(QStringLiteral("line 00000000"), ctText, huge), m_context);
+    QApplication::processEvents();    // laid out and drawn
+    EXPECT_LT(shown.elapsed(), 1000); // the whole text took seconds
+
+    EXPECT_EQ(text(), asShown(huge.left(TextViewer::FirstPartChars)));
+    auto *note = m_pane.findChild<QLabel *>(QStringLiteral("lblPartShown"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(),
+              QStringLiteral("Only the first %1 of %2 characters are shown.")
+                  .arg(QLocale().toString(TextViewer::FirstPartChars), QLocale().toString(50'000'000)));
+    auto *showAll = m_pane.findChild<QPushButton *>(QStringLiteral("btnShowAll"));
+    ASSERT_NE(showAll, nullptr);
+    EXPECT_TRUE(showAll->isVisible());
+    EXPECT_EQ(showAll->accessibleName(), QStringLiteral("Show all"));
+
+    // A short text afterwards shows whole, without the offer.
+    m_pane.BuildPreview(item(QStringLiteral("short"), ctText, QStringLiteral("short")), m_context);
+    EXPECT_EQ(text(), QStringLiteral("short"));
+    EXPECT_FALSE(showAll->isVisible());
+}
+
+TEST_F(PreviewPaneTest, TheRestOfALongTextIsShownOnRequestAndEditedWhole)
+{
+    const QString longText = hugeText(TextViewer::FirstPartChars * 3);
+    const ItemRecord record = item(QStringLiteral("line 00000000"), ctText, longText);
+    auto *showAll = m_pane.findChild<QPushButton *>(QStringLiteral("btnShowAll"));
+    m_pane.show();
+
+    m_pane.BuildPreview(record, m_context);
+    ASSERT_EQ(text(), asShown(longText.left(TextViewer::FirstPartChars)));
+    showAll->click();
+    EXPECT_EQ(text(), asShown(longText));
+    EXPECT_FALSE(showAll->isVisible());
+
+    // Editing starts from the whole text: the first part alone is never saved as the item.
+    SignalLog<qint64, QString> edited(&m_pane, &PreviewPane::editedTextSaved);
+    m_pane.BuildPreview(record, m_context);
+    ASSERT_TRUE(m_pane.StartEditing());
+    m_pane.findChild<QPushButton *>(QStringLiteral("btnSaveChanges"))->click();
+    ASSERT_EQ(edited.size(), 1);
+    EXPECT_EQ(edited.at(0).at(1).toString(), asShown(longText));
 }
 
 TEST_F(PreviewPaneTest, TextRichTextAndLinkItems)

@@ -1,37 +1,86 @@
 #include "preview/web/WebEnginePreviewView.h"
 
+#include <QMutex>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
-namespace {
-// Reports clicked links instead of following them; jumps inside the shown page stay.
+// While an item page is shown, it alone is loaded: its images, style sheets, fonts and
+// frames are not requested, from the network nor from the disk. A site shown at the
+// user's request loads as a browser would.
+class ItemPageGuard : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    // An empty page: sites load freely.
+    void setItemPage(const QUrl &page)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_itemPage = page.adjusted(QUrl::RemoveFragment);
+    }
+    bool itemPageShown() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return !m_itemPage.isEmpty();
+    }
+    // The item page itself, or what needs no request (the empty page, inline data).
+    bool allowed(const QUrl &url) const
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (m_itemPage.isEmpty())
+            return true;
+        const QString scheme = url.scheme().toLower();
+        return scheme == QLatin1String("data") || scheme == QLatin1String("about")
+            || url.adjusted(QUrl::RemoveFragment) == m_itemPage;
+    }
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (!allowed(info.requestUrl()))
+            info.block(true);
+    }
+
+private:
+    mutable QMutex m_mutex; // the engine may ask from a thread of its own
+    QUrl m_itemPage;
+};
+
+// Reports clicked links instead of following them; jumps inside the shown page stay. An
+// item page cannot leave by itself either (a refresh, a form, a frame): only the opened
+// page and the empty one are loaded in it.
 class LinkReportingPage : public QWebEnginePage
 {
 public:
-    LinkReportingPage(QWebEngineProfile *profile, PreviewWebView *viewer)
-        : QWebEnginePage(profile, viewer), m_viewer(viewer)
+    LinkReportingPage(QWebEngineProfile *profile, PreviewWebView *viewer, const ItemPageGuard &guard)
+        : QWebEnginePage(profile, viewer), m_viewer(viewer), m_guard(guard)
     {
     }
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
-        if (type != NavigationTypeLinkClicked || !isMainFrame)
+        const bool samePage = url.adjusted(QUrl::RemoveFragment) == this->url().adjusted(QUrl::RemoveFragment);
+        if (type == NavigationTypeLinkClicked && isMainFrame) {
+            if (samePage)
+                return true;
+            emit m_viewer->linkClicked(url);
+            return false;
+        }
+        if (!m_guard.itemPageShown())
             return true;
-        if (url.adjusted(QUrl::RemoveFragment) == this->url().adjusted(QUrl::RemoveFragment))
-            return true;
-        emit m_viewer->linkClicked(url);
-        return false;
+        return isMainFrame && m_guard.allowed(url);
     }
 
 private:
     PreviewWebView *m_viewer;
+    const ItemPageGuard &m_guard;
 };
-} // namespace
 
 PreviewWebView *PreviewWebView::create(ContextMenu contextMenu, QWidget *parent)
 {
@@ -40,8 +89,10 @@ PreviewWebView *PreviewWebView::create(ContextMenu contextMenu, QWidget *parent)
 
 WebEnginePreviewView::WebEnginePreviewView(ContextMenu contextMenu, QWidget *parent)
     : PreviewWebView(parent), m_profile(new QWebEngineProfile(this)), // no storage name: kept in memory only
-      m_page(new LinkReportingPage(m_profile, this)), m_view(new QWebEngineView(this))
+      m_guard(new ItemPageGuard(this)), m_page(new LinkReportingPage(m_profile, this, *m_guard)),
+      m_view(new QWebEngineView(this))
 {
+    m_page->setUrlRequestInterceptor(m_guard);
     m_view->setPage(m_page);
     m_view->setContextMenuPolicy(contextMenu == ContextMenu::Swallowed ? Qt::PreventContextMenu
                                                                        : Qt::DefaultContextMenu);
@@ -67,7 +118,11 @@ void WebEnginePreviewView::open(const QUrl &url, Scripts scripts)
 {
     m_opened = url;
     m_scripts = scripts;
-    m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, scripts == Scripts::On);
+    const bool itemPage = scripts == Scripts::Off;
+    m_guard->setItemPage(itemPage ? url : QUrl());
+    QWebEngineSettings *settings = m_page->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, !itemPage);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     m_page->load(url);
 }
 
@@ -75,5 +130,6 @@ void WebEnginePreviewView::clear()
 {
     m_opened.clear();
     m_page->triggerAction(QWebEnginePage::Stop);
+    m_guard->setItemPage(QUrl());
     m_page->setHtml(QString());
 }

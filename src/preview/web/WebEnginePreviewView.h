@@ -2,13 +2,14 @@
 
 #include "preview/PreviewWebView.h"
 
-class QWebEnginePage;
+class ItemPageGuard;
+class LinkReportingPage;
 class QWebEngineProfile;
 class QWebEngineView;
 
 // The preview's web viewer on the web engine. Each viewer has its own profile kept in
 // memory only, so nothing a previewed site sets (cookies, cache) reaches the disk, and
-// pages never open further windows.
+// pages never open further windows. Item pages load nothing from the network.
 class WebEnginePreviewView : public PreviewWebView
 {
     Q_OBJECT
@@ -24,7 +25,8 @@ public:
 
 private:
     QWebEngineProfile *m_profile;
-    QWebEnginePage *m_page;
+    ItemPageGuard *m_guard;
+    LinkReportingPage *m_page;
     QWebEngineView *m_view;
     QUrl m_opened;
     Scripts m_scripts = Scripts::Off;

@@ -16,7 +16,7 @@
 namespace {
 
 // A web server on the loopback interface with a page that runs a script and links on,
-// and a file that a browser would download.
+// and a file that a browser would download. It counts what it was asked for.
 class LoopbackSite : public QObject
 {
 public:
@@ -33,11 +33,15 @@ public:
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
     }
 
+    QStringList requested; // the paths asked for, in order
+
 private:
     void answer(QTcpSocket *socket)
     {
         const QByteArray request = socket->readAll();
         const QByteArray path = request.split(' ').value(1);
+        if (path != "/favicon.ico") // a browser's own question, not the page's
+            requested << QString::fromUtf8(path);
         if (path == "/slow") { // the page, a moment later
             QTimer::singleShot(1500, socket, [this, socket] { send(socket, "/"); });
             return;
@@ -71,6 +75,7 @@ protected:
     {
         PreviewDataTest::SetUp();
         m_context.webEngine = true;
+        m_context.userFocused = true;
     }
 
     static QWebEngineView *engineView(PreviewPane &pane) { return pane.findChild<QWebEngineView *>(); }
@@ -79,6 +84,7 @@ protected:
     // Builds the preview and waits until its page has loaded.
     void showAndWait(PreviewPane &pane, const ItemRecord &record)
     {
+        pane.show();
         pane.BuildPreview(record, m_context);
         ASSERT_EQ(pane.visibleViewer(), PreviewPane::Viewer::Web);
         QSignalSpy loaded(webView(pane), &PreviewWebView::loadFinished);
@@ -94,6 +100,7 @@ TEST_F(WebPreviewTest, LinkItemShowsTheSiteWithItsScriptsAndTheLoadingNoticeUnti
     m_context.progress = &notice;
     m_context.showProgress = true;
     PreviewPane pane;
+    pane.show();
     pane.BuildPreview(item(m_site.url(QStringLiteral("/slow")).toString(), ctLink), m_context);
     ASSERT_EQ(pane.visibleViewer(), PreviewPane::Viewer::Web);
     QSignalSpy loaded(webView(pane), &PreviewWebView::loadFinished);
@@ -126,6 +133,7 @@ TEST_F(WebPreviewTest, DownloadIsRefusedInTheMainPaneAndHandedToTheBrowserWhenDe
     const QUrl download = m_site.url(QStringLiteral("/tool.zip"));
     for (const PreviewPane::Role role : {PreviewPane::Role::Main, PreviewPane::Role::Detached}) {
         PreviewPane pane(role);
+        pane.show();
         QSignalSpy opened(&pane, &PreviewPane::linkActivated);
         pane.BuildPreview(item(download.toString(), ctLink), m_context);
         ASSERT_TRUE(QTest::qWaitFor(
@@ -166,6 +174,84 @@ TEST_F(WebPreviewTest, DetachedCopyOpensTheSameSite)
     QSignalSpy loaded(webView(detached), &PreviewWebView::loadFinished);
     ASSERT_TRUE(loaded.wait(30000));
     EXPECT_EQ(engineView(detached)->page()->title(), QStringLiteral("scripts ran"));
+}
+
+TEST_F(WebPreviewTest, HtmlItemPageRequestsNothingAndCannotLeaveByItself)
+{
+    const QString html =
+        QStringLiteral("<html><head><title>kept page</title><meta http-equiv=\"refresh\" content=\"0; url=%1\">"
+                       "<link rel=\"stylesheet\" href=\"%2\"><style>@font-face { font-family: far; src: url(%3); }"
+                       "body { font-family: far; background: url(%4); }</style></head>"
+                       "<body><p>Kept text</p><img src=\"%5\"><iframe src=\"%6\"></iframe>"
+                       "<form id=\"f\" action=\"%7\"><input name=\"q\" value=\"x\" autofocus></form></body></html>")
+            .arg(m_site.url(QStringLiteral("/refresh")).toString(), m_site.url(QStringLiteral("/style.css")).toString(),
+                 m_site.url(QStringLiteral("/font.woff")).toString(),
+                 m_site.url(QStringLiteral("/background.png")).toString(),
+                 m_site.url(QStringLiteral("/img.png")).toString(), m_site.url(QStringLiteral("/frame")).toString(),
+                 m_site.url(QStringLiteral("/submit")).toString());
+    PreviewPane pane;
+    showAndWait(pane, item(QStringLiteral("Kept text"), ctHTML, html));
+    // A submit by the form's default button (Enter in its field) must not leave either.
+    QTest::keyClick(engineView(pane)->focusProxy() ? engineView(pane)->focusProxy() : engineView(pane), Qt::Key_Return);
+    QTest::qWait(2000); // time for the refresh, the frame and the resources to be asked for
+
+    EXPECT_EQ(m_site.requested, QStringList());
+    const QString itemPage = m_context.folders.settingsFolder + QStringLiteral("hItem.html");
+    EXPECT_EQ(engineView(pane)->page()->url(), QUrl::fromLocalFile(itemPage));
+    EXPECT_EQ(engineView(pane)->page()->title(), QStringLiteral("kept page"));
+}
+
+TEST_F(WebPreviewTest, LinkItemsSiteLoadsOnlyWhenTheUserFocusedItInAShownWindow)
+{
+    const struct
+    {
+        const char *name;
+        bool shown;
+        bool minimized;
+        bool userFocused;
+        bool loads;
+    } cases[] = {
+        {"focused by the user in a shown window", true, false, true, true},
+        {"hidden window", false, false, true, false},
+        {"minimised window", true, true, true, false},
+        {"refreshed by a capture", true, false, false, false},
+    };
+    for (const auto &c : cases) {
+        m_site.requested.clear();
+        PreviewPane pane;
+        if (c.shown)
+            pane.show();
+        if (c.minimized)
+            pane.setWindowState(Qt::WindowMinimized);
+        m_context.userFocused = c.userFocused;
+        pane.BuildPreview(item(m_site.url(QStringLiteral("/")).toString(), ctLink), m_context);
+        if (c.loads) {
+            ASSERT_EQ(pane.visibleViewer(), PreviewPane::Viewer::Web) << c.name;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !m_site.requested.isEmpty(); }, 30000)) << c.name;
+            QTest::qWait(300);
+            EXPECT_EQ(m_site.requested, QStringList{QStringLiteral("/")}) << c.name;
+        } else {
+            QTest::qWait(1000);
+            EXPECT_EQ(m_site.requested, QStringList()) << c.name;
+            EXPECT_EQ(pane.visibleViewer(), PreviewPane::Viewer::Page) << c.name; // the address, as a link
+            EXPECT_EQ(pane.shownText().trimmed(), m_site.url(QStringLiteral("/")).toString()) << c.name;
+        }
+    }
+}
+
+TEST_F(WebPreviewTest, DetachingALinkItemShownAsItsAddressLoadsTheSite)
+{
+    PreviewPane main; // hidden: the site is not loaded beside the list
+    main.BuildPreview(item(m_site.url(QStringLiteral("/")).toString(), ctLink), m_context);
+    ASSERT_EQ(main.visibleViewer(), PreviewPane::Viewer::Page);
+
+    PreviewPane detached(PreviewPane::Role::Detached);
+    detached.ShowCopyOf(main);
+    ASSERT_EQ(detached.visibleViewer(), PreviewPane::Viewer::Web);
+    QSignalSpy loaded(webView(detached), &PreviewWebView::loadFinished);
+    ASSERT_TRUE(loaded.wait(30000));
+    EXPECT_EQ(engineView(detached)->page()->title(), QStringLiteral("scripts ran"));
+    EXPECT_EQ(m_site.requested, QStringList{QStringLiteral("/")});
 }
 
 } // namespace
