@@ -9,6 +9,7 @@
 
 #include "BuildConfig.h"
 #include "common/DateTimeNumber.h"
+#include "common/Logging.h"
 #include "common/Translate.h"
 #include "common/TuckloError.h"
 #include "platform/Clipboard.h"
@@ -122,6 +123,7 @@ void CaptureDispatcher::tryPass()
             attempt(m_parts.clipboard.snapshot(), pass.state);
     } catch (const std::exception &) {
         ++pass.failedTries;
+        qCWarning(lcCapture) << "A capture try failed; tries so far:" << pass.failedTries;
         // The next try, or after the last the failure notice, follows the wait.
         QTimer::singleShot(m_retryDelayMs, this, &CaptureDispatcher::afterFailedTry);
         return;
@@ -146,6 +148,7 @@ void CaptureDispatcher::endPass()
         finishPass(pass->state);
     } catch (const std::exception &) {
         // Marking the item as used could not be saved; what the pass kept is on disk.
+        qCWarning(lcCapture) << "The end of a capture pass failed";
         reportFailure();
     }
     m_passRunning = false;
@@ -342,6 +345,7 @@ void CaptureDispatcher::finishPass(PassState &state)
         AddHelpLinkOnce();
     } catch (const std::exception &) {
         // FAQAdded stays false, so the next pass tries again.
+        qCWarning(lcCapture) << "The help item could not be added; the next pass tries again";
     }
 }
 

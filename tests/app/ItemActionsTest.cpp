@@ -113,6 +113,18 @@ TEST_F(ItemActionsTest, ADoubleClickCopiesOrOpensAsTheSettingSays)
     EXPECT_EQ(launcher.opened.size(), 1);
 }
 
+// The desktop's opener refuses (xdg-open ended with a failure status): the user hears of it.
+TEST_F(ItemActionsTest, OpenEditTellsWhenNoApplicationCouldBeStarted)
+{
+    keep("https://example.org/page");
+    window->views().FocusFirstRecord();
+    launcher.succeeds = false;
+    entry("dxNavBar1OpenEdit")->trigger();
+    ASSERT_EQ(launcher.opened.size(), 1);
+    EXPECT_EQ(prompter.messages,
+              QStringList{QStringLiteral("No application could be started to open https://example.org/page")});
+}
+
 TEST_F(ItemActionsTest, OpenEditIsOffForHtmlItems)
 {
     ClipboardSnapshot html;

@@ -12,6 +12,7 @@ public:
     QQueue<Button> answers;
     QStringList questions;
     QStringList messages;
+    QStringList errors; // the messages shown as errors, also listed in messages
 
     Button ask(const QString &text, const QList<Button> &) override
     {
@@ -19,4 +20,9 @@ public:
         return answers.isEmpty() ? Button::Yes : answers.dequeue();
     }
     void inform(const QString &text) override { messages << text; }
+    void informOfError(const QString &text) override
+    {
+        messages << text;
+        errors << text;
+    }
 };

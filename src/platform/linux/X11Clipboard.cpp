@@ -1,6 +1,7 @@
 #include "X11Clipboard.h"
 
 #include "X11Connection.h"
+#include "common/Logging.h"
 #include "common/TuckloError.h"
 #include "platform/MimeClipboardSnapshot.h"
 
@@ -24,9 +25,11 @@ ClipboardSnapshot X11Clipboard::snapshot()
     // the same as an empty clipboard; only the selection's owner tells them apart. Qt
     // asks again, and waits again, for every later question, so none is asked.
     if (!mime || mime->formats().isEmpty()) {
-        if (anotherProgramOwnsClipboard())
+        if (anotherProgramOwnsClipboard()) {
+            qCWarning(lcPlatform) << "The clipboard's owner did not answer in time";
             throw TuckloError(
                 QStringLiteral("The clipboard cannot be read: the program that owns it does not answer."));
+        }
         return {};
     }
     return readClipboardSnapshot(*mime);
