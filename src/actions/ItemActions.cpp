@@ -15,6 +15,7 @@
 #include "store/ItemTable.h"
 
 #include <QAction>
+#include <QPointer>
 
 namespace {
 QString missingCopyText()
@@ -99,7 +100,14 @@ void ItemActions::openItem(qint64 id)
     PreviewPane &preview = m_parts.preview;
     OpenResult result;
     try {
-        result = m_opener.OpenContent(item, m_parts.copyBack.settings.read(SettingKeys::ZipFolder));
+        // The desktop may answer later; this object may be gone by then.
+        const QPointer<ItemActions> self(this);
+        result = m_opener.OpenContent(
+            item, m_parts.copyBack.settings.read(SettingKeys::ZipFolder), [self](const QString &target) {
+                if (self)
+                    self->report(TranslateText(QStringLiteral("No application could be started to open"))
+                                 + QStringLiteral(" ") + target);
+            });
     } catch (const TuckloError &error) {
         report(error.message());
         return;
@@ -115,10 +123,6 @@ void ItemActions::openItem(qint64 id)
         break;
     case OpenResult::Outcome::NothingToOpen:
         setStatus(missingCopyText());
-        break;
-    case OpenResult::Outcome::NotStarted:
-        report(TranslateText(QStringLiteral("No application could be started to open")) + QStringLiteral(" ")
-               + result.target);
         break;
     case OpenResult::Outcome::Opened:
         break;

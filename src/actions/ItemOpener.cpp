@@ -29,7 +29,7 @@ QString ItemOpener::openedFolder(const DataFolders &folders)
     return folders.settingsFolder + QStringLiteral("Opened/");
 }
 
-OpenResult ItemOpener::OpenContent(const ItemRecord &item, bool zipFolder)
+OpenResult ItemOpener::OpenContent(const ItemRecord &item, bool zipFolder, NotStarted notStarted)
 {
     if (item.contentType == ctText || item.contentType == ctRichText)
         return {OpenResult::Outcome::EditInPlace, {}};
@@ -54,26 +54,30 @@ OpenResult ItemOpener::OpenContent(const ItemRecord &item, bool zipFolder)
     }
 
     OpenResult result{OpenResult::Outcome::Opened, {}};
-    bool started = false;
+    // Made once the target is known: the desktop's answer may come after this returns.
+    const auto whenDone = [&result, notStarted] {
+        return [target = result.target, notStarted](bool opened) {
+            if (!opened && notStarted)
+                notStarted(target);
+        };
+    };
     if (!path.isEmpty() && QFileInfo(path).isFile() && LooksLikeTextFile(path)
         && !m_launcher.hasOpenCommand(extensionOf(item.caption))) {
         result.target = path;
-        started = m_launcher.openInTextEditor(path);
+        m_launcher.openInTextEditor(path, whenDone());
     } else if (IsLink(item.caption.toLower())) {
         const QUrl url = QUrl::fromUserInput(item.caption.trimmed());
         result.target = url.toString();
-        started = m_launcher.open(url);
+        m_launcher.open(url, whenDone());
     } else if (IsEmailAddress(item.caption)) {
         const QUrl url(QStringLiteral("mailto:") + item.caption.trimmed());
         result.target = url.toString();
-        started = m_launcher.open(url);
+        m_launcher.open(url, whenDone());
     } else if (!path.isEmpty()) {
         result.target = path;
-        started = m_launcher.open(QUrl::fromLocalFile(path));
+        m_launcher.open(QUrl::fromLocalFile(path), whenDone());
     } else {
         return {OpenResult::Outcome::NothingToOpen, {}};
     }
-    if (!started)
-        result.outcome = OpenResult::Outcome::NotStarted;
     return result;
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class DesktopLauncher;
 class LongStepRunner;
 struct DataFolders;
@@ -15,7 +17,6 @@ struct OpenResult
         Opened,        // handed to the desktop
         EditInPlace,   // a text item: the preview is to be made editable
         NothingToOpen, // an HTML item, or a file item whose stored copy is missing
-        NotStarted,    // no application could be started
     };
     Outcome outcome = Outcome::NothingToOpen;
     QString target; // what was opened: a path or an address
@@ -29,9 +30,13 @@ class ItemOpener
 public:
     ItemOpener(const DataFolders &folders, DesktopLauncher &launcher) : m_folders(folders), m_launcher(launcher) {}
 
+    // Told (at once or later) with the result's target when the desktop could start no
+    // application for it.
+    using NotStarted = std::function<void(const QString &target)>;
+
     // A zipped item's archive is unpacked into the opened folder, which holds only the
     // last opened item, and opened from there. Throws TuckloError when it cannot be unpacked.
-    OpenResult OpenContent(const ItemRecord &item, bool zipFolder);
+    OpenResult OpenContent(const ItemRecord &item, bool zipFolder, NotStarted notStarted = {});
 
     // Settings folder + "Opened/".
     static QString openedFolder(const DataFolders &folders);

@@ -9,6 +9,7 @@
 #include "capture/FileCapture.h"
 #include "capture/ItemRecorder.h"
 #include "capture/PictureCapture.h"
+#include "common/Logging.h"
 #include "common/Translate.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
@@ -22,6 +23,7 @@
 #include "store/ItemIcons.h"
 #include "store/RetentionLimits.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 HistorySession::HistorySession(const QString &programFolder, const DesktopServices &services, QObject *parent)
@@ -44,17 +46,23 @@ bool HistorySession::open()
 
 bool HistorySession::prepareFolders()
 {
-    switch (prepareLocalFolders(m_folders)) {
-    case FolderSetup::Ready:
+    const FolderSetup setup = prepareLocalFolders(m_folders);
+    QString message;
+    switch (setup.outcome) {
+    case FolderSetup::Outcome::Ready:
         return true;
-    case FolderSetup::CannotCreateFolders:
-        m_services.prompter.inform(
-            TranslateText(QStringLiteral("Error creating data folders, please run Tucklo \"as administrator\"")));
-        return false;
-    case FolderSetup::CannotDeleteLeftovers:
-        m_services.prompter.inform(TranslateText(QStringLiteral("Please run Tucklo \"as administrator\"")));
-        return false;
+    case FolderSetup::Outcome::CannotCreateFolders:
+        message = TranslateText(QStringLiteral("Error creating data folders.")) + QStringLiteral("\r\n")
+            + TranslateText(QStringLiteral("Tucklo cannot create or write the folder %1: %2."));
+        break;
+    case FolderSetup::Outcome::CannotDeleteLeftovers:
+        message = TranslateText(QStringLiteral("Tucklo cannot delete %1: %2."));
+        break;
     }
+    message = message.arg(QDir::toNativeSeparators(setup.path), setup.reason);
+    // Also on standard error (and in the log): the program ends after the message.
+    qCCritical(lcApp).noquote() << QString(message).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    m_services.prompter.informOfError(message);
     return false;
 }
 
@@ -108,10 +116,14 @@ void HistorySession::loadItems()
     m_captureContext->containerStore = nullptr;
     m_container.reset(); // the old folder's store lets go of the table first
     m_table.clear();
-    m_container = std::make_unique<ContainerStore>(m_table, m_folders.settingsFolder);
+    m_container = std::make_unique<ContainerStore>(m_table, m_folders.settingsFolder, &m_notices);
     m_captureContext->containerStore = m_container.get();
     const ContainerLoadResult result = m_container->load();
-    if (result.outcome == ContainerLoadResult::Outcome::Damaged)
+    if (result.outcome == ContainerLoadResult::Outcome::Damaged && result.containerKept)
+        reportDamagedFile(QStringLiteral("Tucklo could not read the changes made since its history was last saved in "
+                                         "full. The items up to that save were loaded."),
+                          result.movedAsidePath);
+    else if (result.outcome == ContainerLoadResult::Outcome::Damaged)
         reportDamagedFile(QStringLiteral("Tucklo could not read its history and starts with an empty one."),
                           result.movedAsidePath);
 

@@ -49,3 +49,9 @@ void MessageBoxPrompter::inform(const QString &text)
     QMessageBox box(QMessageBox::Information, QStringLiteral("Tucklo"), text, QMessageBox::Ok, m_owner);
     box.exec();
 }
+
+void MessageBoxPrompter::informOfError(const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Tucklo"), text, QMessageBox::Ok, m_owner);
+    box.exec();
+}

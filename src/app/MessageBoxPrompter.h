@@ -14,6 +14,7 @@ public:
 
     Button ask(const QString &text, const QList<Button> &buttons) override;
     void inform(const QString &text) override;
+    void informOfError(const QString &text) override;
 
 private:
     QWidget *m_owner;

@@ -19,7 +19,8 @@ void NoticeBoard::detach()
 
 void NoticeBoard::tellStatus(const QString &text)
 {
-    qCInfo(lcApp) << "status:" << text;
+    // Debug only: a status text may name an item, and debug messages stay out of the log file.
+    qCDebug(lcApp) << "status:" << text;
     show(Kind::Status, text);
 }
 

@@ -1,38 +1,69 @@
 #include "StartupFolders.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
 namespace {
-bool makeFolder(const QString &path)
+QString systemReason(int error)
 {
-    QDir().mkpath(path);
-    return QFileInfo(path).isDir();
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool removeIfPresent(const QString &path)
+// Makes the folder with its parents; empty when it exists afterwards, else the reason.
+QString makeFolder(const QString &path)
 {
-    return !QFileInfo::exists(path) || QFile::remove(path);
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+    if (QFileInfo(path).isDir())
+        return {};
+    return error ? QString::fromLocal8Bit(error.message().c_str()) : systemReason(ENOTDIR);
+}
+
+// Empty when the folder exists and takes new files (a read-only file system refuses even root).
+QString makeWritableFolder(const QString &path)
+{
+    QString reason = makeFolder(path);
+    if (reason.isEmpty() && ::access(QFile::encodeName(path).constData(), W_OK | X_OK) != 0)
+        reason = systemReason(errno);
+    return reason;
+}
+
+QString removeIfPresent(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+        return {};
+    if (::unlink(name.constData()) == 0)
+        return {};
+    return systemReason(errno);
 }
 } // namespace
 
 FolderSetup prepareLocalFolders(const DataFolders &folders)
 {
-    if (!makeFolder(folders.dataFolder))
-        return FolderSetup::CannotCreateFolders;
-    makeFolder(folders.settingsFolder);
-    if (!makeFolder(folders.tempFolder))
-        return FolderSetup::CannotCreateFolders;
+    const auto cannotCreate = [](const QString &path, const QString &reason) {
+        return FolderSetup{FolderSetup::Outcome::CannotCreateFolders, path, reason};
+    };
+    for (const QString &folder : {folders.dataFolder, folders.settingsFolder, folders.tempFolder}) {
+        if (const QString reason = makeWritableFolder(folder); !reason.isEmpty())
+            return cannotCreate(folder, reason);
+    }
     makeFolder(folders.versionsFolder);
     makeFolder(folders.unzipFolder);
 
     for (const char *leftover : {"playable.html", "hItem.html", "hItem1.html"}) {
-        if (!removeIfPresent(folders.settingsFolder + QLatin1String(leftover)))
-            return FolderSetup::CannotDeleteLeftovers;
+        const QString path = folders.settingsFolder + QLatin1String(leftover);
+        if (const QString reason = removeIfPresent(path); !reason.isEmpty())
+            return FolderSetup{FolderSetup::Outcome::CannotDeleteLeftovers, path, reason};
     }
-    return FolderSetup::Ready;
+    return {};
 }
 
 void removeUpdateLeftovers(const DataFolders &folders)

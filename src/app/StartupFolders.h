@@ -2,11 +2,19 @@
 
 #include "store/DataFolders.h"
 
+#include <QString>
+
 // Creates the local folder tree at start and removes what earlier runs left behind.
-enum class FolderSetup {
-    Ready,
-    CannotCreateFolders,  // the data, settings or temporary folder could not be made
-    CannotDeleteLeftovers // a scratch page of the preview could not be deleted
+struct FolderSetup
+{
+    enum class Outcome {
+        Ready,
+        CannotCreateFolders,  // the data, settings or temporary folder could not be made or written
+        CannotDeleteLeftovers // a scratch page of the preview could not be deleted
+    };
+    Outcome outcome = Outcome::Ready;
+    QString path;   // the folder or file that failed
+    QString reason; // the system's reason, as it words it
 };
 
 FolderSetup prepareLocalFolders(const DataFolders &folders);

@@ -15,6 +15,7 @@
 #include "actions/TextItemAdding.h"
 #include "capture/CaptureDispatcher.h"
 #include "common/AppIcon.h"
+#include "common/Logging.h"
 #include "common/Translate.h"
 #include "common/TuckloError.h"
 #include "history/FlagIcons.h"
@@ -50,7 +51,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -213,8 +213,10 @@ void TfrmMain::connectMainMenu()
 {
     MainMenu *menu = m_frame->mainMenu();
     connect(menu->showWindow(), &QAction::triggered, this, &TfrmMain::bringToFront);
-    connect(menu->site(), &QAction::triggered, this, [this] { VendorLinks::openSite(m_services.launcher); });
-    connect(menu->faq(), &QAction::triggered, this, [this] { VendorLinks::openFaq(m_services.launcher); });
+    connect(menu->site(), &QAction::triggered, this,
+            [this] { VendorLinks::openSite(m_services.launcher, m_session.notices()); });
+    connect(menu->faq(), &QAction::triggered, this,
+            [this] { VendorLinks::openFaq(m_services.launcher, m_session.notices()); });
     connect(menu->comments(), &QAction::triggered, this,
             [this] { VendorLinks::writeComments(m_services.launcher, m_services.prompter, m_services.clipboard); });
     connect(menu->exit(), &QAction::triggered, this, &QWidget::close);
@@ -259,18 +261,18 @@ void TfrmMain::connectNavigation()
 void TfrmMain::createItemMenu()
 {
     const NavigationActions &navigation = m_frame->navigation()->actions();
-    m_itemMenu = new ItemMenu(
-        ItemMenu::Parts{*m_views,
-                        m_session.itemTable(),
-                        m_session.settings(),
-                        [this] { return m_session.saveSettings(); },
-                        m_session.folders(),
-                        navigation.copyToClipboard,
-                        navigation.openEdit,
-                        navigation.deleteSelected,
-                        {},
-                        [this](const QString &path) { m_services.launcher.open(QUrl::fromLocalFile(path)); }},
-        this);
+    m_itemMenu =
+        new ItemMenu(ItemMenu::Parts{*m_views,
+                                     m_session.itemTable(),
+                                     m_session.settings(),
+                                     [this] { return m_session.saveSettings(); },
+                                     m_session.folders(),
+                                     navigation.copyToClipboard,
+                                     navigation.openEdit,
+                                     navigation.deleteSelected,
+                                     {},
+                                     [this](const QString &path) { openWithDesktop(QUrl::fromLocalFile(path)); }},
+                     this);
     connect(m_views, &ItemViews::contextMenuRequested, m_itemMenu, &ItemMenu::popup);
     connect(m_views, &ItemViews::flagCellClicked, this, [this](qint64 id, int column) {
         const bool favorite = column == colFavorite;
@@ -340,6 +342,7 @@ void TfrmMain::applySavedGridLayout()
         if (const auto layout = LoadGridLayout(m_session.folders().settingsFolder))
             apply(*layout);
     } catch (const TuckloError &) {
+        qCWarning(lcApp) << "The saved table layout cannot be read; the designed one is used";
         apply({}); // an unreadable layout file counts as a damaged one
     }
 }
@@ -383,7 +386,18 @@ PreviewContext TfrmMain::previewContext() const
 
 void TfrmMain::openPreviewLink(const QUrl &url)
 {
-    QDesktopServices::openUrl(url);
+    openWithDesktop(url);
+}
+
+void TfrmMain::openWithDesktop(const QUrl &url)
+{
+    // The session's notices outlive the window, which the desktop's late answer may not find.
+    UserNotices &notices = m_session.notices();
+    m_services.launcher.open(url, [&notices, url](bool opened) {
+        if (!opened)
+            notices.tellStatus(TranslateText(QStringLiteral("No application could be started to open"))
+                               + QLatin1Char(' ') + url.toDisplayString(QUrl::PreferLocalFile));
+    });
 }
 
 void TfrmMain::showLastCopied(qint64 id)

@@ -97,6 +97,8 @@ private:
     void showPreview(qint64 id);
     PreviewContext previewContext() const;
     void openPreviewLink(const QUrl &url);
+    // Opens through the desktop; what it cannot open is told on the status line.
+    void openWithDesktop(const QUrl &url);
 
     HistorySession &m_session;
     DesktopServices m_services;

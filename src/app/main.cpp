@@ -9,6 +9,7 @@
 
 #include "BuildConfig.h"
 #include "common/EmbeddedBrowserSetup.h"
+#include "common/LogFile.h"
 #include "common/Translate.h"
 #include "common/TuckloError.h"
 #include "store/DataFolders.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 
 #include <cfenv>
+#include <cstdio>
 #include <exception>
 
 namespace {
@@ -25,7 +27,9 @@ void installCrashReportHandler() {}
 
 int showFatalError(const QString &message)
 {
-    MessageBoxPrompter().inform(message);
+    // Standard error only: the message may name an item's file, which the log never does.
+    std::fputs(qPrintable(message + QLatin1Char('\n')), stderr);
+    MessageBoxPrompter().informOfError(message);
     return 1;
 }
 } // namespace
@@ -35,6 +39,9 @@ int main(int argc, char **argv)
     // Float arithmetic yields infinities and NaNs instead of trapping.
     fedisableexcept(FE_ALL_EXCEPT);
     installCrashReportHandler();
+    // Failures the program gets over are logged; the log keeps them beyond standard error.
+    LogFile log(LogFile::defaultPath());
+    const LogFileHandler logging(log);
 
     PrepareEmbeddedBrowser();
     QApplication app(argc, argv);

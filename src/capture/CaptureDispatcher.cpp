@@ -9,6 +9,7 @@
 
 #include "BuildConfig.h"
 #include "common/DateTimeNumber.h"
+#include "common/Logging.h"
 #include "common/Translate.h"
 #include "common/TuckloError.h"
 #include "platform/Clipboard.h"
@@ -151,6 +152,7 @@ void CaptureDispatcher::tryWith(const ClipboardSnapshot &clip)
 void CaptureDispatcher::afterFailure()
 {
     ++m_pass->failedTries;
+    qCWarning(lcCapture) << "A capture try failed; tries so far:" << m_pass->failedTries;
     // The next try, or after the last the failure notice, follows the wait.
     QTimer::singleShot(m_retryDelayMs, this, &CaptureDispatcher::afterFailedTry);
 }
@@ -172,6 +174,7 @@ void CaptureDispatcher::endPass()
         finishPass(pass->state);
     } catch (const std::exception &) {
         // Marking the item as used could not be saved; what the pass kept is on disk.
+        qCWarning(lcCapture) << "The end of a capture pass failed";
         reportFailure();
     }
     m_passRunning = false;
@@ -375,6 +378,7 @@ void CaptureDispatcher::finishPass(PassState &state)
         AddHelpLinkOnce();
     } catch (const std::exception &) {
         // FAQAdded stays false, so the next pass tries again.
+        qCWarning(lcCapture) << "The help item could not be added; the next pass tries again";
     }
 }
 

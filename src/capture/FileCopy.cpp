@@ -1,6 +1,7 @@
 #include "FileCopy.h"
 
 #include "common/AtomicFile.h"
+#include "common/Logging.h"
 #include "common/TuckloError.h"
 
 #include <QDir>
@@ -61,6 +62,7 @@ void copyTree(const QDir &source, const QString &target, const QStringList &skip
                 CopyFileSafely(entry.filePath(), targetPath, CopyDurability::Buffered);
             } catch (const TuckloError &) {
                 // A file that cannot be copied is passed over; the rest of the tree still counts.
+                qCWarning(lcCapture) << "A file of a copied folder could not be copied and was passed over";
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "ItemRecorder.h"
 #include "common/AtomicFile.h"
+#include "common/Logging.h"
 #include "common/TuckloError.h"
 #include "settings/SettingsStore.h"
 #include "store/DataFolders.h"
@@ -142,5 +143,6 @@ void PictureCapture::forgetStoredCopy(const QString &name, qint32 contentType, b
         RemoveItemFiles(m_context.folders.dataFolder, zipFolder, contentType, name);
     } catch (const TuckloError &) {
         // The copy stays; a later data check removes what no item owns.
+        qCWarning(lcCapture) << "A stored picture of a failed capture could not be removed";
     }
 }

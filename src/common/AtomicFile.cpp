@@ -33,6 +33,14 @@ bool AtomicFileWriter::write(const char *data, qint64 size)
 
 bool AtomicFileWriter::commit()
 {
+    // The buffered bytes first: QSaveFile::commit renames even when its own last flush
+    // fails (a full disk), which would put a cut-off file in place of the old one.
+    if (!m_file.flush()) {
+        m_error = m_file.errorString();
+        m_file.cancelWriting();
+        m_file.commit();
+        return false;
+    }
     // QSaveFile::commit syncs the temporary file's data before the rename.
     if (!m_file.commit()) {
         if (m_error.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "BuildConfig.h"
 #include "common/Translate.h"
+#include "common/UserNotices.h"
 #include "platform/Clipboard.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/Prompter.h"
@@ -9,27 +10,40 @@
 #include <QMimeData>
 #include <QUrl>
 
-void VendorLinks::openSite(DesktopLauncher &launcher)
+namespace {
+void openPage(DesktopLauncher &launcher, UserNotices &notices, const QUrl &page)
 {
-    launcher.open(QUrl(QString::fromUtf8(BuildConfig::SiteUrl)));
+    launcher.open(page, [&notices, page](bool opened) {
+        if (!opened)
+            notices.tellStatus(TranslateText(QStringLiteral("No application could be started to open"))
+                               + QLatin1Char(' ') + page.toString());
+    });
+}
+} // namespace
+
+void VendorLinks::openSite(DesktopLauncher &launcher, UserNotices &notices)
+{
+    openPage(launcher, notices, QUrl(QString::fromUtf8(BuildConfig::SiteUrl)));
 }
 
-void VendorLinks::openFaq(DesktopLauncher &launcher)
+void VendorLinks::openFaq(DesktopLauncher &launcher, UserNotices &notices)
 {
-    launcher.open(QUrl(QString::fromUtf8(BuildConfig::FaqUrl)));
+    openPage(launcher, notices, QUrl(QString::fromUtf8(BuildConfig::FaqUrl)));
 }
 
 void VendorLinks::writeComments(DesktopLauncher &launcher, Prompter &prompter, Clipboard &clipboard)
 {
     const QString address = QString::fromUtf8(BuildConfig::SupportEmail);
-    if (launcher.open(QUrl(QStringLiteral("mailto:") + address)))
-        return;
-    const QString question =
-        TranslateText(QStringLiteral("Can't open an email client, do you want to copy the email to the clipboard"))
-        + QLatin1Char('?');
-    if (prompter.ask(question, {Prompter::Button::Yes, Prompter::Button::No}) == Prompter::Button::No)
-        return;
-    auto data = std::make_unique<QMimeData>();
-    data->setText(address);
-    clipboard.write(std::move(data));
+    launcher.open(QUrl(QStringLiteral("mailto:") + address), [&prompter, &clipboard, address](bool opened) {
+        if (opened)
+            return;
+        const QString question =
+            TranslateText(QStringLiteral("Can't open an email client, do you want to copy the email to the clipboard"))
+            + QLatin1Char('?');
+        if (prompter.ask(question, {Prompter::Button::Yes, Prompter::Button::No}) == Prompter::Button::No)
+            return;
+        auto data = std::make_unique<QMimeData>();
+        data->setText(address);
+        clipboard.write(std::move(data));
+    });
 }

@@ -16,4 +16,6 @@ public:
     virtual Button ask(const QString &text, const QList<Button> &buttons) = 0;
     // A message with a single OK button.
     virtual void inform(const QString &text) = 0;
+    // The same for a failure the program cannot get over (shown as an error).
+    virtual void informOfError(const QString &text) { inform(text); }
 };

@@ -1,6 +1,7 @@
 #include "PreviewHtml.h"
 
 #include "capture/Recognition.h"
+#include "common/Logging.h"
 #include "common/TuckloError.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@ int headerOffset(const QStringList &lines, const QString &key)
     try {
         return HtmlHeaderOffset(lines, key);
     } catch (const TuckloError &) {
+        qCWarning(lcPreview) << "An HTML item's header is damaged; its block is shown as it is";
         return -1; // a damaged header: show the block as it is
     }
 }

@@ -16,6 +16,7 @@
 #include "WebPageViewer.h"
 #include "ZipListingViewer.h"
 
+#include "common/Logging.h"
 #include "common/Translate.h"
 
 #include <QDir>
@@ -153,7 +154,10 @@ void PreviewPane::BuildPreview(const ItemRecord &item, const PreviewContext &con
             return UnpackStoredCopy(item, folders, emptyFirst, cancelled);
         },
         [this, item](const QString &baseFolder) { showItem(item, baseFolder); },
-        [this](const QString &error) { m_text->showCannotPreview(error); });
+        [this](const QString &error) {
+            qCWarning(lcPreview) << "A stored copy could not be unpacked for the preview";
+            m_text->showCannotPreview(error);
+        });
 }
 
 void PreviewPane::showItem(const ItemRecord &item, const QString &baseFolder)
@@ -166,8 +170,10 @@ void PreviewPane::showItem(const ItemRecord &item, const QString &baseFolder)
             m_folderTree->showFolder(item.caption, choice.path);
         else if (item.contentType == ctText || item.contentType == ctRichText)
             showItemText(item);
-        else
+        else {
+            qCWarning(lcPreview) << "A folder item's tree cannot be listed";
             m_text->showCannotPreview();
+        }
         return;
     case ItemPreviewKind::StoredFile:
         if (m_role == Role::Main)
@@ -250,10 +256,12 @@ void PreviewPane::PreviewFile(const QString &path)
 
 void PreviewPane::previewFile(const QString &path)
 {
-    if (FileViewer *viewer = fileViewer(ChooseFilePreview(path)))
+    if (FileViewer *viewer = fileViewer(ChooseFilePreview(path))) {
         viewer->showFile(path);
-    else
+    } else {
+        qCInfo(lcPreview) << "No viewer for a stored file";
         m_text->showCannotPreview();
+    }
 }
 
 FileViewer *PreviewPane::fileViewer(FilePreviewKind kind) const

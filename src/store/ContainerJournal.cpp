@@ -191,8 +191,10 @@ bool ContainerJournal::create(const QString &path, quint64 generation)
     close();
     const QByteArray header = JournalCodec::encodeHeader(generation);
     AtomicFileWriter writer(path);
-    if (!writer.open() || !writer.write(header) || !writer.commit())
+    if (!writer.open() || !writer.write(header) || !writer.commit()) {
+        m_error = writer.errorString();
         return false;
+    }
     return openExisting(path, header.size());
 }
 
@@ -201,14 +203,16 @@ bool ContainerJournal::openExisting(const QString &path, qint64 validLength)
     close();
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return failed();
     if (::ftruncate(fd, validLength) != 0 || ::lseek(fd, validLength, SEEK_SET) != validLength
         || ::fdatasync(fd) != 0) {
+        failed();
         ::close(fd);
         return false;
     }
     m_fd = fd;
     m_size = validLength;
+    m_error.clear();
     return true;
 }
 
@@ -229,11 +233,19 @@ bool ContainerJournal::append(const QByteArray &frame)
     }
     if (left == 0 && ::fdatasync(m_fd) == 0) {
         m_size += frame.size();
+        m_error.clear();
         return true;
     }
+    failed();
     // Leave no half batch behind for the next append to follow.
     if (::ftruncate(m_fd, m_size) != 0 || ::lseek(m_fd, m_size, SEEK_SET) != m_size)
         close();
+    return false;
+}
+
+bool ContainerJournal::failed()
+{
+    m_error = QString::fromLocal8Bit(std::strerror(errno));
     return false;
 }
 

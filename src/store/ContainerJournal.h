@@ -66,8 +66,13 @@ public:
 
     bool isOpen() const { return m_fd >= 0; }
     qint64 size() const { return m_size; }
+    // The system's reason for the last failure; empty after a success.
+    QString errorString() const { return m_error; }
 
 private:
+    bool failed();
+
     int m_fd = -1;
     qint64 m_size = 0;
+    QString m_error;
 };

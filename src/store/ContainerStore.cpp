@@ -2,19 +2,22 @@
 
 #include "ContainerCodec.h"
 #include "common/AtomicFile.h"
+#include "common/Logging.h"
+#include "common/Translate.h"
 #include "common/TuckloError.h"
+#include "common/UserNotices.h"
 
 #include <QDateTime>
-#include <QScopeGuard>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 const QString ContainerName = QStringLiteral("ClipboardContainer.stm");
 const QString JournalName = QStringLiteral("ClipboardContainer.journal");
-constexpr int SaveTries = 3;
-constexpr int SaveRetryMs = 500;
 
 // Moves an unreadable file out of the way under a name that keeps it, never replacing
 // anything. Throws when it cannot, so that nothing overwrites it.
@@ -40,10 +43,11 @@ QRecursiveMutex &containerLock()
 
 struct ContainerStore::Private
 {
-    Private(ItemTable &t, const QString &f) : table(t), folder(f) {}
+    Private(ItemTable &t, const QString &f, UserNotices *n) : table(t), folder(f), notices(n) {}
 
     ItemTable &table;
     QString folder;
+    UserNotices *notices;
     quint64 generation = 0;
     qint64 containerBytes = 0;
     qint64 minimumJournalBytes = 1 << 20;
@@ -53,21 +57,50 @@ struct ContainerStore::Private
     bool following = true; // false while the store itself fills the table
     bool compactionQueued = false;
     QObject context; // owns the signal connections and queued calls
+    // Writing fails: the changes since the last write are in the table only.
+    bool unwritten = false;
+    QTimer retryTimer;
+    int firstRetryMs = 1000;
+    int longestRetryMs = 60000;
+    int nextRetryMs = 0;
 
     qint64 compactionThreshold() const { return std::max(minimumJournalBytes, containerBytes / 4); }
 };
 
-ContainerStore::ContainerStore(ItemTable &table, const QString &settingsFolder)
+ContainerStore::ContainerStore(ItemTable &table, const QString &settingsFolder, UserNotices *notices)
     : d(std::make_unique<Private>(
-        table, settingsFolder.endsWith(QLatin1Char('/')) ? settingsFolder : settingsFolder + QLatin1Char('/')))
+        table, settingsFolder.endsWith(QLatin1Char('/')) ? settingsFolder : settingsFolder + QLatin1Char('/'), notices))
 {
+    d->retryTimer.setSingleShot(true);
+    QObject::connect(&d->retryTimer, &QTimer::timeout, &d->context, [this] { retryWriting(); });
     attach();
 }
 
 ContainerStore::~ContainerStore()
 {
+    // The last try; whoever would be told may be gone already, so a failure is only logged.
+    d->notices = nullptr;
     d->holdDepth = 0;
-    writePending();
+    if (d->unwritten)
+        saveContainer();
+    else
+        writePending();
+}
+
+QString ContainerStore::unwrittenEpisode()
+{
+    return QStringLiteral("history-unwritten");
+}
+
+bool ContainerStore::writingFails() const
+{
+    return d->unwritten;
+}
+
+void ContainerStore::setWriteRetryPauses(int firstMs, int longestMs)
+{
+    d->firstRetryMs = firstMs;
+    d->longestRetryMs = std::max(firstMs, longestMs);
 }
 
 QString ContainerStore::containerPath() const
@@ -150,6 +183,7 @@ ContainerLoadResult ContainerStore::load()
         } catch (const TuckloError &) {
             d->journal.close();
             result.outcome = ContainerLoadResult::Outcome::Damaged;
+            result.containerKept = true;
             result.movedAsidePath = moveAside(journalPath());
         }
     }
@@ -176,42 +210,87 @@ ContainerLoadResult ContainerStore::load()
     return result;
 }
 
-bool ContainerStore::writeContainerFile(quint64 generation)
+bool ContainerStore::writeContainerFile(quint64 generation, QString &error)
 {
     AtomicFileWriter writer(containerPath());
-    if (!writer.open())
+    const auto failed = [&writer, &error] {
+        error = writer.errorString();
         return false;
+    };
+    if (!writer.open())
+        return failed();
     qint64 written = 0;
     const auto sink = [&writer, &written](const char *data, qsizetype size) {
         written += size;
         return writer.write(data, size);
     };
     if (!ContainerCodec::writeContainer(sink, d->table.rows(), d->table.nextId(), generation))
-        return false;
+        return failed();
     if (!writer.commit())
-        return false;
+        return failed();
     d->containerBytes = written;
     return true;
 }
 
-void ContainerStore::saveContainer()
+bool ContainerStore::saveContainer()
 {
     QMutexLocker lock(&containerLock());
     const quint64 next = d->generation + 1;
-    bool saved = false;
-    for (int attempt = 0; attempt < SaveTries && !saved; ++attempt) {
-        if (attempt > 0)
-            QThread::msleep(SaveRetryMs);
-        saved = writeContainerFile(next);
+    QString error;
+    if (!writeContainerFile(next, error)) {
+        // The journal still holds what reached it, the table the rest; no waiting here; the
+        // next try comes from the timer.
+        writingFailed(error);
+        return false;
     }
-    if (!saved)
-        return; // silent, as the save always was; the journal still holds every change
     d->generation = next;
     d->pending.clear();
     // The old journal is part of the new container now; readers that still see it compare
     // generations and leave it out.
-    if (!d->journal.create(journalPath(), d->generation))
-        d->journal.close(); // the next change rewrites the container instead
+    if (!d->journal.create(journalPath(), d->generation)) {
+        qCWarning(lcStore) << "Cannot start a new item journal; the next change rewrites the container";
+        d->journal.close();
+    }
+    writingWorks();
+    return true;
+}
+
+void ContainerStore::writingFailed(const QString &reason)
+{
+    qCWarning(lcStore).noquote() << "Cannot write the item container in" << d->folder << "-" << reason;
+    if (!d->unwritten) {
+        d->unwritten = true;
+        d->nextRetryMs = d->firstRetryMs;
+        if (d->notices)
+            d->notices->troubleBegins(
+                unwrittenEpisode(),
+                TranslateText(QStringLiteral("Tucklo cannot write its history to %1 (%2). New items are kept in "
+                                             "memory only until writing works again; Tucklo keeps trying."))
+                    .arg(QDir::toNativeSeparators(d->folder), reason));
+    }
+    if (!d->retryTimer.isActive()) {
+        d->retryTimer.start(d->nextRetryMs);
+        d->nextRetryMs = std::min(d->nextRetryMs * 2, d->longestRetryMs);
+    }
+}
+
+void ContainerStore::writingWorks()
+{
+    if (!d->unwritten)
+        return;
+    d->unwritten = false;
+    d->retryTimer.stop();
+    qCInfo(lcStore) << "The item container can be written again";
+    if (d->notices)
+        d->notices->troubleEnds(
+            unwrittenEpisode(),
+            TranslateText(QStringLiteral("Tucklo can write its history again; the items kept in memory are saved.")));
+}
+
+void ContainerStore::retryWriting()
+{
+    if (d->unwritten)
+        saveContainer(); // the whole table: every change kept in memory
 }
 
 void ContainerStore::holdChanges()
@@ -269,7 +348,11 @@ void ContainerStore::writePending()
     if (d->pending.isEmpty())
         return;
     QMutexLocker lock(&containerLock());
+    if (d->unwritten)
+        return; // kept in memory: the next background try writes the whole table
     if (!d->journal.isOpen() || !d->journal.append(JournalCodec::encodeBatch(d->pending))) {
+        if (!d->journal.errorString().isEmpty())
+            qCWarning(lcStore).noquote() << "Cannot append to the item journal:" << d->journal.errorString();
         saveContainer(); // the whole table, pending changes included
         return;
     }

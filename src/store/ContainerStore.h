@@ -7,6 +7,8 @@
 #include <QString>
 #include <memory>
 
+class UserNotices;
+
 // The container lock: held while the item-table container is read or written. Re-entrant,
 // so a save inside a load proceeds.
 QRecursiveMutex &containerLock();
@@ -24,16 +26,24 @@ struct ContainerLoadResult
     // For Damaged: where the unreadable file now lies. When only the journal was damaged,
     // it is the journal's new path and the table holds what the container held.
     QString movedAsidePath;
+    // For Damaged: only the journal was; the table holds the last full save.
+    bool containerKept = false;
 };
 
 // Keeps the item table of one settings folder on disk: "ClipboardContainer.stm" holds the
 // whole table; every change is first appended to a small journal beside it, synced before
 // the call returns, and the journal is folded into the container now and then. A reader
 // sees container and journal together, so the running program and tucklo-cli agree.
+//
+// When neither the journal nor the container can be written (a full disk, a read-only
+// folder), the changes stay in memory: the user is told once, the store tries again in the
+// background with growing pauses (never by waiting on the caller's thread), and once a
+// write works the whole table reaches the disk and the user is told so.
 class ContainerStore
 {
 public:
-    ContainerStore(ItemTable &table, const QString &settingsFolder);
+    // Without notices, failures to write are only logged.
+    ContainerStore(ItemTable &table, const QString &settingsFolder, UserNotices *notices = nullptr);
     ~ContainerStore();
 
     // LoadContainer: fills the table from container and journal. A damaged container or
@@ -42,9 +52,17 @@ public:
     // container of another column layout is adopted and saved at once.
     ContainerLoadResult load();
 
-    // SaveContainer: rewrites the whole container (with three tries 500 ms apart) and
-    // starts an empty journal. A failure of the third try leaves the journal in place.
-    void saveContainer();
+    // SaveContainer: rewrites the whole container and starts an empty journal. A failure
+    // leaves the journal in place, tells the user and schedules the next try. True when saved.
+    bool saveContainer();
+
+    // True while changes are kept in memory only, waiting for the disk to take them.
+    bool writingFails() const;
+    // The pause before the first background try and the longest pause between two (they
+    // double in between); 1 s and 60 s unless set.
+    void setWriteRetryPauses(int firstMs, int longestMs);
+    // The notice episode of a history that cannot be written.
+    static QString unwrittenEpisode();
 
     // While held, changes are collected and written as one batch when released.
     void holdChanges();
@@ -66,9 +84,12 @@ private:
     void onReset();
     void enqueue(JournalOp op);
     void writePending();
-    bool writeContainerFile(quint64 generation);
+    bool writeContainerFile(quint64 generation, QString &error);
     void scheduleCompaction();
     void queueFold();
+    void writingFailed(const QString &reason);
+    void writingWorks();
+    void retryWriting();
 
     struct Private;
     std::unique_ptr<Private> d;

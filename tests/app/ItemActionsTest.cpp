@@ -8,6 +8,7 @@
 #include "actions/ItemActions.h"
 #include "history/ItemViews.h"
 #include "window/NavigationPane.h"
+#include "quick/MainMenu.h"
 #include "window/MainWindowFrame.h"
 #include "preview/PreviewPane.h"
 #include "window/TopStrip.h"
@@ -111,6 +112,28 @@ TEST_F(ItemActionsTest, ADoubleClickCopiesOrOpensAsTheSettingSays)
     emit cards->doubleClicked(index);
     EXPECT_TRUE(clipboard.written.isEmpty());
     EXPECT_EQ(launcher.opened.size(), 1);
+}
+
+// The desktop's opener refuses (xdg-open ended with a failure status): the user hears of it.
+TEST_F(ItemActionsTest, OpenEditTellsWhenNoApplicationCouldBeStarted)
+{
+    keep("https://example.org/page");
+    window->views().FocusFirstRecord();
+    launcher.succeeds = false;
+    entry("dxNavBar1OpenEdit")->trigger();
+    ASSERT_EQ(launcher.opened.size(), 1);
+    EXPECT_EQ(prompter.messages,
+              QStringList{QStringLiteral("No application could be started to open https://example.org/page")});
+}
+
+// The main menu's pages: one that no browser could open is told on the status line.
+TEST_F(ItemActionsTest, APageOfTheMainMenuThatCannotBeOpenedIsTold)
+{
+    launcher.succeeds = false;
+    window->frame().mainMenu()->faq()->trigger();
+    ASSERT_EQ(launcher.opened.size(), 1);
+    EXPECT_EQ(status(),
+              QStringLiteral("No application could be started to open ") + launcher.opened.first().toString());
 }
 
 TEST_F(ItemActionsTest, OpenEditIsOffForHtmlItems)

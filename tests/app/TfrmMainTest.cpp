@@ -11,6 +11,8 @@
 #include "store/ContainerStore.h"
 #include "store/IconList.h"
 #include "support/CaseNames.h"
+#include "support/LogCapture.h"
+#include "support/SmallFileSystem.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -58,20 +60,26 @@ struct FolderFailureCase
 {
     const char *name;
     std::function<void(const QString &settingsFolder)> prepare;
-    const char *message;
+    const char *message; // %1: the settings folder
 };
 
 class FolderFailureTest : public TfrmMainTest, public ::testing::WithParamInterface<FolderFailureCase>
 {};
 
-TEST_P(FolderFailureTest, EndsCreationWithItsMessage)
+TEST_P(FolderFailureTest, EndsCreationWithAnErrorNamingThePathAndTheReason)
 {
     GetParam().prepare(settingsFolder());
+    LogCapture log;
     auto window = createWindow();
     EXPECT_FALSE(window->createdSuccessfully());
-    ASSERT_EQ(prompter.messages.size(), 1);
-    EXPECT_EQ(prompter.messages.first(), QLatin1String(GetParam().message));
+    const QString expected = QString::fromLatin1(GetParam().message).arg(settingsFolder());
+    EXPECT_EQ(prompter.errors, QStringList{expected});
+    EXPECT_EQ(prompter.messages, QStringList{expected});
     EXPECT_EQ(window->session().itemTable().count(), 0);
+    // Standard error and the log get it too.
+    ASSERT_FALSE(log.messages().isEmpty());
+    EXPECT_EQ(log.messages().last().type, QtCriticalMsg);
+    EXPECT_EQ(log.messages().last().text, QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -80,14 +88,32 @@ INSTANTIATE_TEST_SUITE_P(
                                         [](const QString &settings) {
                                             TestEnvironment::writeFile(settings.chopped(1), "not a folder");
                                         },
-                                        "Error creating data folders, please run Tucklo \"as administrator\""},
+                                        "Error creating data folders.\r\nTucklo cannot create or write the folder %1: "
+                                        "File exists."},
                       FolderFailureCase{"leftoverCannotBeDeleted",
                                         [](const QString &settings) {
                                             TestEnvironment::writeFile(settings + QStringLiteral("hItem.html/inside"),
                                                                        "x");
                                         },
-                                        "Please run Tucklo \"as administrator\""}),
+                                        "Tucklo cannot delete %1hItem.html: Is a directory."}),
     caseName);
+
+// A data folder that exists but cannot be written (even by root) is told as one that
+// cannot be made, before anything is lost in it.
+TEST_F(TfrmMainTest, ADataFolderOnAReadOnlyFileSystemEndsCreationWithTheSystemsReason)
+{
+    SmallFileSystem disk(TestEnvironment::homeFolder());
+    if (!disk.makeReadOnly())
+        GTEST_SKIP() << "this process may not mount a read-only file system";
+    QDir(dataFolder()).removeRecursively();
+    ASSERT_TRUE(QFile::link(disk.path(), dataFolder().chopped(1)));
+    auto window = createWindow();
+    EXPECT_FALSE(window->createdSuccessfully());
+    EXPECT_EQ(prompter.errors,
+              QStringList{QStringLiteral("Error creating data folders.\r\nTucklo cannot create or write the folder %1: "
+                                         "Read-only file system.")
+                              .arg(dataFolder())});
+}
 
 TEST_F(TfrmMainTest, ConfirmExitAsksExceptAtTheEndOfTheSession)
 {

@@ -97,3 +97,34 @@ TEST(StartupShutdown, ADamagedHistoryIsMovedAsideReportedAndNeverOverwritten)
     EXPECT_EQ(program.waitForExit(), 0);
     EXPECT_EQ(readAll(program.settingsFolder() + movedAside.first()), garbage);
 }
+
+// The data folder cannot be made: the message box and standard error name the folder and
+// the system's reason, the program ends with a failure status, and the log keeps the line.
+TEST(StartupShutdown, ADataFolderThatCannotBeMadeIsToldWithItsPathAndReason)
+{
+    RunningProgram program;
+    const QString dataFolder = program.dataFolder().chopped(1);
+    QDir().mkpath(QFileInfo(dataFolder).absolutePath());
+    {
+        QFile blocker(dataFolder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder must go
+    }
+
+    QProcess tucklo;
+    tucklo.setProcessEnvironment(program.environment());
+    tucklo.start(QStringLiteral(TUCKLO_BIN_DIR "/tucklo"), {});
+    ASSERT_TRUE(tucklo.waitForStarted());
+    const QString box = program.waitForWindow(messageBoxTitle);
+    ASSERT_FALSE(box.isEmpty()) << "no message";
+    program.pressKey(box, QStringLiteral("Return"));
+    ASSERT_TRUE(tucklo.waitForFinished(10000));
+    EXPECT_NE(tucklo.exitCode(), 0);
+
+    const QString told = QStringLiteral("Error creating data folders. Tucklo cannot create or write the folder %1: ")
+                             .arg(program.dataFolder());
+    const QString errors = QString::fromLocal8Bit(tucklo.readAllStandardError());
+    EXPECT_TRUE(errors.contains(told)) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("administrator")));
+    const QString log = QString::fromUtf8(readAll(program.home() + QStringLiteral("/.local/state/tucklo/tucklo.log")));
+    EXPECT_TRUE(log.contains(QStringLiteral("critical tucklo.app: ") + told)) << log.toStdString();
+}

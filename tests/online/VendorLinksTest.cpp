@@ -5,6 +5,7 @@
 #include "platform/fake/FakeDesktopLauncher.h"
 #include "platform/fake/ScriptedPrompter.h"
 #include "support/CaseNames.h"
+#include "support/RecordingNotices.h"
 
 #include <gtest/gtest.h>
 
@@ -52,5 +53,20 @@ TEST_P(CommentsTest, TheSupportAddressGoesToTheMailProgramOrOnRequestToTheClipbo
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommentsTest, ::testing::ValuesIn(commentsCases), caseName);
+
+TEST(VendorLinksTest, APageNoBrowserCouldOpenIsToldWithItsAddress)
+{
+    FakeDesktopLauncher launcher;
+    RecordingNotices notices;
+    VendorLinks::openSite(launcher, notices);
+    EXPECT_TRUE(notices.told.isEmpty());
+
+    launcher.succeeds = false;
+    VendorLinks::openFaq(launcher, notices);
+    const QString faq = QString::fromUtf8(BuildConfig::FaqUrl);
+    ASSERT_EQ(launcher.opened.size(), 2);
+    EXPECT_EQ(launcher.opened.last(), QUrl(faq));
+    EXPECT_EQ(notices.told, QStringList{QStringLiteral("No application could be started to open ") + faq});
+}
 
 } // namespace

@@ -5,11 +5,16 @@
 #include "support/TestEnvironment.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+
+#include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +108,28 @@ protected:
         return log;
     }
 
+    // A program on PATH that answers after a pause with this exit status.
+    void answeringProgram(const QString &name, int exitStatus) const
+    {
+        write(QStringLiteral("bin/") + name, "#!/bin/sh\nsleep 0.3\nexit " + QByteArray::number(exitStatus) + "\n");
+        QFile::setPermissions(path(QStringLiteral("bin/") + name),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // Starts an opening and waits, through the event loop, for the launcher's answer.
+    static std::optional<bool> answerOf(const std::function<void(DesktopLauncher::Outcome)> &opening)
+    {
+        const auto answer = std::make_shared<std::optional<bool>>();
+        opening([answer](bool opened) {
+            EXPECT_FALSE(answer->has_value()) << "answered twice";
+            *answer = opened;
+        });
+        QDeadlineTimer deadline(5000);
+        while (!answer->has_value() && !deadline.hasExpired())
+            QTest::qWait(10);
+        return *answer;
+    }
+
     static QStringList argumentsIn(const QString &log)
     {
         QDeadlineTimer deadline(5000);
@@ -161,23 +188,56 @@ TEST_F(DesktopFixture, LauncherStartsXdgOpenTheDefaultApplicationOrAnEditor)
     // Without a default editor and with a terminal-only one: a well-known editor on PATH.
     application("usr-share", "vi.desktop", "vi %F", "Terminal=true\nMimeType=text/plain;\n");
     const QString mousepad = recordingProgram(QStringLiteral("mousepad"));
-    ASSERT_TRUE(launcher.openInTextEditor(QStringLiteral("/tmp/x y.log")));
+    ASSERT_EQ(answerOf([&](auto outcome) { launcher.openInTextEditor(QStringLiteral("/tmp/x y.log"), outcome); }),
+              true);
     EXPECT_EQ(argumentsIn(mousepad), QStringList{"/tmp/x y.log"});
 
     // The default application of text/plain, started from its Exec line.
     const QString editor = recordingProgram(QStringLiteral("my-editor"));
     application("data", "my-editor.desktop", "my-editor --new-window %U");
     write("config/mimeapps.list", "[Default Applications]\ntext/plain=my-editor.desktop\n");
-    ASSERT_TRUE(launcher.openInTextEditor(QStringLiteral("/tmp/x y.log")));
+    ASSERT_EQ(answerOf([&](auto outcome) { launcher.openInTextEditor(QStringLiteral("/tmp/x y.log"), outcome); }),
+              true);
     EXPECT_EQ(argumentsIn(editor), QStringList({"--new-window", "file:///tmp/x%20y.log"}));
 
     // xdg-open, when installed, opens files and addresses.
     const QString xdgOpen = recordingProgram(QStringLiteral("xdg-open"));
-    ASSERT_TRUE(launcher.open(QUrl::fromLocalFile(QStringLiteral("/tmp/a b.pdf"))));
+    ASSERT_EQ(
+        answerOf([&](auto outcome) { launcher.open(QUrl::fromLocalFile(QStringLiteral("/tmp/a b.pdf")), outcome); }),
+        true);
     EXPECT_EQ(argumentsIn(xdgOpen), QStringList{"/tmp/a b.pdf"});
     QFile::remove(xdgOpen);
-    ASSERT_TRUE(launcher.open(QUrl(QStringLiteral("mailto:Ann <ann@example.org>"))));
+    ASSERT_EQ(
+        answerOf([&](auto outcome) { launcher.open(QUrl(QStringLiteral("mailto:Ann <ann@example.org>")), outcome); }),
+        true);
     EXPECT_EQ(argumentsIn(xdgOpen), QStringList{"mailto:Ann%20%3Cann@example.org%3E"});
+}
+
+// What the desktop's opener says counts: its exit status decides, and the launcher waits
+// for it without blocking the caller.
+TEST_F(DesktopFixture, TheOpenersExitStatusTellsWhetherTheOpeningWorked)
+{
+    const struct
+    {
+        int exitStatus;
+        bool opened;
+    } cases[] = {{0, true}, {1, false}, {3, false}, {4, false}};
+    XdgDesktopLauncher launcher;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.exitStatus);
+        answeringProgram(QStringLiteral("xdg-open"), c.exitStatus);
+        QElapsedTimer call;
+        const std::optional<bool> answer = answerOf([&](auto outcome) {
+            call.start();
+            launcher.open(QUrl(QStringLiteral("https://example.org/faq.html")), outcome);
+            EXPECT_LT(call.elapsed(), 250) << "the caller waited for the opener";
+        });
+        EXPECT_EQ(answer, c.opened);
+    }
+    // A text file without an editor goes to the opener too, and its failure is told.
+    answeringProgram(QStringLiteral("xdg-open"), 4);
+    EXPECT_EQ(answerOf([&](auto outcome) { launcher.openInTextEditor(QStringLiteral("/tmp/notes.log"), outcome); }),
+              false);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "store/ContainerCodec.h"
 #include "store/ContainerStore.h"
 #include "support/CaseNames.h"
+#include "support/RecordingNotices.h"
+#include "support/SmallFileSystem.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -10,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -242,6 +246,7 @@ TEST_F(ContainerStoreTest, DamagedContainerIsMovedAsideAndNeverOverwritten)
         ContainerStore store(table, folder);
         const ContainerLoadResult result = store.load();
         EXPECT_EQ(result.outcome, Outcome::Damaged) << name;
+        EXPECT_FALSE(result.containerKept) << name;
         EXPECT_EQ(table.count(), 0) << name;
         ASSERT_EQ(damagedFiles().size(), 1) << name;
         EXPECT_TRUE(result.movedAsidePath.startsWith(container + QStringLiteral(".damaged-"))) << name;
@@ -281,6 +286,7 @@ TEST_F(ContainerStoreTest, DamagedJournalIsMovedAsideAndTheContainerKept)
     ContainerStore store(table, folder);
     const ContainerLoadResult result = store.load();
     EXPECT_EQ(result.outcome, Outcome::Damaged);
+    EXPECT_TRUE(result.containerKept);
     EXPECT_TRUE(result.movedAsidePath.startsWith(journal + QStringLiteral(".damaged-")));
     ASSERT_EQ(table.count(), 1);
     EXPECT_EQ(table.at(0).caption, QStringLiteral("in the container"));
@@ -344,10 +350,22 @@ INSTANTIATE_TEST_SUITE_P(
                                  }}),
     caseName);
 
-TEST_F(ContainerStoreTest, FailedSavesAreSilentAndLeaveTheJournal)
+// Runs the event loop until the store's background tries have written the history.
+bool waitUntilWritten(const ContainerStore &store)
 {
+    QElapsedTimer timer;
+    timer.start();
+    while (store.writingFails() && timer.elapsed() < 5000)
+        QTest::qWait(20);
+    return !store.writingFails();
+}
+
+TEST_F(ContainerStoreTest, AFailedSaveLeavesTheJournalWaitsForNothingAndIsTriedAgain)
+{
+    RecordingNotices notices;
     ItemTable table;
-    ContainerStore store(table, folder);
+    ContainerStore store(table, folder, &notices);
+    store.setWriteRetryPauses(20, 100);
     store.load();
     table.append(textItem(QStringLiteral("a")));
     table.append(textItem(QStringLiteral("b")));
@@ -357,14 +375,53 @@ TEST_F(ContainerStoreTest, FailedSavesAreSilentAndLeaveTheJournal)
     QDir().mkpath(container);
     QElapsedTimer timer;
     timer.start();
-    EXPECT_NO_THROW(store.saveContainer());
-    EXPECT_GE(timer.elapsed(), 900) << "two waits of 500 ms between three tries";
+    EXPECT_FALSE(store.saveContainer());
+    EXPECT_LT(timer.elapsed(), 400) << "no sleeping retries on the caller's thread";
     EXPECT_EQ(TestEnvironment::readFile(journal), journalBefore);
     EXPECT_EQ(table.count(), 2);
-    table.append(textItem(QStringLiteral("c"))); // still journalled
+    table.append(textItem(QStringLiteral("c"))); // kept in memory
+    ASSERT_EQ(notices.told.size(), 1);
     QDir(container).removeRecursively();
     QFile::rename(container + QStringLiteral(".real"), container);
+    ASSERT_TRUE(waitUntilWritten(store));
     EXPECT_EQ(readStoredTable(folder).rows, table.rows());
+}
+
+TEST_F(ContainerStoreTest, AFullDiskKeepsChangesInMemoryAndWritesThemOnceThereIsRoom)
+{
+    SmallFileSystem disk(TestEnvironment::homeFolder());
+    SCOPED_TRACE(disk.kind());
+    const QString small = disk.path();
+    RecordingNotices notices;
+    ItemTable table;
+    ContainerStore store(table, small, &notices);
+    store.setWriteRetryPauses(20, 100);
+    store.load();
+    table.append(textItem(QStringLiteral("on the disk")));
+    table.append(textItem(QStringLiteral("deleted while full")));
+    ASSERT_TRUE(disk.fill());
+
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 5; ++i)
+        table.append(textItem(QStringLiteral("kept in memory %1 ").arg(i) + SmallFileSystem::incompressibleText(5000)));
+    table.remove(2);
+    EXPECT_LT(timer.elapsed(), 500) << "no waiting per change";
+    EXPECT_TRUE(store.writingFails());
+    EXPECT_EQ(table.count(), 6);
+    QTest::qWait(300); // background tries that fail again
+    ASSERT_EQ(notices.told.size(), 1) << "told once, however often it fails";
+    EXPECT_THAT(notices.told[0].toStdString(), ::testing::HasSubstr("kept in memory only"));
+    EXPECT_THAT(notices.told[0].toStdString(), ::testing::HasSubstr(small.toStdString()));
+
+    disk.free();
+    ASSERT_TRUE(waitUntilWritten(store));
+    ASSERT_EQ(notices.told.size(), 2);
+    EXPECT_THAT(notices.told[1].toStdString(), ::testing::HasSubstr("saved"));
+    EXPECT_EQ(readStoredTable(small).rows, table.rows());
+    // And the journal takes the changes again.
+    table.append(textItem(QStringLiteral("after the disk was freed")));
+    EXPECT_EQ(readStoredTable(small).rows, table.rows());
 }
 
 TEST_F(ContainerStoreTest, ContainerLockIsReentrant)

@@ -29,6 +29,7 @@ void isolateHome()
     set("XDG_DATA_HOME", QStringLiteral("/.local/share"));
     set("XDG_CONFIG_HOME", QStringLiteral("/.config"));
     set("XDG_CACHE_HOME", QStringLiteral("/.cache"));
+    set("XDG_STATE_HOME", QStringLiteral("/.local/state"));
     set("XDG_RUNTIME_DIR", QStringLiteral("/runtime"));
     QFile::setPermissions(home + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

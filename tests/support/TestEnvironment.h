@@ -6,7 +6,7 @@
 // folder, so nothing a test does reaches the real home folder.
 namespace TestEnvironment {
 
-// Redirects HOME, XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR.
+// Redirects HOME, XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_STATE_HOME and XDG_RUNTIME_DIR.
 void isolateHome();
 // The private folder that stands in for the home folder.
 QString homeFolder();

@@ -5,7 +5,8 @@
 #include <QList>
 #include <QStringList>
 
-// Records what would have been opened; the extensions with an application are set by the test.
+// Records what would have been opened and answers at once; the extensions with an
+// application and whether openings succeed are set by the test.
 class FakeDesktopLauncher final : public DesktopLauncher
 {
 public:
@@ -13,15 +14,17 @@ public:
     {
         return extensionsWithApplication.contains(extension.toLower());
     }
-    bool open(const QUrl &url) override
+    void open(const QUrl &url, Outcome outcome) override
     {
         opened.append(url);
-        return succeeds;
+        if (outcome)
+            outcome(succeeds);
     }
-    bool openInTextEditor(const QString &path) override
+    void openInTextEditor(const QString &path, Outcome outcome) override
     {
         editedFiles.append(path);
-        return succeeds;
+        if (outcome)
+            outcome(succeeds);
     }
 
     QStringList extensionsWithApplication; // ".txt", in lower case

@@ -16,6 +16,7 @@ public:
     QStringList messages;
     // Runs as each question is asked, to look at what the user sees at that moment.
     std::function<void()> whenAsked;
+    QStringList errors; // the messages shown as errors, also listed in messages
 
     Button ask(const QString &text, const QList<Button> &) override
     {
@@ -25,4 +26,9 @@ public:
         return answers.isEmpty() ? Button::Yes : answers.dequeue();
     }
     void inform(const QString &text) override { messages << text; }
+    void informOfError(const QString &text) override
+    {
+        messages << text;
+        errors << text;
+    }
 };

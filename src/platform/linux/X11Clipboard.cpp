@@ -2,6 +2,7 @@
 
 #include "X11ClipboardWorker.h"
 #include "X11Connection.h"
+#include "common/Logging.h"
 #include "common/TuckloError.h"
 #include "platform/MimeClipboardSnapshot.h"
 
@@ -60,8 +61,10 @@ ClipboardSnapshot X11Clipboard::snapshot()
     const quint64 change = m_change;
     QMetaObject::invokeMethod(
         worker, [worker, change, &result] { result = worker->read(change); }, Qt::BlockingQueuedConnection);
-    if (!result)
+    if (!result) {
+        qCWarning(lcPlatform) << "The clipboard's owner did not answer in time";
         throw ownerDoesNotAnswer();
+    }
     return *result;
 }
 
@@ -77,6 +80,8 @@ void X11Clipboard::requestSnapshot(std::function<void(std::optional<ClipboardSna
     const quint64 change = m_change;
     QMetaObject::invokeMethod(worker, [this, worker, change, done = std::move(done)]() mutable {
         std::optional<ClipboardSnapshot> result = worker->read(change);
+        if (!result)
+            qCWarning(lcPlatform) << "The clipboard's owner did not answer in time";
         QMetaObject::invokeMethod(
             this, [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
     });

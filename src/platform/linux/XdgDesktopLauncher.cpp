@@ -2,12 +2,62 @@
 
 #include "DesktopEntry.h"
 
+#include "common/Logging.h"
+
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
 
 namespace {
+
+// An opener still running after this long runs the application itself: it counts as opened.
+constexpr int OpenerAnswerMs = 10000;
+
+void tell(const DesktopLauncher::Outcome &outcome, bool opened)
+{
+    if (!opened)
+        qCWarning(lcPlatform) << "No application could be started for an opening";
+    if (outcome)
+        outcome(opened);
+}
+
+// Runs the desktop's opener without waiting for it and tells its exit status from the event
+// loop: xdg-open ends with 0 once the application is on its way, with 1 to 4 when it failed.
+void runOpener(const QString &program, const QStringList &arguments, DesktopLauncher::Outcome outcome)
+{
+    // Without a parent: a running opener is never killed by a destructor, not even at exit.
+    auto *process = new QProcess;
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    auto told = std::make_shared<bool>(false);
+    const auto tellOnce = [told, outcome = std::move(outcome)](bool opened) {
+        if (std::exchange(*told, true))
+            return;
+        tell(outcome, opened);
+    };
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, tellOnce](int exitCode, QProcess::ExitStatus status) {
+                         const bool opened = status == QProcess::NormalExit && exitCode == 0;
+                         if (!opened)
+                             qCWarning(lcPlatform) << "The desktop's opener failed with exit code" << exitCode;
+                         tellOnce(opened);
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, tellOnce](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        qCWarning(lcPlatform) << "The desktop's opener could not be started";
+        tellOnce(false);
+        process->deleteLater();
+    });
+    QTimer::singleShot(OpenerAnswerMs, process, [tellOnce] { tellOnce(true); });
+    process->start(program, arguments);
+}
 
 // What the tools are given: a local path as it is, any other address fully encoded.
 QString targetOf(const QUrl &url)
@@ -57,29 +107,37 @@ bool XdgDesktopLauncher::hasOpenCommand(const QString &extension)
     return !m_applications.defaultApplication(type.name()).isEmpty();
 }
 
-bool XdgDesktopLauncher::open(const QUrl &url)
+void XdgDesktopLauncher::open(const QUrl &url, Outcome outcome)
 {
-    if (!url.isValid())
-        return false;
+    if (!url.isValid()) {
+        tell(outcome, false);
+        return;
+    }
     const QString target = targetOf(url);
-    if (!QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
-        return QProcess::startDetached(QStringLiteral("xdg-open"), {target});
+    if (!QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) {
+        runOpener(QStringLiteral("xdg-open"), {target}, std::move(outcome));
+        return;
+    }
     const QString type = url.isLocalFile() ? QMimeDatabase().mimeTypeForFile(target).name()
                                            : QStringLiteral("x-scheme-handler/") + url.scheme().toLower();
     const QString application = m_applications.defaultApplication(type);
-    return !application.isEmpty() && startApplication(application, target);
+    tell(outcome, !application.isEmpty() && startApplication(application, target));
 }
 
-bool XdgDesktopLauncher::openInTextEditor(const QString &path)
+void XdgDesktopLauncher::openInTextEditor(const QString &path, Outcome outcome)
 {
     const QString application = m_applications.defaultApplication(QStringLiteral("text/plain"));
-    if (!application.isEmpty() && startApplication(application, path))
-        return true;
-    for (const QString &editor : wellKnownEditors()) {
-        if (!QStandardPaths::findExecutable(editor).isEmpty())
-            return QProcess::startDetached(editor, {path});
+    if (!application.isEmpty() && startApplication(application, path)) {
+        tell(outcome, true);
+        return;
     }
-    return open(QUrl::fromLocalFile(path));
+    for (const QString &editor : wellKnownEditors()) {
+        if (!QStandardPaths::findExecutable(editor).isEmpty()) {
+            tell(outcome, QProcess::startDetached(editor, {path}));
+            return;
+        }
+    }
+    open(QUrl::fromLocalFile(path), std::move(outcome));
 }
 
 bool XdgDesktopLauncher::startApplication(const QString &desktopFile, const QString &target)

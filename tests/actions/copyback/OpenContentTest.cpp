@@ -106,7 +106,11 @@ TEST_F(OpenContentTest, ItemsOpenWithTheirApplicationTextFilesWithoutOneInTheEdi
     }
 
     launcher.succeeds = false;
-    EXPECT_EQ(opener.OpenContent(item(ctPicture, "photo.png"), false).outcome, Outcome::NotStarted);
+    QStringList notStarted;
+    const OpenResult refused = opener.OpenContent(item(ctPicture, "photo.png"), false,
+                                                  [&notStarted](const QString &target) { notStarted << target; });
+    EXPECT_EQ(notStarted, QStringList{refused.target});
+    EXPECT_FALSE(refused.target.isEmpty());
 }
 
 TEST_F(OpenContentTest, AZippedItemIsOpenedFromItsOwnUnpackedCopy)
