@@ -148,82 +148,82 @@ TEST_F(HistorySessionTest, AnOldItemWhoseCopyCannotBeDeletedDoesNotStopTheStart)
     session->close();
     EXPECT_EQ(captions(readStoredTable(settingsFolder()).rows),
               (QStringList{QStringLiteral("../x"), QStringLiteral("recent")}));
-    // The history's disk fills up while the program runs: the user hears of it once, the
-    // copies are kept, and they reach the disk once there is room again. The log tells what
-    // failed, but not what was copied.
-    TEST_F(HistorySessionTest, AFullDiskIsToldOnceAndTheItemsKeptInMemoryReachItLater)
+}
+
+// The history's disk fills up while the program runs: the user hears of it once, the
+// copies are kept, and they reach the disk once there is room again. The log tells what
+// failed, but not what was copied.
+TEST_F(HistorySessionTest, AFullDiskIsToldOnceAndTheItemsKeptInMemoryReachItLater)
+{
+    QTemporaryDir logFolder(TestEnvironment::homeFolder() + QStringLiteral("/log-XXXXXX"));
+    LogFile log(logFolder.path() + QStringLiteral("/tucklo.log"));
+    LogFileHandler logging(log);
+    SmallFileSystem disk(TestEnvironment::homeFolder());
+    SCOPED_TRACE(disk.kind());
+    QDir(dataFolder()).removeRecursively();
+    ASSERT_TRUE(QFile::link(disk.path(), dataFolder().chopped(1)));
+    writeSettings({}, true);
+    auto session = start();
+    QStringList told;
+    session->notices().attach([&told](const QString &text) { told << text; }, [](const QString &) { return false; });
+    clipboard.setText(QStringLiteral("copied before"));
+    ASSERT_TRUE(disk.fill());
+
+    const QString morePages = QStringLiteral("\n") + SmallFileSystem::incompressibleText(5000);
+    clipboard.setText(QStringLiteral("copied while full") + morePages);
+    clipboard.setText(QStringLiteral("copied while still full: a private note") + morePages);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_THAT(told[0].toStdString(), ::testing::HasSubstr("kept in memory only"));
+    EXPECT_EQ(session->itemTable().count(), 3);
+
+    disk.free();
+    QElapsedTimer timer;
+    timer.start();
+    while (told.size() < 2 && timer.elapsed() < 10000)
+        QTest::qWait(50);
+    ASSERT_EQ(told.size(), 2) << "told again when writing works";
+    EXPECT_EQ(captions(readStoredTable(settingsFolder()).rows),
+              (QStringList{QStringLiteral("copied before"), QStringLiteral("copied while full"),
+                           QStringLiteral("copied while still full: a private note")}));
+    session->close();
+
+    QFile logged(log.path());
+    ASSERT_TRUE(logged.open(QIODevice::ReadOnly));
+    const std::string lines = logged.readAll().toStdString();
+    EXPECT_THAT(lines, ::testing::HasSubstr("warning tucklo.store: Cannot write the item container"));
+    EXPECT_THAT(lines, ::testing::Not(::testing::HasSubstr("private note")));
+}
+
+// Only the journal is unreadable: the user learns that the last full save was loaded and
+// where the journal now lies.
+TEST_F(HistorySessionTest, ADamagedJournalIsToldWithWhatWasLoadedAndWhereItLies)
+{
+    start()->close(); // a first full save
     {
-        QTemporaryDir logFolder(TestEnvironment::homeFolder() + QStringLiteral("/log-XXXXXX"));
-        LogFile log(logFolder.path() + QStringLiteral("/tucklo.log"));
-        LogFileHandler logging(log);
-        SmallFileSystem disk(TestEnvironment::homeFolder());
-        SCOPED_TRACE(disk.kind());
-        QDir(dataFolder()).removeRecursively();
-        ASSERT_TRUE(QFile::link(disk.path(), dataFolder().chopped(1)));
-        writeSettings({}, true);
         auto session = start();
-        QStringList told;
-        session->notices().attach([&told](const QString &text) { told << text; },
-                                  [](const QString &) { return false; });
-        clipboard.setText(QStringLiteral("copied before"));
-        ASSERT_TRUE(disk.fill());
-
-        const QString morePages = QStringLiteral("\n") + SmallFileSystem::incompressibleText(5000);
-        clipboard.setText(QStringLiteral("copied while full") + morePages);
-        clipboard.setText(QStringLiteral("copied while still full: a private note") + morePages);
-        ASSERT_EQ(told.size(), 1);
-        EXPECT_THAT(told[0].toStdString(), ::testing::HasSubstr("kept in memory only"));
-        EXPECT_EQ(session->itemTable().count(), 3);
-
-        disk.free();
-        QElapsedTimer timer;
-        timer.start();
-        while (told.size() < 2 && timer.elapsed() < 10000)
-            QTest::qWait(50);
-        ASSERT_EQ(told.size(), 2) << "told again when writing works";
-        EXPECT_EQ(captions(readStoredTable(settingsFolder()).rows),
-                  (QStringList{QStringLiteral("copied before"), QStringLiteral("copied while full"),
-                               QStringLiteral("copied while still full: a private note")}));
+        clipboard.setText(QStringLiteral("saved in full"));
         session->close();
-
-        QFile logged(log.path());
-        ASSERT_TRUE(logged.open(QIODevice::ReadOnly));
-        const std::string lines = logged.readAll().toStdString();
-        EXPECT_THAT(lines, ::testing::HasSubstr("warning tucklo.store: Cannot write the item container"));
-        EXPECT_THAT(lines, ::testing::Not(::testing::HasSubstr("private note")));
     }
-
-    // Only the journal is unreadable: the user learns that the last full save was loaded and
-    // where the journal now lies.
-    TEST_F(HistorySessionTest, ADamagedJournalIsToldWithWhatWasLoadedAndWhereItLies)
     {
-        start()->close(); // a first full save
-        {
-            auto session = start();
-            clipboard.setText(QStringLiteral("saved in full"));
-            session->close();
-        }
-        {
-            auto session = start(); // ends without a full save: its copy lies in the journal alone
-            clipboard.setText(QStringLiteral("only in the journal"));
-        }
-        const QString journal = settingsFolder() + QStringLiteral("ClipboardContainer.journal");
-        QByteArray bytes = TestEnvironment::readFile(journal);
-        bytes[6] = char(bytes[6] ^ 0x5a); // inside the header
-        TestEnvironment::writeFile(journal, bytes);
-        prompter.messages.clear();
-
-        auto session = start();
-        const QStringList movedAside =
-            QDir(settingsFolder()).entryList({QStringLiteral("ClipboardContainer.journal.damaged-*")}, QDir::Files);
-        ASSERT_EQ(movedAside.size(), 1);
-        EXPECT_EQ(
-            prompter.messages,
-            QStringList{QStringLiteral("Tucklo could not read the changes made since its history was last saved in "
-                                       "full. The items up to that save were loaded.\r\nThe damaged file was kept "
-                                       "unchanged and now lies here:\r\n")
-                        + settingsFolder() + movedAside.first()});
-        EXPECT_EQ(captions(session->itemTable().rows()), QStringList{QStringLiteral("saved in full")});
+        auto session = start(); // ends without a full save: its copy lies in the journal alone
+        clipboard.setText(QStringLiteral("only in the journal"));
     }
+    const QString journal = settingsFolder() + QStringLiteral("ClipboardContainer.journal");
+    QByteArray bytes = TestEnvironment::readFile(journal);
+    bytes[6] = char(bytes[6] ^ 0x5a); // inside the header
+    TestEnvironment::writeFile(journal, bytes);
+    prompter.messages.clear();
+
+    auto session = start();
+    const QStringList movedAside =
+        QDir(settingsFolder()).entryList({QStringLiteral("ClipboardContainer.journal.damaged-*")}, QDir::Files);
+    ASSERT_EQ(movedAside.size(), 1);
+    EXPECT_EQ(prompter.messages,
+              QStringList{QStringLiteral("Tucklo could not read the changes made since its history was last saved in "
+                                         "full. The items up to that save were loaded.\r\nThe damaged file was kept "
+                                         "unchanged and now lies here:\r\n")
+                          + settingsFolder() + movedAside.first()});
+    EXPECT_EQ(captions(session->itemTable().rows()), QStringList{QStringLiteral("saved in full")});
+}
 
 } // namespace
