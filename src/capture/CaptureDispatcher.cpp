@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
+#include "store/ContainerStore.h"
 #include "store/DataFolders.h"
 #include "store/ItemTable.h"
 
@@ -23,6 +24,7 @@
 #include <QEventLoop>
 #include <QHash>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <exception>
@@ -33,6 +35,8 @@ struct CaptureDispatcher::PassState
     bool nothingKnown = false;
     bool copyFromWithinAtStart = false;
     qint64 passItem = 0;
+    // The clipboard's text as kept, when it was made off the window's thread for this try.
+    std::optional<QString> shapedText;
     // The paths of the file list this pass has dealt with, and what came of them: a try
     // after a failed one takes these over rather than keeping them a second time.
     QHash<QString, FileCaptureResult> filesDone;
@@ -48,6 +52,8 @@ struct CaptureDispatcher::Pass
 
 namespace {
 constexpr int MaxTries = 3;
+// A text this long is shaped on a thread of its own, so that the window keeps answering.
+constexpr qsizetype ShapedAsideChars = 256 * 1024;
 
 // The clipboard's text as kept: trimmed, then CR LF after every line; empty stays empty.
 QString normalisedText(const QString &text)
@@ -122,7 +128,7 @@ void CaptureDispatcher::startPass(std::optional<ClipboardSnapshot> fixedSnapshot
 void CaptureDispatcher::tryPass()
 {
     if (m_pass->fixedSnapshot) {
-        tryWith(*m_pass->fixedSnapshot);
+        shapeTextThenTry(*m_pass->fixedSnapshot);
         return;
     }
     // The clipboard may answer later; the pass waits for it without holding up the program.
@@ -132,21 +138,60 @@ void CaptureDispatcher::tryPass()
         if (!self || self->m_pass.get() != asking)
             return;
         if (clip)
-            self->tryWith(*clip);
+            self->shapeTextThenTry(*clip);
         else
             self->afterFailure();
     });
 }
 
-void CaptureDispatcher::tryWith(const ClipboardSnapshot &clip)
+void CaptureDispatcher::shapeTextThenTry(const ClipboardSnapshot &clip)
 {
+    if (!clip.hasText || clip.text.size() < ShapedAsideChars || QThread::currentThread()->loopLevel() == 0) {
+        tryWith(clip);
+        return;
+    }
+    auto shaped = std::make_shared<QString>();
+    QThread *shaper = QThread::create([text = clip.text, shaped] { *shaped = normalisedText(text); });
+    connect(shaper, &QThread::finished, shaper, &QObject::deleteLater);
+    const Pass *asking = m_pass.get();
+    connect(shaper, &QThread::finished, this, [this, asking, clip, shaped] {
+        if (m_pass.get() == asking)
+            tryWith(clip, std::move(*shaped));
+    });
+    shaper->start();
+}
+
+void CaptureDispatcher::tryWith(const ClipboardSnapshot &clip, std::optional<QString> shapedText)
+{
+    // What the pass keeps and its first use reach the disk as one write.
+    holdChanges();
+    m_pass->state.shapedText = std::move(shapedText);
     try {
         attempt(clip, m_pass->state);
     } catch (const std::exception &) {
+        m_pass->state.shapedText.reset();
+        releaseChanges();
         afterFailure();
         return;
     }
+    m_pass->state.shapedText.reset();
     endPass();
+}
+
+void CaptureDispatcher::holdChanges()
+{
+    if (m_context.containerStore && !m_holdingChanges) {
+        m_holdingChanges = true;
+        m_context.containerStore->holdChanges();
+    }
+}
+
+void CaptureDispatcher::releaseChanges()
+{
+    if (m_holdingChanges) {
+        m_holdingChanges = false;
+        m_context.containerStore->releaseChanges();
+    }
 }
 
 void CaptureDispatcher::afterFailure()
@@ -169,7 +214,7 @@ void CaptureDispatcher::afterFailedTry()
 
 void CaptureDispatcher::endPass()
 {
-    const std::unique_ptr<Pass> pass = std::move(m_pass);
+    std::unique_ptr<Pass> pass = std::move(m_pass);
     try {
         finishPass(pass->state);
     } catch (const std::exception &) {
@@ -177,6 +222,23 @@ void CaptureDispatcher::endPass()
         qCWarning(lcCapture) << "The end of a capture pass failed";
         reportFailure();
     }
+    releaseChanges();
+    if (!m_context.containerStore) {
+        passWritten(std::move(pass));
+        return;
+    }
+    // Whoever is told of the item may rely on it being on the disk; a very large one is
+    // written off the window's thread, and the pass waits for it without holding the window.
+    const QPointer<CaptureDispatcher> self(this);
+    auto waiting = std::make_shared<std::unique_ptr<Pass>>(std::move(pass));
+    m_context.containerStore->whenWritten([self, waiting] {
+        if (self)
+            self->passWritten(std::move(*waiting));
+    });
+}
+
+void CaptureDispatcher::passWritten(std::unique_ptr<Pass> pass)
+{
     m_passRunning = false;
     emit passFinished(pass->state.passItem);
     if (pass->whenDone)
@@ -239,12 +301,12 @@ void CaptureDispatcher::keepHtml(const ClipboardSnapshot &clip, PassState &state
 void CaptureDispatcher::keepText(const ClipboardSnapshot &clip, PassState &state)
 {
     const SettingsStore &settings = m_context.settings;
-    const QString content = normalisedText(clip.text);
+    const QString content = state.shapedText ? *state.shapedText : normalisedText(clip.text);
     if (!content.isEmpty()) {
         if (const qint64 found = m_parts.recorder.FindDuplicateContent(content)) {
             adopt(found, state);
         } else {
-            const QString trimmed = content.trimmed();
+            const QStringView trimmed = QStringView(content).trimmed();
             const int htmlStore = settings.read(SettingKeys::HTMLStore);
             const auto record = [&](qint32 type) {
                 // The program's own copy of an item (a link's caption, an HTML item's

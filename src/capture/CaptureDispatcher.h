@@ -55,8 +55,9 @@ public:
     void HandleClipboardChange();
     // Keep what a snapshot offers, as a clipboard change would, for requests that do not
     // come through the clipboard. `whenDone` receives the pass item (0 when nothing was
-    // kept or found) when the pass has finished: before this returns when the first try
-    // works, after the retries otherwise. Throws while a pass runs.
+    // kept or found) when the pass has finished and what it kept is on the disk: before
+    // this returns when that took no waiting (a small copy, the first try working).
+    // Throws while a pass runs.
     void HandleSnapshot(const ClipboardSnapshot &snapshot, std::function<void(qint64 passItem)> whenDone);
     // The same for callers that answer at once: returns the pass item. Should a try fail,
     // it waits for the retries in a local event loop that leaves user input for later.
@@ -82,10 +83,14 @@ private:
 
     void startPass(std::optional<ClipboardSnapshot> fixedSnapshot, std::function<void(qint64)> whenDone);
     void tryPass();
-    void tryWith(const ClipboardSnapshot &clip);
+    void shapeTextThenTry(const ClipboardSnapshot &clip);
+    void tryWith(const ClipboardSnapshot &clip, std::optional<QString> shapedText = std::nullopt);
     void afterFailure();
     void afterFailedTry();
     void endPass();
+    void passWritten(std::unique_ptr<Pass> pass);
+    void holdChanges();
+    void releaseChanges();
     void attempt(const ClipboardSnapshot &clip, PassState &state);
     void keepHtml(const ClipboardSnapshot &clip, PassState &state);
     void keepText(const ClipboardSnapshot &clip, PassState &state);
@@ -103,6 +108,7 @@ private:
     bool m_passRunning = false;
     bool m_changePending = false;
     std::unique_ptr<Pass> m_pass; // the pass that runs, between its tries too
+    bool m_holdingChanges = false;
     qint64 m_currentItem = 0;
     int m_retryDelayMs = 500;
 };

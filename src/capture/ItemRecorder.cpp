@@ -138,7 +138,7 @@ qint64 ItemRecorder::RecordItem(const QString &content, qint32 contentType, cons
             row.itemSize = description->itemSize;
             row.applicationName = application;
             row.contentType = contentType;
-            id = m_context.table.append(std::move(row)); // on disk when this returns
+            id = m_context.table.append(std::move(row));
         }
     } catch (...) {
         m_context.views.refreshAfterRecord(false);

@@ -35,11 +35,11 @@ bool allAddressCharacters(QStringView text)
 }
 
 // "Name <address>" or "<address>" becomes "address"; other texts stay as they are.
-QString withoutDisplayName(const QString &text)
+QStringView withoutDisplayName(QStringView text)
 {
     if (!text.endsWith(u'>'))
         return text;
-    const QString inner = text.chopped(1);
+    const QStringView inner = text.chopped(1);
     const qsizetype open = inner.indexOf(u'<');
     return open < 0 ? inner : inner.mid(open + 1);
 }
@@ -94,7 +94,7 @@ QString decodeUpToZero(const QByteArray &block)
 
 } // namespace
 
-bool IsLink(const QString &text)
+bool IsLink(QStringView text)
 {
     static const std::array<QLatin1StringView, 4> prefixes{QLatin1StringView("ftp://"), QLatin1StringView("https://"),
                                                            QLatin1StringView("http://"), QLatin1StringView("www.")};
@@ -105,14 +105,14 @@ bool IsLink(const QString &text)
     return false;
 }
 
-bool IsEmailAddress(const QString &text)
+bool IsEmailAddress(QStringView text)
 {
-    const QString address = withoutDisplayName(text);
+    const QStringView address = withoutDisplayName(text);
     const qsizetype at = address.indexOf(u'@');
     if (at < 0)
         return false;
-    const QStringView local = QStringView(address).first(at);
-    const QStringView domain = QStringView(address).sliced(at + 1);
+    const QStringView local = address.first(at);
+    const QStringView domain = address.sliced(at + 1);
     if (local.isEmpty() || domain.size() < 5)
         return false;
     const qsizetype dot = domain.indexOf(u'.');
@@ -268,16 +268,23 @@ QString WithCrLfAfterEveryLine(const QString &text)
 
 qsizetype CrLfJoinedLength(const QString &text)
 {
-    const QChar *chars = text.constData();
+    // Every lone CR and every lone LF grows by one; counted without branches, as this runs
+    // over copies of many megabytes.
+    const auto *chars = reinterpret_cast<const char16_t *>(text.utf16());
     const qsizetype size = text.size();
-    qsizetype length = size;
+    qsizetype crs = 0;
+    qsizetype lfs = 0;
+    qsizetype pairs = 0;
+    char16_t previous = 0;
     for (qsizetype i = 0; i < size; ++i) {
-        if (chars[i] == Cr && i + 1 < size && chars[i + 1] == Lf)
-            ++i;
-        else if (chars[i] == Cr || chars[i] == Lf)
-            ++length;
+        const char16_t c = chars[i];
+        crs += c == u'\r';
+        lfs += c == u'\n';
+        pairs += (c == u'\n') & (previous == u'\r');
+        previous = c;
     }
-    if (size > 0 && chars[size - 1] != Cr && chars[size - 1] != Lf)
+    qsizetype length = size + (crs - pairs) + (lfs - pairs);
+    if (size > 0 && previous != u'\r' && previous != u'\n')
         length += 2;
     return length;
 }

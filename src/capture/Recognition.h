@@ -6,8 +6,8 @@
 
 // Recognising what a copied text is, and reading HTML and rich-text blocks.
 
-bool IsLink(const QString &text);
-bool IsEmailAddress(const QString &text);
+bool IsLink(QStringView text);
+bool IsEmailAddress(QStringView text);
 
 // Plain text of an HTML fragment.
 QString HtmlToPlainText(const QString &html);

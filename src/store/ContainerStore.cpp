@@ -1,5 +1,6 @@
 #include "ContainerStore.h"
 
+#include "BackgroundWork.h"
 #include "ContainerCodec.h"
 #include "common/AtomicFile.h"
 #include "common/Logging.h"
@@ -14,6 +15,10 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 const QString ContainerName = QStringLiteral("ClipboardContainer.stm");
@@ -32,6 +37,44 @@ QString moveAside(const QString &path)
         throw TuckloError(QStringLiteral("Cannot move the damaged file %1 aside.").arg(path));
     syncFolder(QFileInfo(path).absolutePath());
     return target;
+}
+
+// A batch holding this many characters of content is written on a thread of its own.
+constexpr qsizetype BackgroundBatchChars = 512 * 1024;
+
+qsizetype contentChars(const QVector<JournalOp> &ops)
+{
+    qsizetype chars = 0;
+    for (const JournalOp &op : ops)
+        chars += op.record.theContent.size();
+    return chars;
+}
+
+// Writes a whole container to path and syncs it; the caller puts it in place. The number
+// of bytes written, or -1 with the reason in error (and nothing left behind).
+qint64 writeSyncedContainer(const QString &path, const QVector<ItemRecord> &rows, qint64 nextId, quint64 generation,
+                            QString &error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error = file.errorString();
+        return -1;
+    }
+    qint64 written = 0;
+    const auto sink = [&file, &written](const char *data, qsizetype size) {
+        written += size;
+        return file.write(data, size) == size;
+    };
+    if (!ContainerCodec::writeContainer(sink, rows, nextId, generation) || !file.flush()) {
+        error = file.errorString();
+    } else if (::fsync(file.handle()) != 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+    } else {
+        return written;
+    }
+    file.close();
+    QFile::remove(path);
+    return -1;
 }
 } // namespace
 
@@ -57,6 +100,12 @@ struct ContainerStore::Private
     bool following = true; // false while the store itself fills the table
     bool compactionQueued = false;
     QObject context; // owns the signal connections and queued calls
+    // Large batches go to the journal here, whole containers are written there.
+    BackgroundWork appending{context};
+    BackgroundWork folding{context};
+    qint64 changeCount = 0; // tells a fold whether the table changed while it ran
+    int foldsCutShort = 0;  // folds in a row that changes made useless
+    QList<std::function<void()>> writtenWaiters;
     // Writing fails: the changes since the last write are in the table only.
     bool unwritten = false;
     QTimer retryTimer;
@@ -80,11 +129,13 @@ ContainerStore::~ContainerStore()
 {
     // The last try; whoever would be told may be gone already, so a failure is only logged.
     d->notices = nullptr;
+    finishBackgroundWork();
     d->holdDepth = 0;
     if (d->unwritten)
         saveContainer();
     else
         writePending();
+    finishBackgroundWork();
 }
 
 QString ContainerStore::unwrittenEpisode()
@@ -128,6 +179,7 @@ void ContainerStore::attach()
 
 ContainerLoadResult ContainerStore::load()
 {
+    finishBackgroundWork();
     QMutexLocker lock(&containerLock());
     d->following = false;
     d->journal.close();
@@ -234,6 +286,7 @@ bool ContainerStore::writeContainerFile(quint64 generation, QString &error)
 
 bool ContainerStore::saveContainer()
 {
+    finishBackgroundWork();
     QMutexLocker lock(&containerLock());
     const quint64 next = d->generation + 1;
     QString error;
@@ -241,18 +294,120 @@ bool ContainerStore::saveContainer()
         // The journal still holds what reached it, the table the rest; no waiting here; the
         // next try comes from the timer.
         writingFailed(error);
+        tellWritten();
         return false;
     }
     d->generation = next;
     d->pending.clear();
+    d->foldsCutShort = 0;
+    startJournal();
+    writingWorks();
+    tellWritten();
+    return true;
+}
+
+void ContainerStore::startJournal()
+{
     // The old journal is part of the new container now; readers that still see it compare
     // generations and leave it out.
     if (!d->journal.create(journalPath(), d->generation)) {
         qCWarning(lcStore) << "Cannot start a new item journal; the next change rewrites the container";
         d->journal.close();
     }
+}
+
+void ContainerStore::fold()
+{
+    // A table that keeps changing while a fold runs is folded here, as it is without an
+    // event loop, so that the journal never grows without end.
+    if (BackgroundWork::possible() && d->foldsCutShort < 2)
+        foldInBackground();
+    else
+        saveContainer();
+}
+
+void ContainerStore::foldInBackground()
+{
+    if (d->appending.busy() || d->folding.busy() || d->unwritten)
+        return; // the end of the work in progress looks again; a failing disk has its retries
+    const quint64 next = d->generation + 1;
+    const qint64 changesAtStart = d->changeCount;
+    const QString temporary = containerPath() + QStringLiteral(".folding");
+    auto bytes = std::make_shared<qint64>(-1);
+    auto error = std::make_shared<QString>();
+    // The rows are shared, not copied: a change meanwhile detaches the table's own.
+    auto write = [rows = d->table.rows(), nextId = d->table.nextId(), next, temporary, bytes, error] {
+        *bytes = writeSyncedContainer(temporary, rows, nextId, next, *error);
+    };
+    auto end = [this, next, changesAtStart, temporary, bytes, error] {
+        endFold(next, changesAtStart, temporary, *bytes, *error);
+    };
+    d->folding.start(std::move(write), std::move(end));
+}
+
+void ContainerStore::endFold(quint64 generation, qint64 changesAtStart, const QString &temporary, qint64 bytes,
+                             const QString &error)
+{
+    if (bytes < 0) {
+        writingFailed(error);
+        tellWritten();
+        return;
+    }
+    if (d->changeCount != changesAtStart || d->generation + 1 != generation || d->appending.busy()) {
+        // What changed meanwhile is in the journal only; the next fold takes it in.
+        QFile::remove(temporary);
+        ++d->foldsCutShort;
+        scheduleCompaction();
+        if (d->holdDepth == 0)
+            writePending();
+        return;
+    }
+    QMutexLocker lock(&containerLock());
+    try {
+        replaceWithTemporary(temporary, containerPath());
+    } catch (const TuckloError &failure) {
+        writingFailed(failure.message());
+        tellWritten();
+        return;
+    }
+    d->generation = generation;
+    d->containerBytes = bytes;
+    d->foldsCutShort = 0;
+    d->pending.clear(); // nothing changed since the fold began: they are in the container
+    startJournal();
     writingWorks();
-    return true;
+    tellWritten();
+}
+
+void ContainerStore::finishBackgroundWork()
+{
+    // An ending may start the next work (the changes that waited for it).
+    while (d->appending.busy() || d->folding.busy()) {
+        d->appending.finish();
+        d->folding.finish();
+    }
+}
+
+void ContainerStore::whenWritten(std::function<void()> done)
+{
+    if (allWritten())
+        done();
+    else
+        d->writtenWaiters.append(std::move(done));
+}
+
+bool ContainerStore::allWritten() const
+{
+    return !d->appending.busy() && (d->pending.isEmpty() || d->unwritten);
+}
+
+void ContainerStore::tellWritten()
+{
+    if (!allWritten())
+        return;
+    const auto waiters = std::exchange(d->writtenWaiters, {});
+    for (const auto &done : waiters)
+        done();
 }
 
 void ContainerStore::writingFailed(const QString &reason)
@@ -308,9 +463,11 @@ void ContainerStore::releaseChanges()
 
 void ContainerStore::compactIfWorthIt()
 {
+    if (d->appending.busy())
+        return; // its end looks again
     QMutexLocker lock(&containerLock());
     if (d->journal.isOpen() && d->journal.size() > d->compactionThreshold())
-        saveContainer();
+        fold();
 }
 
 void ContainerStore::onAppendedOrChanged(qint64 id)
@@ -330,6 +487,7 @@ void ContainerStore::onReset()
 {
     if (!d->following)
         return;
+    ++d->changeCount;
     d->pending.clear();
     saveContainer();
 }
@@ -338,18 +496,59 @@ void ContainerStore::enqueue(JournalOp op)
 {
     if (!d->following)
         return;
-    d->pending.append(std::move(op));
+    ++d->changeCount;
+    // A row changed again before it was written is written once, as it stands now: a
+    // large item and its first use make one write.
+    const auto sameRow = std::find_if(d->pending.rbegin(), d->pending.rend(),
+                                      [&op](const JournalOp &waiting) { return waiting.record.id == op.record.id; });
+    if (op.kind == JournalOp::Kind::Put && sameRow != d->pending.rend() && sameRow->kind == JournalOp::Kind::Put)
+        sameRow->record = std::move(op.record);
+    else
+        d->pending.append(std::move(op));
     if (d->holdDepth == 0)
         writePending();
 }
 
+void ContainerStore::appendInBackground()
+{
+    auto ops = std::make_shared<QVector<JournalOp>>(std::exchange(d->pending, {}));
+    auto appended = std::make_shared<bool>(false);
+    // Only this work touches the journal until its ending runs.
+    d->appending.start([this, ops, appended] { *appended = d->journal.append(JournalCodec::encodeBatch(*ops)); },
+                       [this, appended] {
+                           if (!*appended) {
+                               qCWarning(lcStore).noquote()
+                                   << "Cannot append to the item journal:" << d->journal.errorString();
+                               saveContainer(); // the whole table, the changes that waited included
+                               return;
+                           }
+                           scheduleCompaction();
+                           if (d->holdDepth == 0 || d->pending.isEmpty())
+                               writePending();
+                       });
+}
+
 void ContainerStore::writePending()
 {
-    if (d->pending.isEmpty())
+    if (d->pending.isEmpty()) {
+        tellWritten();
         return;
+    }
+    if (d->appending.busy())
+        return; // these follow when the batch being written is on the disk
     QMutexLocker lock(&containerLock());
-    if (d->unwritten)
-        return; // kept in memory: the next background try writes the whole table
+    if (d->unwritten) {
+        tellWritten(); // kept in memory: the next background try writes the whole table
+        return;
+    }
+    if (!d->journal.isOpen() && BackgroundWork::possible()) {
+        fold(); // the whole table, and a journal to go on with
+        return;
+    }
+    if (d->journal.isOpen() && BackgroundWork::possible() && contentChars(d->pending) >= BackgroundBatchChars) {
+        appendInBackground();
+        return;
+    }
     if (!d->journal.isOpen() || !d->journal.append(JournalCodec::encodeBatch(d->pending))) {
         if (!d->journal.errorString().isEmpty())
             qCWarning(lcStore).noquote() << "Cannot append to the item journal:" << d->journal.errorString();
@@ -358,16 +557,17 @@ void ContainerStore::writePending()
     }
     d->pending.clear();
     scheduleCompaction();
+    tellWritten();
 }
 
 void ContainerStore::scheduleCompaction()
 {
     const qint64 threshold = d->compactionThreshold();
-    if (d->journal.size() <= threshold)
+    if (d->appending.busy() || d->journal.size() <= threshold)
         return;
     // Fold in when the program is idle; without an event loop, once the journal is
     // four times past the threshold.
-    if (d->journal.size() > 4 * threshold) {
+    if (!BackgroundWork::possible() && d->journal.size() > 4 * threshold) {
         saveContainer();
         return;
     }
@@ -388,8 +588,9 @@ void ContainerStore::queueFold()
     QMetaObject::invokeMethod(
         &d->context,
         [this] {
-            if (d->journal.isOpen() && d->journal.size() > JournalCodec::encodeHeader(d->generation).size())
-                saveContainer();
+            if (!d->appending.busy() && d->journal.isOpen()
+                && d->journal.size() > JournalCodec::encodeHeader(d->generation).size())
+                fold();
         },
         Qt::QueuedConnection);
 }

@@ -5,6 +5,7 @@
 
 #include <QRecursiveMutex>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class UserNotices;
@@ -34,6 +35,11 @@ struct ContainerLoadResult
 // whole table; every change is first appended to a small journal beside it, synced before
 // the call returns, and the journal is folded into the container now and then. A reader
 // sees container and journal together, so the running program and tucklo-cli agree.
+//
+// While the event loop runs, a very large change (a copy of many megabytes) is appended,
+// and the container rewritten, on a thread of their own, so that the window never waits
+// for the disk; whenWritten() tells when such a change is on the disk. Changes made
+// meanwhile follow it in order. Without an event loop everything is written at once.
 //
 // When neither the journal nor the container can be written (a full disk, a read-only
 // folder), the changes stay in memory: the user is told once, the store tries again in the
@@ -68,6 +74,10 @@ public:
     void holdChanges();
     void releaseChanges();
 
+    // Calls done once every change made so far is on the disk, or kept in memory because
+    // writing fails (the user is told of that); at once when nothing waits to be written.
+    void whenWritten(std::function<void()> done);
+
     // Folds the journal into the container when it has grown large; cheap otherwise.
     void compactIfWorthIt();
     // The journal is folded in once it exceeds this many bytes or a quarter of the
@@ -85,6 +95,15 @@ private:
     void enqueue(JournalOp op);
     void writePending();
     bool writeContainerFile(quint64 generation, QString &error);
+    void appendInBackground();
+    void foldInBackground();
+    void endFold(quint64 generation, qint64 changesAtStart, const QString &temporary, qint64 bytes,
+                 const QString &error);
+    void finishBackgroundWork();
+    bool allWritten() const;
+    void tellWritten();
+    void fold();
+    void startJournal();
     void scheduleCompaction();
     void queueFold();
     void writingFailed(const QString &reason);

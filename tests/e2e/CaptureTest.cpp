@@ -156,11 +156,9 @@ TEST_F(CaptureTest, AFileManagersCopyMakesOneFileItemPerPathAndNoText)
     EXPECT_EQ(items[1].toObject().value(QStringLiteral("ContentType")).toInt(), 2);
 }
 
-// Reading the offer and shaping its text no longer hold up the window (see the X11
-// clipboard's tests); the journal entry and the container rewrite for a 50 MB item and
-// the preview of the new item still run on the window's thread, 10 s and more here.
-// Enabled once those leave it too.
-TEST_F(CaptureTest, DISABLED_TheWindowStaysResponsiveWhileAVeryLargeTextIsKept)
+// Reading the offer, writing the item to the disk and folding it into the container all
+// run off the window's thread; the program answers commands throughout.
+TEST_F(CaptureTest, TheWindowStaysResponsiveWhileAVeryLargeTextIsKept)
 {
     QByteArray text;
     text.reserve(50 << 20);

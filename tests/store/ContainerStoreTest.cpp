@@ -9,14 +9,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTest>
+#include <QTimer>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 
 using Outcome = ContainerLoadResult::Outcome;
 
@@ -29,6 +32,35 @@ ItemRecord textItem(const QString &text)
     r.caption = text;
     r.lastUsed = 45000;
     return r;
+}
+
+// Runs work as the program runs: inside its event loop, where large writes leave the thread.
+void insideEventLoop(const std::function<void()> &work)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        work();
+        loop.quit();
+    });
+    loop.exec();
+}
+
+// Keeps the event loop turning until every change made so far is written.
+void waitForTheDisk(ContainerStore &store)
+{
+    QEventLoop loop;
+    bool written = false;
+    store.whenWritten([&] {
+        written = true;
+        loop.quit();
+    });
+    if (!written)
+        loop.exec();
+}
+
+QString largeText(int megabytes, char letter)
+{
+    return QString(megabytes << 20, QLatin1Char(letter)) + QStringLiteral("\r\n");
 }
 
 class ContainerStoreTest : public ::testing::Test
@@ -422,6 +454,107 @@ TEST_F(ContainerStoreTest, AFullDiskKeepsChangesInMemoryAndWritesThemOnceThereIs
     // And the journal takes the changes again.
     table.append(textItem(QStringLiteral("after the disk was freed")));
     EXPECT_EQ(readStoredTable(small).rows, table.rows());
+}
+
+TEST_F(ContainerStoreTest, LargeChangesAndTheChangesAfterThemReachTheDiskInOrder)
+{
+    ItemTable table;
+    std::optional<ContainerStore> store(std::in_place, table, folder);
+    store->load();
+    table.append(textItem(QStringLiteral("small before")));
+    insideEventLoop([&] {
+        ItemRecord large = textItem(QStringLiteral("large"));
+        large.theContent = largeText(4, 'a');
+        const qint64 largeId = table.append(large);
+        // Made while the large one is being written: they follow it, in order.
+        ItemRecord used = *table.findById(largeId);
+        used.timesUsed = 1;
+        table.post(used);
+        table.remove(1);
+        table.append(textItem(QStringLiteral("small after")));
+        large.theContent = largeText(2, 'b');
+        table.append(large);
+        waitForTheDisk(*store);
+        EXPECT_EQ(readStoredTable(folder).rows, table.rows());
+        // And a store that goes away in the middle of a large write finishes it first.
+        large.theContent = largeText(3, 'c');
+        table.append(large);
+        store.reset();
+    });
+    const QVector<ItemRecord> written = table.rows();
+    ItemTable reloaded;
+    ContainerStore again(reloaded, folder);
+    ASSERT_EQ(again.load().outcome, Outcome::Loaded);
+    EXPECT_EQ(reloaded.rows(), written);
+    EXPECT_EQ(reloaded.count(), 4);
+    EXPECT_EQ(reloaded.findById(2)->timesUsed, 1);
+}
+
+TEST_F(ContainerStoreTest, AFoldThatChangesOvertakeLosesNothingAndIsDoneLater)
+{
+    {
+        ItemTable table;
+        ContainerStore store(table, folder);
+        store.load();
+        for (int i = 0; i < 3; ++i) {
+            ItemRecord large = textItem(QStringLiteral("large %1").arg(i));
+            large.theContent = largeText(3, char('a' + i));
+            table.append(large);
+        }
+    }
+    ItemTable table;
+    ContainerStore store(table, folder);
+    store.load(); // a journal of 9 MB: folded in the background once the loop runs
+    insideEventLoop([&] {
+        QElapsedTimer clock;
+        clock.start();
+        int changes = 0;
+        // Changes keep coming while the fold writes; none may be lost when it is dropped.
+        while (QFileInfo(journal).size() > (1 << 20) && clock.elapsed() < 20000) {
+            table.append(textItem(QStringLiteral("during the fold %1").arg(++changes)));
+            QTest::qWait(5);
+        }
+        EXPECT_LT(QFileInfo(journal).size(), 1 << 20) << "the journal was folded in at last";
+        waitForTheDisk(store);
+    });
+    EXPECT_EQ(readStoredTable(folder).rows, table.rows());
+    EXPECT_FALSE(QFile::exists(container + QStringLiteral(".folding")));
+    ItemTable reloaded;
+    ContainerStore again(reloaded, folder);
+    again.load();
+    EXPECT_EQ(reloaded.rows(), table.rows());
+}
+
+TEST_F(ContainerStoreTest, ALargeChangeTheDiskCannotTakeIsKeptInMemoryAndTold)
+{
+    SmallFileSystem disk(TestEnvironment::homeFolder());
+    SCOPED_TRACE(disk.kind());
+    RecordingNotices notices;
+    ItemTable table;
+    ContainerStore store(table, disk.path(), &notices);
+    store.setWriteRetryPauses(20, 100);
+    store.load();
+    table.append(textItem(QStringLiteral("on the disk")));
+    ASSERT_TRUE(disk.fill());
+    insideEventLoop([&] {
+        ItemRecord large = textItem(QStringLiteral("large"));
+        large.theContent = SmallFileSystem::incompressibleText(600 * 1024);
+        const qint64 largeId = table.append(large);
+        waitForTheDisk(store); // told, not left waiting
+        EXPECT_TRUE(store.writingFails());
+        ASSERT_EQ(notices.told.size(), 1);
+        EXPECT_THAT(notices.told[0].toStdString(), ::testing::HasSubstr("kept in memory only"));
+        EXPECT_EQ(table.count(), 2);
+        // Too large for this small disk even when empty: once it is gone, the rest is written.
+        table.remove(largeId);
+        disk.free();
+        QElapsedTimer clock;
+        clock.start();
+        while (store.writingFails() && clock.elapsed() < 5000)
+            QTest::qWait(20);
+    });
+    EXPECT_FALSE(store.writingFails());
+    EXPECT_EQ(readStoredTable(disk.path()).rows, table.rows());
 }
 
 TEST_F(ContainerStoreTest, ContainerLockIsReentrant)
