@@ -1,17 +1,8 @@
-#include "BenchItems.h"
+#include "StartupRun.h"
 
-#include "app/TfrmMain.h"
-#include "history/ItemViews.h"
 #include "preview/PreviewContext.h"
 #include "preview/PreviewPane.h"
-#include "store/ContainerStore.h"
-#include "tests/app/FakeWindowServices.h"
-#include "tests/app/PortableInstall.h"
-#include "tests/app/WindowUnderTest.h"
 
-#include <QAbstractItemView>
-#include <QCoreApplication>
-#include <QDir>
 #include <QTemporaryDir>
 
 // Huge text items (50 million characters, a log or a data dump copied whole): the preview
@@ -59,44 +50,13 @@ void BM_PreviewOfHugeText(benchmark::State &state)
     }
 }
 
-// A portable installation whose history holds two huge text items.
-class Installation : public FakeWindowServices, public PortableInstall
-{
-public:
-    Installation()
-    {
-        QDir().mkpath(settingsFolder());
-        ItemTable table;
-        ContainerStore store(table, settingsFolder());
-        store.load();
-        for (int n = 1; n <= 2; ++n)
-            table.append(hugeTextItem(n));
-        store.saveContainer();
-    }
-};
-
-bool showsRows(TfrmMain &window)
-{
-    QAbstractItemView *view = window.views().shownItemView();
-    return view && view->model() && view->model()->rowCount() > 0 && view->currentIndex().isValid();
-}
-
 void BM_StartupWithTwoHugeTexts(benchmark::State &state)
 {
-    Installation installation;
-    for (auto _ : state) {
-        WindowUnderTest window(installation.programFolder(), installation.services());
-        window->show();
-        while (!showsRows(*window))
-            QCoreApplication::processEvents();
-        QCoreApplication::processEvents(); // the first rows and the preview painted
-        state.PauseTiming();
-        reportMemory(state);
-        window->closeForSessionEnd();
-        window.reset();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
+    StartupRun::Installation installation([](ItemTable &table) {
+        for (int n = 1; n <= 2; ++n)
+            table.append(hugeTextItem(n));
+    });
+    StartupRun::measureStartToFirstRows(state, installation);
 }
 
 } // namespace

@@ -6,14 +6,26 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
+
+#include <functional>
 
 // A web server on the loopback interface that answers every path with a small page and
 // notes which paths were asked for (a browser's own favicon question aside), so that a
-// test can tell whether a request left the program.
+// test can tell whether a request left the program. A test may answer paths its own way.
 class CountingWebServer : public QObject
 {
 public:
+    // What a path answers: the headers that describe the body, the body, and how long the
+    // answer waits.
+    struct Answer
+    {
+        QByteArray contentHeaders = "Content-Type: text/html; charset=utf-8\r\n";
+        QByteArray body = "<html><head><title>site</title></head><body><p>Site text</p></body></html>";
+        int delayMs = 0;
+    };
+
     CountingWebServer()
     {
         m_server.listen(QHostAddress::LocalHost);
@@ -29,6 +41,7 @@ public:
     }
 
     QStringList requested; // the paths asked for, in order
+    std::function<Answer(const QByteArray &path)> answerFor = [](const QByteArray &) { return Answer{}; };
 
 private:
     void answer(QTcpSocket *socket)
@@ -36,11 +49,13 @@ private:
         const QByteArray path = socket->readAll().split(' ').value(1);
         if (path != "/favicon.ico")
             requested << QString::fromUtf8(path);
-        const QByteArray body = "<html><head><title>site</title></head><body><p>Site text</p></body></html>";
-        socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n"
-                      "Content-Length: "
-                      + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        socket->disconnectFromHost();
+        const Answer answer = answerFor(path);
+        const QByteArray reply = "HTTP/1.1 200 OK\r\nConnection: close\r\n" + answer.contentHeaders
+            + "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body;
+        QTimer::singleShot(answer.delayMs, socket, [socket, reply] {
+            socket->write(reply);
+            socket->disconnectFromHost();
+        });
     }
 
     QTcpServer m_server;

@@ -2,12 +2,11 @@
 
 #include "preview/PreviewPane.h"
 #include "preview/PreviewWebView.h"
+#include "support/CountingWebServer.h"
 
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -15,58 +14,23 @@
 
 namespace {
 
-// A web server on the loopback interface with a page that runs a script and links on,
-// and a file that a browser would download. It counts what it was asked for.
-class LoopbackSite : public QObject
+// The site of these tests: a page that runs a script and links on, the same page a
+// moment later, and a file that a browser would download.
+CountingWebServer::Answer siteAnswer(const QByteArray &path)
 {
-public:
-    LoopbackSite()
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection())
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
-        });
+    CountingWebServer::Answer answer;
+    if (path == "/tool.zip") {
+        answer.contentHeaders =
+            "Content-Type: application/zip\r\nContent-Disposition: attachment; filename=\"tool.zip\"\r\n";
+        answer.body = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+        return answer;
     }
-    QUrl url(const QString &path) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
-    }
-
-    QStringList requested; // the paths asked for, in order
-
-private:
-    void answer(QTcpSocket *socket)
-    {
-        const QByteArray request = socket->readAll();
-        const QByteArray path = request.split(' ').value(1);
-        if (path != "/favicon.ico") // a browser's own question, not the page's
-            requested << QString::fromUtf8(path);
-        if (path == "/slow") { // the page, a moment later
-            QTimer::singleShot(1500, socket, [this, socket] { send(socket, "/"); });
-            return;
-        }
-        send(socket, path);
-    }
-
-    void send(QTcpSocket *socket, const QByteArray &path)
-    {
-        QByteArray head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
-        QByteArray body;
-        if (path == "/tool.zip") {
-            head += "Content-Type: application/zip\r\nContent-Disposition: attachment; filename=\"tool.zip\"\r\n";
-            body = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
-        } else {
-            head += "Content-Type: text/html; charset=utf-8\r\n";
-            body = "<html><head><title>the site</title><script>document.title = 'scripts ran';</script></head>"
-                   "<body><p>Site text</p><a id=\"next\" href=\"/next\">next</a></body></html>";
-        }
-        socket->write(head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer m_server;
-};
+    answer.body = "<html><head><title>the site</title><script>document.title = 'scripts ran';</script></head>"
+                  "<body><p>Site text</p><a id=\"next\" href=\"/next\">next</a></body></html>";
+    if (path == "/slow")
+        answer.delayMs = 1500;
+    return answer;
+}
 
 class WebPreviewTest : public PreviewDataTest
 {
@@ -76,6 +40,7 @@ protected:
         PreviewDataTest::SetUp();
         m_context.webEngine = true;
         m_context.userFocused = true;
+        m_site.answerFor = siteAnswer;
     }
 
     static QWebEngineView *engineView(PreviewPane &pane) { return pane.findChild<QWebEngineView *>(); }
@@ -91,7 +56,7 @@ protected:
         ASSERT_TRUE(loaded.wait(30000));
     }
 
-    LoopbackSite m_site;
+    CountingWebServer m_site;
 };
 
 TEST_F(WebPreviewTest, LinkItemShowsTheSiteWithItsScriptsAndTheLoadingNoticeUntilItHasLoaded)
