@@ -4,6 +4,7 @@
 #include "PreviewBrowser.h"
 #include "PreviewTextFile.h"
 #include "TextViewer.h"
+#include "TextWrap.h"
 
 #include <QStackedWidget>
 #include <QUrl>
@@ -44,6 +45,7 @@ void PageViewer::showFile(const QString &path)
 void PageViewer::showPage(const QString &html, bool fromRichText)
 {
     m_browser->clearPage();
+    m_browser->setWordWrapMode(WrapModeFor(html));
     m_browser->setHtml(html);
     m_html = html;
     m_fromRichText = fromRichText;

@@ -2,6 +2,7 @@
 
 #include "LongSteps.h"
 #include "PreviewTextFile.h"
+#include "TextWrap.h"
 
 #include "common/Translate.h"
 
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -21,10 +23,26 @@ struct TextFile
     QString text;
     bool truncated = false;
 };
+
+// The text box of the view. Text pasted into it is looked at before it is laid out, so that
+// pasting one huge unbroken line is wrapped anywhere from the start.
+class TextBox : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        if (source->hasText() && WrapModeFor(source->text()) == QTextOption::WrapAnywhere)
+            setWordWrapMode(QTextOption::WrapAnywhere);
+        QPlainTextEdit::insertFromMimeData(source);
+    }
+};
 } // namespace
 
 TextViewer::TextViewer(QStackedWidget &stack, LongSteps &steps)
-    : m_stack(stack), m_steps(steps), m_page(new QWidget(&stack)), m_edit(new QPlainTextEdit(m_page)),
+    : m_stack(stack), m_steps(steps), m_page(new QWidget(&stack)), m_edit(new TextBox(m_page)),
       m_partBar(new QWidget(m_page)), m_partNote(new QLabel(m_partBar)),
       m_showAll(new QPushButton(TranslateText(QStringLiteral("Show all")), m_partBar))
 {
@@ -78,7 +96,7 @@ void TextViewer::showText(const QString &text, QPlainTextEdit::LineWrapMode wrap
 {
     showPart(false);
     m_edit->setLineWrapMode(wrap);
-    m_edit->setPlainText(text);
+    setPlainText(text);
     m_stack.setCurrentWidget(m_page);
 }
 
@@ -92,7 +110,7 @@ void TextViewer::showItemText(const QString &text)
     if (text.at(cut - 1).isHighSurrogate())
         --cut; // never half a character
     m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_edit->setPlainText(text.left(cut));
+    setPlainText(text.left(cut));
     m_whole = text; // shared with the item, not copied
     const QLocale locale;
     m_partNote->setText(TranslateText(QStringLiteral("Only the first %1 of %2 characters are shown."))
@@ -108,8 +126,14 @@ void TextViewer::showWhole()
     const QString whole = m_whole;
     showPart(false);
     QApplication::setOverrideCursor(Qt::WaitCursor); // the user asked for it: the wait is his choice
-    m_edit->setPlainText(whole);
+    setPlainText(whole);
     QApplication::restoreOverrideCursor();
+}
+
+void TextViewer::setPlainText(const QString &text)
+{
+    m_edit->setWordWrapMode(WrapModeFor(text));
+    m_edit->setPlainText(text);
 }
 
 void TextViewer::showPart(bool part)

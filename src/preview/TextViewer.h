@@ -41,7 +41,7 @@ public:
     void copyFrom(const TextViewer &other);
     QString text() const { return m_edit->toPlainText(); }
     // Replaces the text where it is shown, as it is wrapped.
-    void replaceText(const QString &text) { m_edit->setPlainText(text); }
+    void replaceText(const QString &text) { setPlainText(text); }
 
     // An empty text view to type into.
     void showEmpty();
@@ -51,6 +51,7 @@ public:
     void setPixelSize(int pixels);
 
 private:
+    void setPlainText(const QString &text);
     void showPart(bool part);
 
     QStackedWidget &m_stack;

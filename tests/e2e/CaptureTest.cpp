@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 const QString mainWindowTitle = QStringLiteral("^Tucklo 2\\.4\\.0$");
@@ -30,6 +31,26 @@ QJsonObject lastItem(const QJsonArray &items)
 class CaptureTest : public ::testing::Test
 {
 protected:
+    // Changes a setting through the program every 100 ms until done holds (asked every
+    // tenth time) or the time is up; returns the slowest answer.
+    qint64 slowestAnswerUntil(const std::function<bool()> &done, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 slowestMs = 0;
+        bool finished = false;
+        for (int probe = 1; !finished && clock.elapsed() < timeoutMs; ++probe) {
+            QElapsedTimer answer;
+            answer.start();
+            program.setSetting(general, QStringLiteral("ClippedTextSize"), QStringLiteral("10"));
+            slowestMs = std::max(slowestMs, answer.elapsed());
+            QThread::msleep(100);
+            if (probe % 10 == 0)
+                finished = done();
+        }
+        return slowestMs;
+    }
+
     void SetUp() override
     {
         program.withoutHelpItem();
@@ -167,23 +188,28 @@ TEST_F(CaptureTest, TheWindowStaysResponsiveWhileAVeryLargeTextIsKept)
     program.offer({{QStringLiteral("text/plain"), text}});
 
     // The program answers a command at once while it reads and keeps the copy.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 slowestAnswerMs = 0;
-    bool kept = false;
-    for (int probe = 1; !kept && clock.elapsed() < 90000; ++probe) {
-        QElapsedTimer answer;
-        answer.start();
-        program.setSetting(general, QStringLiteral("ClippedTextSize"), QStringLiteral("10"));
-        slowestAnswerMs = std::max(slowestAnswerMs, answer.elapsed());
-        QThread::msleep(100);
-        if (probe % 10 == 0)
-            kept = program.items().size() == 1;
-    }
+    const qint64 slowestAnswerMs = slowestAnswerUntil([this] { return program.items().size() == 1; }, 90000);
     const QJsonArray items = program.waitForCount(1, 60000);
     ASSERT_EQ(items.size(), 1);
     EXPECT_GT(lastItem(items).value(QStringLiteral("ItemSize")).toDouble(), 50 * 1024);
     EXPECT_LT(slowestAnswerMs, 1000);
+}
+
+TEST_F(CaptureTest, AHugeUnbrokenLineNeverHoldsUpTheProgram)
+{
+    // No break anywhere: laid out at word boundaries, one megabyte took minutes.
+    program.offer({{QStringLiteral("text/plain"), QByteArray(5 << 20, 'x')}});
+    EXPECT_LT(slowestAnswerUntil([this] { return program.items().size() == 1; }, 60000), 1000);
+    ASSERT_EQ(program.waitForCount(1).size(), 1);
+
+    // Newest at the next start, it is shown at once too.
+    program.terminate();
+    ASSERT_EQ(program.waitForExit(), 0);
+    program.start();
+    ASSERT_FALSE(program.waitForWindow(mainWindowTitle).isEmpty());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_LT(slowestAnswerUntil([&clock] { return clock.elapsed() > 3000; }, 10000), 1000);
 }
 
 TEST_F(CaptureTest, HtmlWithTextIsKeptAsTheHtmlStoreSettingSays)

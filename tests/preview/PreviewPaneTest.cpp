@@ -6,6 +6,7 @@
 #include "store/ItemFiles.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLocale>
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -313,6 +316,57 @@ TEST_F(PreviewPaneTest, TheRestOfALongTextIsShownOnRequestAndEditedWhole)
     m_pane.findChild<QPushButton *>(QStringLiteral("btnSaveChanges"))->click();
     ASSERT_EQ(edited.size(), 1);
     EXPECT_EQ(edited.at(0).at(1).toString(), asShown(longText));
+}
+
+TEST_F(PreviewPaneTest, AHugeUnbrokenLineIsLaidOutAtOnceWhereverItIsShown)
+{
+    // No break anywhere, as in a data dump or one key held down: wrapped at word
+    // boundaries, each case took from seconds to minutes.
+    const QString line(600 * 1024, QLatin1Char('x'));
+    write(QStringLiteral("data/line.txt"), line.toLatin1());
+    auto *showAll = m_pane.findChild<QPushButton *>(QStringLiteral("btnShowAll"));
+    auto *edit = m_pane.findChild<QPlainTextEdit *>(QStringLiteral("mClipboardItemContent"));
+    struct Case
+    {
+        const char *name;
+        std::function<void()> show;
+        std::function<QString()> shown;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a text item's first part", [&] { m_pane.BuildPreview(item(QStringLiteral("x"), ctText, line), m_context); },
+         [&] { return text(); }, line.left(TextViewer::FirstPartChars)},
+        {"the whole text item", [&] { showAll->click(); }, [&] { return text(); }, line},
+        {"a rich text item",
+         [&] {
+             m_pane.BuildPreview(item(QStringLiteral("x"), ctRichText, QStringLiteral("{\\rtf1 %1\\par}").arg(line)),
+                                 m_context);
+         },
+         [&] { return page()->toPlainText().trimmed(); }, line},
+        {"a text file",
+         [&] {
+             m_pane.BuildPreview(item(QStringLiteral("line.txt"), ctFile), m_context);
+             ASSERT_TRUE(waitUntilBuilt(m_pane));
+         },
+         [&] { return text(); }, QStringLiteral("File Content:\n") + line},
+        {"a line pasted into a new text item",
+         [&] {
+             m_pane.StartAdding();
+             QApplication::clipboard()->setText(line);
+             edit->paste();
+         },
+         [&] { return text(); }, line},
+    };
+    m_pane.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer clock;
+        clock.start();
+        c.show();
+        QApplication::processEvents(); // laid out and drawn
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(c.shown(), c.expected);
+    }
 }
 
 TEST_F(PreviewPaneTest, TextRichTextAndLinkItems)
