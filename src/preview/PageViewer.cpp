@@ -6,6 +6,9 @@
 #include "TextViewer.h"
 #include "TextWrap.h"
 
+#include "common/Translate.h"
+
+#include <QLocale>
 #include <QStackedWidget>
 #include <QUrl>
 
@@ -43,6 +46,30 @@ void PageViewer::showFile(const QString &path)
 }
 
 void PageViewer::showPage(const QString &html, bool fromRichText)
+{
+    if (html.size() > FirstPartChars) {
+        // Never inside a tag.
+        qsizetype cut = FirstPartChars;
+        const qsizetype tag = html.lastIndexOf(QLatin1Char('<'), cut - 1);
+        if (tag > 0 && html.lastIndexOf(QLatin1Char('>'), cut - 1) < tag)
+            cut = tag;
+        showFirstPart(html.left(cut), cut, html.size(), fromRichText);
+        return;
+    }
+    showWholePage(html, fromRichText);
+}
+
+void PageViewer::showFirstPart(const QString &html, qsizetype shownChars, qsizetype wholeChars, bool fromRichText)
+{
+    const QLocale locale;
+    const QString note =
+        TranslateText(QStringLiteral("Only the first %1 of %2 characters are shown; Open/Edit shows them all."))
+            .arg(locale.toString(shownChars), locale.toString(wholeChars));
+    showWholePage(html + QStringLiteral("<hr><p><i>") + note.toHtmlEscaped() + QStringLiteral("</i></p>"),
+                  fromRichText);
+}
+
+void PageViewer::showWholePage(const QString &html, bool fromRichText)
 {
     m_browser->clearPage();
     m_browser->setWordWrapMode(WrapModeFor(html));

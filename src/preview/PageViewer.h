@@ -22,8 +22,14 @@ public:
     // A web file (.htm, .html): its first megabytes as a page.
     void showFile(const QString &path) override;
 
+    // The characters of a page laid out at most: a longer one shows its first part, with a
+    // note saying how much of it that is.
+    static constexpr qsizetype FirstPartChars = 128 * 1024;
+
     // fromRichText: the page is rich text, which a copy of the preview takes as plain text.
     void showPage(const QString &html, bool fromRichText = false);
+    // The first shownChars of something of wholeChars characters, made into the page html.
+    void showFirstPart(const QString &html, qsizetype shownChars, qsizetype wholeChars, bool fromRichText);
     // A page with one link: a web site or a mail address.
     void showLink(const QString &address, const QUrl &url);
     // Shows what the other page view shows; rich text goes to the text view as plain text.
@@ -33,6 +39,8 @@ public:
     PreviewBrowser *browser() const { return m_browser; }
 
 private:
+    void showWholePage(const QString &html, bool fromRichText);
+
     QStackedWidget &m_stack;
     LongSteps &m_steps;
     TextViewer &m_text; // for messages, and rich text copied as plain text

@@ -34,5 +34,10 @@ void RichTextViewer::showFile(const QString &path)
 
 void RichTextViewer::showRichText(const QString &rtf)
 {
-    m_page.showPage(RtfReader::read(QStringView(rtf)).html, true);
+    // Of a huge text only the beginning is read: the reader takes a cut-off group as closed.
+    if (rtf.size() > PageViewer::FirstPartChars)
+        m_page.showFirstPart(RtfReader::read(QStringView(rtf).first(PageViewer::FirstPartChars)).html,
+                             PageViewer::FirstPartChars, rtf.size(), true);
+    else
+        m_page.showPage(RtfReader::read(QStringView(rtf)).html, true);
 }

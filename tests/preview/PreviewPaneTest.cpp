@@ -339,10 +339,11 @@ TEST_F(PreviewPaneTest, AHugeUnbrokenLineIsLaidOutAtOnceWhereverItIsShown)
         {"the whole text item", [&] { showAll->click(); }, [&] { return text(); }, line},
         {"a rich text item",
          [&] {
-             m_pane.BuildPreview(item(QStringLiteral("x"), ctRichText, QStringLiteral("{\\rtf1 %1\\par}").arg(line)),
-                                 m_context);
+             m_pane.BuildPreview(
+                 item(QStringLiteral("x"), ctRichText, QStringLiteral("{\\rtf1 %1\\par}").arg(line.left(120 * 1024))),
+                 m_context);
          },
-         [&] { return page()->toPlainText().trimmed(); }, line},
+         [&] { return page()->toPlainText().trimmed(); }, line.left(120 * 1024)},
         {"a text file",
          [&] {
              m_pane.BuildPreview(item(QStringLiteral("line.txt"), ctFile), m_context);
@@ -366,6 +367,38 @@ TEST_F(PreviewPaneTest, AHugeUnbrokenLineIsLaidOutAtOnceWhereverItIsShown)
         QApplication::processEvents(); // laid out and drawn
         EXPECT_LT(clock.elapsed(), 1000);
         EXPECT_EQ(c.shown(), c.expected);
+    }
+}
+
+TEST_F(PreviewPaneTest, AHugePageOrRichTextShowsItsFirstPartAtOnce)
+{
+    QString words;
+    for (int i = 0; words.size() < 2'000'000; ++i)
+        words += QStringLiteral("word%1 ").arg(i % 1000);
+    const struct
+    {
+        const char *name;
+        qint32 type;
+        QString content;
+    } cases[] = {
+        {"rich text", ctRichText, QStringLiteral("{\\rtf1\\ansi {\\b %1}\\par}").arg(words)},
+        {"an HTML page", ctHTML, QStringLiteral("<html><body><p><b>%1</b></p></body></html>").arg(words)},
+    };
+    m_pane.show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer clock;
+        clock.start();
+        m_pane.BuildPreview(item(QStringLiteral("word0"), c.type, c.content), m_context);
+        QApplication::processEvents();    // laid out and drawn
+        EXPECT_LT(clock.elapsed(), 1000); // the whole took seconds
+        ASSERT_EQ(m_pane.visibleViewer(), PreviewPane::Viewer::Page);
+        const QString shown = page()->toPlainText();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("word0 word1 word2"))) << shown.left(80).toStdString();
+        const QString note = shown.trimmed().section(QLatin1Char('\n'), -1);
+        EXPECT_TRUE(note.startsWith(QStringLiteral("Only the first "))
+                    && note.endsWith(QStringLiteral(" characters are shown; Open/Edit shows them all.")))
+            << note.toStdString();
     }
 }
 
