@@ -1,5 +1,6 @@
 #include "HistorySession.h"
 
+#include "PrivateDataFolder.h"
 #include "StartupFolders.h"
 
 #include "actions/ItemDeleter.h"
@@ -39,6 +40,8 @@ bool HistorySession::open()
     m_folders = DataFolders::local(m_programFolder);
     if (!prepareFolders())
         return false;
+    // The local folder is closed even while a working folder holds the history.
+    noteDataFolderOpenToOthers();
     removeUpdateLeftovers(m_folders);
     createCapture();
     return true;
@@ -64,6 +67,12 @@ bool HistorySession::prepareFolders()
     qCCritical(lcApp).noquote() << QString(message).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     m_services.prompter.informOfError(message);
     return false;
+}
+
+void HistorySession::noteDataFolderOpenToOthers()
+{
+    if (m_storedCopiesToClose != m_folders.dataFolder && closeDataFolderToOthers(m_folders))
+        m_storedCopiesToClose = m_folders.dataFolder;
 }
 
 void HistorySession::createCapture()
@@ -116,9 +125,14 @@ void HistorySession::loadItems()
     m_captureContext->containerStore = nullptr;
     m_container.reset(); // the old folder's store lets go of the table first
     m_table.clear();
+    noteDataFolderOpenToOthers();
     m_container = std::make_unique<ContainerStore>(m_table, m_folders.settingsFolder, &m_notices);
     m_captureContext->containerStore = m_container.get();
     const ContainerLoadResult result = m_container->load();
+    if (m_storedCopiesToClose == m_folders.dataFolder) {
+        closeStoredCopiesToOthers(m_folders, m_table);
+        m_storedCopiesToClose.clear();
+    }
     if (result.outcome == ContainerLoadResult::Outcome::Damaged && result.containerKept)
         reportDamagedFile(QStringLiteral("Tucklo could not read the changes made since its history was last saved in "
                                          "full. The items up to that save were loaded."),

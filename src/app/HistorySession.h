@@ -85,12 +85,16 @@ private:
     bool prepareFolders();
     void createCapture();
     void loadItems();
+    void noteDataFolderOpenToOthers();
     void reportDamagedFile(const QString &explanation, const QString &movedAsidePath);
 
     QString m_programFolder;
     DesktopServices m_services;
 
     DataFolders m_folders;
+    // A data folder that earlier versions left open to other users: the stored copies of
+    // its items are closed to them once the items are loaded.
+    QString m_storedCopiesToClose;
     std::unique_ptr<SettingsStore> m_settings;
     ItemTable m_table;
     std::unique_ptr<ContainerStore> m_container;

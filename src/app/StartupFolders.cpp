@@ -1,13 +1,13 @@
 #include "StartupFolders.h"
 
+#include "common/PrivateFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -16,14 +16,14 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Makes the folder with its parents; empty when it exists afterwards, else the reason.
+// Makes the folder with its missing parents, readable by the user alone; empty when it
+// exists afterwards, else the reason.
 QString makeFolder(const QString &path)
 {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
-    if (QFileInfo(path).isDir())
+    errno = 0;
+    if (makePrivatePath(path))
         return {};
-    return error ? QString::fromLocal8Bit(error.message().c_str()) : systemReason(ENOTDIR);
+    return systemReason(errno != 0 ? errno : ENOTDIR);
 }
 
 // Empty when the folder exists and takes new files (a read-only file system refuses even root).

@@ -7,6 +7,7 @@
 #include "ZipFolder.h"
 
 #include "common/FileSizes.h"
+#include "common/PrivateFiles.h"
 #include "common/Translate.h"
 #include "common/TuckloError.h"
 #include "common/UserNotices.h"
@@ -22,8 +23,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <unistd.h>
@@ -126,7 +130,7 @@ public:
             return {};
         const qint64 sameName = m_context.table.findByCaption(m_source.name, Qt::CaseInsensitive);
         if (sameName == 0)
-            return isOtherItemsStorage(m_source.name) ? keepUnderNumberedName() : keepNew(m_source.name);
+            return isNameTaken(m_source.name) ? keepUnderNumberedName() : keepNew(m_source.name);
         if (m_copyFromWithin)
             return {true, sameName};
         if (const qint64 samePlace = keptFromHere(m_source.name))
@@ -309,8 +313,10 @@ private:
         }
     }
 
-    // A name is free when no item has it or keeps its copy there, and neither its plain
-    // copy nor its archive exists.
+    // A name is free when no item has it or keeps its copy there, and nothing lies in the
+    // data folder under the name or its archive's: whatever lies there (another item's
+    // copy, or a file or folder the program did not make) is never written over, merged
+    // into, or later deleted with the new item.
     bool isNameTaken(const QString &storedName) const
     {
         if (m_context.table.findByCaption(storedName, Qt::CaseInsensitive) != 0 || isOtherItemsStorage(storedName))
@@ -335,26 +341,40 @@ private:
         return m_source.isFolder ? qint32(ctFolder) : qint32(m_context.icons.AddItemIcon(m_source.path));
     }
 
+    // Zipped storage writes only the archive, from a copy under a temporary name.
     void storeFile(const QString &storedName)
     {
-        const QString plain = dataFolder() + storedName;
-        CopyFileSafely(m_source.path, plain);
-        if (zipped())
-            ZipStoredFile(dataFolder(), plain);
+        if (!zipped()) {
+            CopyFileSafely(m_source.path, dataFolder() + storedName);
+            return;
+        }
+        const StagedCopy copy(m_source.path, dataFolder());
+        WriteStoredFileArchive(dataFolder(), copy.path(), storedName);
     }
 
+    // A new item's folder is made here, never one that lies there already; with zipped
+    // storage the tree is gathered in a temporary folder and only the archive is written.
     void storeFolder(const QString &storedName, ArchiveWrite mode)
     {
-        const QString plain = dataFolder() + storedName;
         // A tree that holds the data folder must not copy it into itself.
         QStringList skipped;
         if (const QString own = canonicalFolder(dataFolder()); !own.isEmpty())
             skipped.append(own);
-        CopyFolderTree(m_source.path, plain, skipped);
-        if (zipped()) {
-            ZipFolderContents(plain, dataFolder() + zippedFolderName(storedName), mode);
-            EmptyFolder(plain, true);
+        if (!zipped()) {
+            const QString plain = dataFolder() + storedName;
+            if (mode == ArchiveWrite::Replace && !makePrivateFolder(plain))
+                throw TuckloError(QStringLiteral("Cannot create the folder %1: %2")
+                                      .arg(plain, QString::fromLocal8Bit(std::strerror(errno))));
+            CopyFolderTree(m_source.path, plain, skipped);
+            return;
         }
+        const QString &temp = m_context.folders.tempFolder;
+        makePrivatePath(temp);
+        const QTemporaryDir gathered(temp + QStringLiteral("folder-XXXXXX"));
+        if (!gathered.isValid())
+            throw TuckloError(QStringLiteral("Cannot create a folder in %1: %2").arg(temp, gathered.errorString()));
+        CopyFolderTree(m_source.path, gathered.path(), skipped);
+        ZipFolderContents(gathered.path(), dataFolder() + zippedFolderName(storedName), mode);
     }
 
     CaptureContext &m_context;

@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/Logging.h"
+#include "common/PrivateFiles.h"
 #include "common/TuckloError.h"
 
 #include <QDir>
@@ -54,7 +55,7 @@ void copyTree(const QDir &source, const QString &target, const QStringList &skip
             if (skippedFolders.contains(entry.canonicalFilePath()))
                 continue;
             const QFileInfo targetInfo(targetPath);
-            if (targetInfo.isSymLink() || !(targetInfo.isDir() || QDir().mkdir(targetPath)))
+            if (targetInfo.isSymLink() || !(targetInfo.isDir() || makePrivateFolder(targetPath)))
                 continue;
             copyTree(QDir(entry.filePath()), targetPath + QLatin1Char('/'), skippedFolders);
         } else if (entry.isFile()) {
@@ -87,7 +88,9 @@ StagedCopy::StagedCopy(const QString &source, const QString &targetFolder, CopyD
         throw TuckloError(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
     if (durability == CopyDurability::Flushed && ::fsync(out.handle()) != 0)
         throw TuckloError(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), systemError()));
-    out.setPermissions(in.permissions());
+    // A stored copy is the user's alone, whatever the source's mode.
+    if (!makeOpenFilePrivate(out.handle()))
+        throw TuckloError(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), systemError()));
     out.close();
     out.setAutoRemove(false);
     m_path = out.fileName();
@@ -126,7 +129,7 @@ void CopyFolderTree(const QString &sourceFolder, const QString &targetFolder, co
     const QFileInfo targetInfo(QDir::cleanPath(targetFolder));
     if (targetInfo.isSymLink())
         throw TuckloError(QStringLiteral("Cannot copy into %1: it is a symbolic link.").arg(targetFolder));
-    if (!targetInfo.isDir() && !QDir().mkpath(target))
+    if (!targetInfo.isDir() && !makePrivatePath(target))
         throw TuckloError(QStringLiteral("Cannot create the folder %1.").arg(targetFolder));
     const QFileInfo sourceInfo(sourceFolder);
     if (!sourceInfo.isDir())

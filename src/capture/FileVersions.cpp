@@ -1,5 +1,6 @@
 #include "FileVersions.h"
 
+#include "common/PrivateFiles.h"
 #include "common/TuckloError.h"
 
 #include <QDir>
@@ -67,7 +68,7 @@ bool FileVersions::makeRoom(const QString &storedName, int keep) const
             removeVersion(versionPath(number, storedName));
         return false;
     }
-    if (!QDir().mkpath(m_folder))
+    if (!makePrivatePath(m_folder))
         throw TuckloError(QStringLiteral("Cannot create the folder %1.").arg(m_folder));
     // Highest number first, so every move lands on a name already moved or deleted.
     for (const int number : numbers) {

@@ -3,6 +3,7 @@
 #include "ItemRecorder.h"
 #include "common/AtomicFile.h"
 #include "common/Logging.h"
+#include "common/PrivateFiles.h"
 #include "common/TuckloError.h"
 #include "settings/SettingsStore.h"
 #include "store/DataFolders.h"
@@ -91,7 +92,7 @@ qint64 PictureCapture::CapturePicture(const QImage &picture)
     QString measured;
     if (zipFolder) {
         const QString temp = m_context.folders.tempFolder;
-        QDir().mkpath(temp);
+        makePrivatePath(temp);
         copyReplacing(stored, temp + name);
         ZipStoredFile(m_context.folders.dataFolder, stored);
         measured = temp + name;

@@ -4,6 +4,7 @@
 #include "FileVersions.h"
 #include "ZipFolder.h"
 
+#include "common/PrivateFiles.h"
 #include "common/TuckloError.h"
 #include "store/DataFolders.h"
 #include "store/ItemFiles.h"
@@ -35,6 +36,7 @@ public:
             unpack(archive, storedName, folders.versionsFolder);
         else if (hasPlain)
             m_path = plain;
+        m_plainFile = hasPlain && !m_unpacked;
     }
     ~StoredContent()
     {
@@ -46,6 +48,8 @@ public:
 
     bool exists() const { return !m_path.isEmpty(); }
     const QString &path() const { return m_path; }
+    // The stored copy is the plain file itself, not an archive's entry.
+    bool isPlainFile() const { return m_plainFile; }
 
     void keepAs(const QString &versionPath)
     {
@@ -61,7 +65,7 @@ public:
 private:
     void unpack(const QString &archive, const QString &storedName, const QString &versionsFolder)
     {
-        if (!QDir().mkpath(versionsFolder))
+        if (!makePrivatePath(versionsFolder))
             throw TuckloError(QStringLiteral("Cannot create the folder %1.").arg(versionsFolder));
         QTemporaryFile reserve(versionsFolder + QStringLiteral(".tucklo-version-XXXXXX.partial"));
         if (!reserve.open())
@@ -79,6 +83,7 @@ private:
 
     QString m_path;
     bool m_unpacked = false;
+    bool m_plainFile = false;
 };
 
 } // namespace
@@ -98,8 +103,14 @@ bool StoredFileReplacement::replace(const QString &sourcePath, const QString &st
     }
 
     const QString plain = m_folders.dataFolder + storedName;
-    incoming.placeAt(plain);
-    if (m_zipped)
-        ZipStoredFile(m_folders.dataFolder, plain);
+    if (!m_zipped) {
+        incoming.placeAt(plain);
+        return true;
+    }
+    // Zipped storage writes the archive only: a plain file of the stored name beside it is
+    // none of this item's (unless it was its copy from before zipping, which goes now).
+    WriteStoredFileArchive(m_folders.dataFolder, incoming.path(), storedName);
+    if (current.isPlainFile() && !QFile::remove(plain))
+        throw TuckloError(QStringLiteral("Cannot delete %1.").arg(plain));
     return true;
 }

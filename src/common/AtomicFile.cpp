@@ -1,5 +1,6 @@
 #include "AtomicFile.h"
 
+#include "PrivateFiles.h"
 #include "TuckloError.h"
 
 #include <QFileInfo>
@@ -10,12 +11,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-AtomicFileWriter::AtomicFileWriter(const QString &path) : m_file(path) {}
+AtomicFileWriter::AtomicFileWriter(const QString &path, FileAccess access) : m_file(path), m_access(access) {}
 
 bool AtomicFileWriter::open()
 {
     if (!m_file.open(QIODevice::WriteOnly)) {
         m_error = m_file.errorString();
+        return false;
+    }
+    // The temporary file took the mode of the file it replaces, or the umask's.
+    if (m_access == FileAccess::OwnerOnly && !makeOpenFilePrivate(m_file.handle())) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        m_file.cancelWriting();
         return false;
     }
     return true;
@@ -56,9 +63,9 @@ QString AtomicFileWriter::errorString() const
     return m_error.isEmpty() ? m_file.errorString() : m_error;
 }
 
-void writeFileAtomically(const QString &path, const QByteArray &bytes)
+void writeFileAtomically(const QString &path, const QByteArray &bytes, FileAccess access)
 {
-    AtomicFileWriter writer(path);
+    AtomicFileWriter writer(path, access);
     if (!writer.open() || !writer.write(bytes) || !writer.commit())
         throw TuckloError(QStringLiteral("Cannot write %1: %2").arg(path, writer.errorString()));
 }
@@ -72,12 +79,15 @@ void syncFolder(const QString &folderPath)
     ::close(fd);
 }
 
-void replaceWithTemporary(const QString &temporary, const QString &target)
+void replaceWithTemporary(const QString &temporary, const QString &target, FileAccess access)
 {
     try {
         QFile file(temporary);
         if (!file.open(QIODevice::ReadOnly) || ::fsync(file.handle()) != 0)
             throw TuckloError(QStringLiteral("Cannot flush %1 to the disk.").arg(temporary));
+        if (access == FileAccess::OwnerOnly && !makeOpenFilePrivate(file.handle()))
+            throw TuckloError(QStringLiteral("Cannot make %1 private: %2.")
+                                  .arg(temporary, QString::fromLocal8Bit(std::strerror(errno))));
         file.close();
         if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
             throw TuckloError(QStringLiteral("Cannot rename %1 to %2: %3.")

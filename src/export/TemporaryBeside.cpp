@@ -48,7 +48,7 @@ void TemporaryBeside::commit()
 {
     m_committed = true;
     try {
-        replaceWithTemporary(m_path, m_target);
+        replaceWithTemporary(m_path, m_target, FileAccess::AsUsual);
     } catch (const TuckloError &error) {
         throw TuckloError(QStringLiteral("Cannot write %1: %2").arg(m_target, error.message()));
     }

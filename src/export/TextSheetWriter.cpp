@@ -48,7 +48,7 @@ QString TextSheetWriter::fieldText(const SheetCell &cell)
 
 void TextSheetWriter::write(const Sheet &sheet, const QString &path)
 {
-    AtomicFileWriter file(path);
+    AtomicFileWriter file(path, FileAccess::AsUsual);
     const auto fail = [&] { throw TuckloError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString())); };
     if (!file.open())
         fail();

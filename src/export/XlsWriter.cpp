@@ -10,5 +10,5 @@ void XlsWriter::write(const Sheet &sheet, const QString &path)
     // Readers look for the workbook in the regular sectors, never in the mini stream.
     if (stream.size() < CompoundFile::MiniStreamCutoff)
         stream.append(QByteArray(CompoundFile::MiniStreamCutoff - stream.size(), '\0'));
-    writeFileAtomically(path, CompoundFile::withStream(QStringLiteral("Workbook"), stream));
+    writeFileAtomically(path, CompoundFile::withStream(QStringLiteral("Workbook"), stream), FileAccess::AsUsual);
 }

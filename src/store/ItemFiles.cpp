@@ -3,9 +3,11 @@
 #include "ItemRecord.h"
 #include "ZipErrors.h"
 #include "common/AtomicFile.h"
+#include "common/PrivateFiles.h"
 #include "common/TuckloError.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -121,23 +123,24 @@ QString zippedFolderName(const QString &storedName)
     return storedName + QStringLiteral("-Folder.zip");
 }
 
-void ZipStoredFile(const QString &dataFolder, const QString &path)
+void WriteStoredFileArchive(const QString &dataFolder, const QString &source, const QString &storedName)
 {
     requireFolder(dataFolder);
-    const QFileInfo source(path);
-    if (!source.isFile())
-        throw TuckloError(QStringLiteral("Cannot zip %1: no such file.").arg(path));
-    const QString name = source.fileName();
-    if (!isSafeStoredName(name))
-        throw TuckloError(QStringLiteral("Cannot zip %1: not a plain file name.").arg(path));
+    if (!QFileInfo(source).isFile())
+        throw TuckloError(QStringLiteral("Cannot zip %1: no such file.").arg(source));
+    if (!isSafeStoredName(storedName))
+        throw TuckloError(QStringLiteral("Cannot zip %1: \"%2\" is not a plain file name.").arg(source, storedName));
 
-    const QString archivePath = dataFolder + zippedFileName(name);
     QString temporary = temporaryArchivePath(dataFolder);
     while (QFileInfo::exists(temporary))
         temporary = temporaryArchivePath(dataFolder);
+    writeSingleFileArchive(temporary, source, storedName);
+    replaceWithTemporary(temporary, dataFolder + zippedFileName(storedName));
+}
 
-    writeSingleFileArchive(temporary, path, name);
-    replaceWithTemporary(temporary, archivePath);
+void ZipStoredFile(const QString &dataFolder, const QString &path)
+{
+    WriteStoredFileArchive(dataFolder, path, QFileInfo(path).fileName());
     removeFile(path);
 }
 
@@ -184,6 +187,26 @@ void RemoveItemFiles(const QString &dataFolder, bool zipFolder, qint32 contentTy
         EmptyFolder(plain, true);
     else if (folderItem ? copy.isSymLink() : isFileOrLink(copy))
         removeFile(plain);
+}
+
+bool RemoveOthersAccessToItemFiles(const QString &dataFolder, qint32 contentType, const QString &caption)
+{
+    const bool folderItem = contentType == ctFolder;
+    if ((!folderItem && !isFileLike(contentType)) || !isSafeStoredName(caption))
+        return true;
+    const QString plain = dataFolder + caption;
+    bool done = removeOthersAccess(plain, LinkHandling::Skip);
+    done = removeOthersAccess(dataFolder + (folderItem ? zippedFolderName(caption) : zippedFileName(caption)),
+                              LinkHandling::Skip)
+        && done;
+    const QFileInfo copy(plain);
+    if (folderItem && copy.isDir() && !copy.isSymLink()) {
+        QDirIterator tree(plain, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                          QDirIterator::Subdirectories);
+        while (tree.hasNext())
+            done = removeOthersAccess(tree.next(), LinkHandling::Skip) && done;
+    }
+    return done;
 }
 
 bool FilesIdentical(const QString &pathA, const QString &pathB)

@@ -13,11 +13,14 @@ bool isSafeStoredName(const QString &name);
 QString zippedFileName(const QString &storedName);   // name + "-File.zip"
 QString zippedFolderName(const QString &storedName); // name + "-Folder.zip"
 
-// Replaces the file at path by the archive dataFolder + its file name + "-File.zip",
-// which holds the file under its own name, Deflate-compressed. An existing archive of
-// that name is replaced. The archive is built under a temporary name, flushed and renamed
-// into place before the plain file is deleted, so a failure leaves the plain file and any
-// older archive as they were. Throws TuckloError on failure.
+// Writes the archive dataFolder + storedName + "-File.zip", which holds the file at source
+// under the name storedName, Deflate-compressed; source stays. An existing archive of that
+// name is replaced. The archive is built under a temporary name, flushed and renamed into
+// place, so a failure leaves any older archive as it was. Throws TuckloError on failure.
+void WriteStoredFileArchive(const QString &dataFolder, const QString &source, const QString &storedName);
+
+// Replaces the file at path by the archive of WriteStoredFileArchive named after it; the
+// plain file is deleted only once the archive is in place. Throws TuckloError on failure.
 void ZipStoredFile(const QString &dataFolder, const QString &path);
 
 // Deletes everything below folder, and the folder itself when asked. Symbolic links are
@@ -32,6 +35,12 @@ void EmptyFolder(const QString &folder, bool removeItself);
 // when a deletion fails or, for the item kinds that own a copy, the caption is not a safe
 // stored name.
 void RemoveItemFiles(const QString &dataFolder, bool zipFolder, qint32 contentType, const QString &caption);
+
+// Takes the group's and others' access off an item's stored copy as an earlier version
+// left it: the plain file or folder with the tree inside it, and its archive; links are
+// neither followed nor changed. False when a mode could not be changed; the rest is still
+// done. Items that own no copy, and captions that are no safe stored name, change nothing.
+bool RemoveOthersAccessToItemFiles(const QString &dataFolder, qint32 contentType, const QString &caption);
 
 // True when both files have the same length and the same bytes; read in pieces, so large
 // files cost no memory. Throws TuckloError when either cannot be read.

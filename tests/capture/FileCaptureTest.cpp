@@ -21,7 +21,6 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -114,15 +113,9 @@ protected:
     // Everything in the data folder but the settings folder, relative, sorted.
     QStringList dataEntries() const
     {
-        QStringList entries;
-        QDirIterator it(data(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString relative = QDir(data()).relativeFilePath(it.next());
-            if (!relative.startsWith(DataFolders::settingsSubfolder().chopped(1)))
-                entries << relative;
-        }
-        entries.sort();
+        QStringList entries = TestEnvironment::entriesBelow(data());
+        entries.removeIf(
+            [](const QString &entry) { return entry.startsWith(DataFolders::settingsSubfolder().chopped(1)); });
         return entries;
     }
 
@@ -559,15 +552,16 @@ TEST_F(FileCaptureTest, TheProgramsOwnStorageIsNeverCaptured)
         EXPECT_FALSE(capture(path).kept) << qPrintable(path);
     EXPECT_EQ(table.count(), 0);
 
-    // A file lying in the data folder under the name of an existing item is a stored copy.
+    // The file lying there keeps its name; the item's stored copy, numbered, is refused too.
     writeFile(source(QStringLiteral("x.txt")), "from the source");
     const qint64 id = capture(source(QStringLiteral("x.txt"))).itemId;
-    const FileCaptureResult own = capture(data(QStringLiteral("x.txt")));
+    const FileCaptureResult own = capture(data(QStringLiteral("x1.txt")));
     EXPECT_FALSE(own.kept);
     EXPECT_EQ(own.itemId, 0);
     EXPECT_EQ(table.count(), 1);
-    EXPECT_EQ(item(id).caption, QStringLiteral("x.txt"));
-    EXPECT_EQ(readFile(data(QStringLiteral("x.txt"))), "from the source");
+    EXPECT_EQ(item(id).caption, QStringLiteral("x1.txt"));
+    EXPECT_EQ(readFile(data(QStringLiteral("x1.txt"))), "from the source");
+    EXPECT_EQ(readFile(data(QStringLiteral("x.txt"))), "x");
 }
 
 TEST_F(FileCaptureTest, OurOwnClipboardIsAcceptedWithoutCopying)
@@ -836,6 +830,86 @@ TEST_F(FileCaptureTest, AFileNamedLikeAnotherItemsArchiveGetsANumberedName)
     EXPECT_EQ(item(result.itemId).caption, QStringLiteral("report.docx-File1.zip"));
     EXPECT_EQ(unzipEntry(data(QStringLiteral("report.docx-File.zip")), QStringLiteral("report.docx")), "the item's");
     EXPECT_EQ(table.count(), 2);
+}
+
+// Something the program did not make lies in the data folder under the name a capture
+// would store, or under that name's archive: the capture takes a numbered name, and
+// neither it nor the deletion of the item touches what lay there.
+struct ForeignCase
+{
+    const char *name;
+    bool zipped;
+    const char *captured;    // in the source folder: a file, or a folder when it ends with "/"
+    const char *foreignFile; // in the data folder, before the capture
+    const char *caption;     // the item's stored name
+};
+
+class FileCaptureForeignTest : public FileCaptureTest, public ::testing::WithParamInterface<ForeignCase>
+{};
+
+TEST_P(FileCaptureForeignTest, WhatLiesUnderTheNameIsNeitherWrittenOverNorDeleted)
+{
+    const ForeignCase &c = GetParam();
+    settings.write(SettingKeys::ZipFolder, c.zipped);
+    const QString captured = QString::fromLatin1(c.captured);
+    const QString foreign = QString::fromLatin1(c.foreignFile);
+    if (captured.endsWith(QLatin1Char('/')))
+        writeFile(source(captured + QStringLiteral("captured.txt")), "captured");
+    else
+        writeFile(source(captured), "captured");
+    writeFile(data(foreign), "not Tucklo's");
+    const QStringList before = dataEntries();
+
+    const FileCaptureResult result = capture(source(captured));
+
+    ASSERT_TRUE(result.kept);
+    const ItemRecord &kept = item(result.itemId);
+    EXPECT_EQ(kept.caption, QLatin1String(c.caption));
+    EXPECT_EQ(readFile(data(foreign)), "not Tucklo's");
+    RemoveItemFiles(data(), c.zipped, kept.contentType, kept.caption);
+    EXPECT_EQ(dataEntries(), before);
+    EXPECT_EQ(readFile(data(foreign)), "not Tucklo's");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileCaptureForeignTest,
+    ::testing::Values(ForeignCase{"FileOverAFile", false, "victim.txt", "victim.txt", "victim1.txt"},
+                      ForeignCase{"ZippedFileOverAFile", true, "victim.txt", "victim.txt", "victim1.txt"},
+                      ForeignCase{"FileOverAFolder", false, "victim.txt", "victim.txt/inside.txt", "victim1.txt"},
+                      ForeignCase{"FileOverAnArchive", true, "victim.txt", "victim.txt-File.zip", "victim1.txt"},
+                      ForeignCase{"FolderIntoAFolder", false, "victimdir/", "victimdir/before.txt", "victimdir1"},
+                      ForeignCase{"ZippedFolderIntoAFolder", true, "victimdir/", "victimdir/before.txt", "victimdir1"},
+                      ForeignCase{"FolderOverAnArchive", true, "victimdir/", "victimdir-Folder.zip", "victimdir1"},
+                      ForeignCase{"FolderOverAFile", false, "victimdir/", "victimdir", "victimdir1"}),
+    caseName);
+
+// The same source again still replaces the item's own archive, while a plain file and a
+// folder of the item's name that appeared beside it stay as they are.
+TEST_F(FileCaptureTest, AZippedRecaptureLeavesPlainNamesBesideItsArchivesAlone)
+{
+    settings.write(SettingKeys::ZipFolder, true);
+    settings.write(SettingKeys::FileVersionsToKeep, 2);
+    writeFile(source(QStringLiteral("victim.txt")), "v1");
+    writeFile(source(QStringLiteral("victimdir/a.txt")), "a");
+    const qint64 fileId = capture(source(QStringLiteral("victim.txt"))).itemId;
+    const qint64 folderId = capture(source(QStringLiteral("victimdir"))).itemId;
+    writeFile(data(QStringLiteral("victim.txt")), "not Tucklo's");
+    writeFile(data(QStringLiteral("victimdir/before.txt")), "not Tucklo's either");
+    writeFile(source(QStringLiteral("victim.txt")), "v2");
+    writeFile(source(QStringLiteral("victimdir/b.txt")), "b");
+
+    EXPECT_EQ(capture(source(QStringLiteral("victim.txt"))).itemId, fileId);
+    EXPECT_EQ(capture(source(QStringLiteral("victimdir"))).itemId, folderId);
+
+    EXPECT_EQ(unzipEntry(data(QStringLiteral("victim.txt-File.zip")), QStringLiteral("victim.txt")), "v2");
+    EXPECT_EQ(readFile(version(0, QStringLiteral("victim.txt"))), "v1");
+    EXPECT_EQ(unzipList(data(QStringLiteral("victimdir-Folder.zip"))),
+              (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+    EXPECT_EQ(readFile(data(QStringLiteral("victim.txt"))), "not Tucklo's");
+    EXPECT_EQ(
+        dataEntries(),
+        (QStringList{QStringLiteral("victim.txt"), QStringLiteral("victim.txt-File.zip"), QStringLiteral("victimdir"),
+                     QStringLiteral("victimdir-Folder.zip"), QStringLiteral("victimdir/before.txt")}));
 }
 
 TEST_F(FileCaptureTest, AFailedCopyLeavesTheOldStoredCopy)

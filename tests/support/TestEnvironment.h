@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Every test process runs with HOME and the XDG folders inside a private temporary
 // folder, so nothing a test does reaches the real home folder.
@@ -14,5 +15,9 @@ QString homeFolder();
 // Writes bytes to a file, creating missing parent folders; throws on failure.
 void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+
+// Every file and folder below folder, at any depth, relative to it and sorted; hidden ones
+// included, links not followed.
+QStringList entriesBelow(const QString &folder);
 
 } // namespace TestEnvironment
