@@ -1,4 +1,4 @@
-#include "RunningProgram.h"
+#include "StartedProgramTest.h"
 #include "support/TestPictures.h"
 
 #include <QDir>
@@ -27,24 +27,8 @@ QJsonObject lastItem(const QJsonArray &items)
 
 // The real program on a fresh home folder, its help item already added so the lists hold
 // only what the test copies.
-class CaptureTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        program.withoutHelpItem();
-        program.start();
-        ASSERT_FALSE(program.waitForWindow(mainWindowTitle).isEmpty());
-    }
-
-    void TearDown() override
-    {
-        program.terminate();
-        EXPECT_EQ(program.waitForExit(), 0);
-    }
-
-    RunningProgram program;
-};
+class CaptureTest : public StartedProgramTest
+{};
 
 TEST_F(CaptureTest, TextLinksAndAddressesFollowTheSettings)
 {
