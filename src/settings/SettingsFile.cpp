@@ -147,7 +147,7 @@ void LoadSettingsFile(const QString &path, QStringList &lines)
         return;
     auto read = readSettingsLines(path);
     if (const QString *reason = std::get_if<QString>(&read))
-        throw TuckloError(QStringLiteral("The settings file %1 cannot be read: %2.").arg(path, *reason));
+        throw DamagedSettingsFile(QStringLiteral("The settings file %1 cannot be read: %2.").arg(path, *reason));
     lines = std::move(std::get<QStringList>(read));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TuckloError.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -20,9 +22,16 @@ inline constexpr QLatin1String SettingsFileName{"QuillonSettings.stm"};
 QByteArray storedSettingsBytes(const QStringList &lines);
 QStringList settingsLinesFromStoredBytes(const QByteArray &stored);
 
+// The settings file holds no settings text: not text at all, or a line of absurd length.
+class DamagedSettingsFile : public TuckloError
+{
+public:
+    using TuckloError::TuckloError;
+};
+
 // When a file exists at path, replaces lines with its lines; otherwise leaves them as
-// they are. Throws TuckloError when the file exists but cannot be read, or is no settings
-// text (not text at all, or a line of absurd length).
+// they are. Throws DamagedSettingsFile when the file is no settings text, TuckloError when
+// it exists but cannot be read.
 void LoadSettingsFile(const QString &path, QStringList &lines);
 // Creates or replaces the file through a temporary file renamed over it. Throws TuckloError.
 void WriteSettingsFile(const QStringList &lines, const QString &path);
