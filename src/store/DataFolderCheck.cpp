@@ -81,8 +81,9 @@ std::optional<QString> checkDataFolder(const QString &path)
     if (missing.isEmpty()) {
         if (::stat(QFile::encodeName(existing).constData(), &info) != 0)
             return QStringLiteral("it cannot be examined");
+        // Something else in the folder's place is no folder to judge: making it fails and says so.
         if (!S_ISDIR(info.st_mode))
-            return QStringLiteral("it is not a folder");
+            return std::nullopt;
         facts.owner = info.st_uid;
     }
     return dataFolderRefusal(facts, ::geteuid(), realPathOf(QDir::homePath()));
