@@ -86,9 +86,8 @@ QJsonObject CliRequestHandler::set(const QJsonObject &request)
     const QString section = request.value(QStringLiteral("section")).toString().trimmed();
     const QString key = request.value(QStringLiteral("key")).toString().trimmed();
     const QString value = request.value(QStringLiteral("value")).toString();
-    if (section.isEmpty() || key.isEmpty() || key.contains(QLatin1Char('=')) || section.contains(QLatin1Char(']'))
-        || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
-        return failure(QStringLiteral("a section, a key without \"=\" and a one-line value are needed"));
+    if (const std::optional<QString> refusal = SettingsStore::entryRefusal(section, key, value))
+        return failure(QStringLiteral("the setting was not changed: %1").arg(*refusal));
 
     SettingsStore &settings = m_session.settings();
     settings.writeString(section, key, value);
@@ -126,10 +125,12 @@ QJsonObject CliRequestHandler::deleteItems(const QJsonObject &request)
     const QJsonArray given = request.value(QStringLiteral("ids")).toArray();
     QList<qint64> ids;
     for (const QJsonValue &value : given) {
-        const double number = value.toDouble(-1);
-        if (!value.isDouble() || number < 1 || number != qint64(number))
+        // Whole numbers arrive as 64-bit integers; a fraction or a number past the 64-bit
+        // range gives 0 here rather than a rounded ID.
+        const qint64 id = value.isDouble() ? value.toInteger(0) : 0;
+        if (id < 1)
             return failure(QStringLiteral("item IDs are whole numbers from 1 up"));
-        ids.append(qint64(number));
+        ids.append(id);
     }
     if (ids.isEmpty())
         return failure(QStringLiteral("no item IDs given"));

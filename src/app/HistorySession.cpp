@@ -14,12 +14,14 @@
 #include "common/Translate.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
+#include "platform/DataProtector.h"
 #include "platform/Prompter.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 #include "settings/WorkingFolders.h"
 #include "store/ContainerStore.h"
+#include "store/DataFolderCheck.h"
 #include "store/ItemFiles.h"
 #include "store/ItemIcons.h"
 #include "store/RetentionLimits.h"
@@ -54,6 +56,8 @@ bool HistorySession::prepareFolders()
     switch (setup.outcome) {
     case FolderSetup::Outcome::Ready:
         return true;
+    case FolderSetup::Outcome::FolderNotOurs:
+        return refuseDataFolder(setup.path, setup.reason);
     case FolderSetup::Outcome::CannotCreateFolders:
         message = TranslateText(QStringLiteral("Error creating data folders.")) + QStringLiteral("\r\n")
             + TranslateText(QStringLiteral("Tucklo cannot create or write the folder %1: %2."));
@@ -62,7 +66,18 @@ bool HistorySession::prepareFolders()
         message = TranslateText(QStringLiteral("Tucklo cannot delete %1: %2."));
         break;
     }
-    message = message.arg(QDir::toNativeSeparators(setup.path), setup.reason);
+    return informOfFatalError(message.arg(QDir::toNativeSeparators(setup.path), setup.reason));
+}
+
+bool HistorySession::refuseDataFolder(const QString &folder, const QString &reason)
+{
+    const QString message = TranslateText(QStringLiteral("Error creating data folders.")) + QStringLiteral("\r\n")
+        + TranslateText(QStringLiteral("Tucklo will not keep its data in the folder %1: %2."));
+    return informOfFatalError(message.arg(QDir::toNativeSeparators(folder), reason));
+}
+
+bool HistorySession::informOfFatalError(const QString &message)
+{
     // Also on standard error (and in the log): the program ends after the message.
     qCCritical(lcApp).noquote() << QString(message).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     m_services.prompter.informOfError(message);
@@ -104,20 +119,42 @@ ItemCopyBack::Context HistorySession::copyBackContext()
                                  *m_dispatcher, m_services.prompter, m_services.sources};
 }
 
-void HistorySession::LoadData(bool reload)
+bool HistorySession::LoadData(bool reload)
 {
-    loadSettingsInto(*m_settings, m_folders.settingsFile(), m_services.dataProtector);
+    loadSettings();
 
     const QString workingFolder = GetCurrentWorkingFolder(m_folders.localDataFolder);
     if (workingFolder != m_folders.dataFolder && QFileInfo(workingFolder).isDir()
         && QFileInfo(workingFolder + DataFolders::settingsSubfolder()).isDir()) {
+        if (const std::optional<QString> refusal = checkDataFolder(workingFolder))
+            return refuseDataFolder(workingFolder, *refusal);
         m_folders = m_folders.switchedTo(workingFolder);
-        loadSettingsInto(*m_settings, m_folders.settingsFile(), m_services.dataProtector);
+        loadSettings();
         reload = true;
     }
 
     if (reload)
         loadItems();
+    return true;
+}
+
+void HistorySession::loadSettings()
+{
+    const SettingsLoad load = loadSettingsInto(*m_settings, m_folders.settingsFile(), m_services.dataProtector);
+    if (!load.movedAsidePath.isEmpty())
+        reportDamagedFile(QStringLiteral("Tucklo could not read its settings and starts with the default settings."),
+                          load.movedAsidePath);
+    if (load.secretsKeptSealed && !m_toldOfSealedSecrets) {
+        m_toldOfSealedSecrets = true;
+        QString message = TranslateText(
+            QStringLiteral("Tucklo cannot unprotect the e-mail password or access token stored in its settings."));
+        if (const QString reason = m_services.dataProtector.errorString(); !reason.isEmpty())
+            message += QStringLiteral("\r\n") + reason;
+        message += QStringLiteral("\r\n")
+            + TranslateText(QStringLiteral("They are kept as stored until the key works again; until then they "
+                                           "are empty here."));
+        m_services.prompter.inform(message);
+    }
 }
 
 void HistorySession::loadItems()

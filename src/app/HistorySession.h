@@ -42,8 +42,10 @@ public:
     bool open();
 
     // Reloads the settings, and the items when reload is true or the working folder
-    // changed; then itemsLoaded() follows.
-    void LoadData(bool reload);
+    // changed; then itemsLoaded() follows. A settings file that is no settings text is
+    // moved aside and the user told. False, after telling the user, when the working
+    // folder leads somewhere the program must not write: the program must end then.
+    bool LoadData(bool reload);
     void emptyTempFolder();
     // Deletes the unprotected items past the age limit of the settings.
     void purgeOldItems();
@@ -83,6 +85,9 @@ signals:
 
 private:
     bool prepareFolders();
+    bool refuseDataFolder(const QString &folder, const QString &reason);
+    bool informOfFatalError(const QString &message);
+    void loadSettings();
     void createCapture();
     void loadItems();
     void noteDataFolderOpenToOthers();
@@ -99,6 +104,8 @@ private:
     ItemTable m_table;
     std::unique_ptr<ContainerStore> m_container;
     std::unique_ptr<ItemIcons> m_icons;
+
+    bool m_toldOfSealedSecrets = false;
 
     NoticeBoard m_notices;
     CaptureViewsRelay m_captureViews;

@@ -71,7 +71,10 @@ QJsonObject SingleInstance::answer(const QByteArray &line)
         emit showRequested();
         return {{QStringLiteral("ok"), true}};
     }
+    // Until the history is open (a start-up question may be waiting for the user) only
+    // "show" is answered.
     if (!m_handler)
-        return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("unknown command")}};
+        return {{QStringLiteral("ok"), false},
+                {QStringLiteral("error"), QStringLiteral("Tucklo is starting; try again")}};
     return m_handler(request);
 }

@@ -1,6 +1,7 @@
 #include "StartupFolders.h"
 
 #include "common/PrivateFiles.h"
+#include "store/DataFolderCheck.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -51,6 +52,8 @@ FolderSetup prepareLocalFolders(const DataFolders &folders)
     const auto cannotCreate = [](const QString &path, const QString &reason) {
         return FolderSetup{FolderSetup::Outcome::CannotCreateFolders, path, reason};
     };
+    if (const std::optional<QString> refusal = checkDataFolder(folders.dataFolder))
+        return FolderSetup{FolderSetup::Outcome::FolderNotOurs, folders.dataFolder, *refusal};
     for (const QString &folder : {folders.dataFolder, folders.settingsFolder, folders.tempFolder}) {
         if (const QString reason = makeWritableFolder(folder); !reason.isEmpty())
             return cannotCreate(folder, reason);

@@ -9,6 +9,7 @@ struct FolderSetup
 {
     enum class Outcome {
         Ready,
+        FolderNotOurs,        // the data folder leads somewhere the program must not write
         CannotCreateFolders,  // the data, settings or temporary folder could not be made or written
         CannotDeleteLeftovers // a scratch page of the preview could not be deleted
     };
@@ -17,6 +18,7 @@ struct FolderSetup
     QString reason; // the system's reason, as it words it
 };
 
+// Checks the data folder (see DataFolderCheck.h) before anything is written.
 FolderSetup prepareLocalFolders(const DataFolders &folders);
 
 // Deletes "acu" and "newversion" left in the program folder by a finished update.

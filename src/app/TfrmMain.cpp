@@ -141,7 +141,8 @@ void TfrmMain::createWindow()
     connect(&m_session, &HistorySession::itemsLoaded, this, &TfrmMain::applySavedGridLayout);
     {
         WaitCursor waitCursor;
-        m_session.LoadData(true);
+        if (!m_session.LoadData(true))
+            return;
     }
     showActiveView();
     m_session.emptyTempFolder();

@@ -14,7 +14,8 @@ void GroupList::add(const QString &name)
 {
     QString cut = name;
     cutToSize(cut, itemTableFields()[colGroup].size);
-    if (cut.isEmpty())
+    // A name the settings file cannot hold (a line break) stays on its items but is not listed.
+    if (cut.isEmpty() || SettingsStore::entryRefusal(SettingKeys::Groups.section, SettingKeys::Groups.key, cut))
         return;
     QStringList list = names();
     if (!list.isEmpty() && list.first() == cut)

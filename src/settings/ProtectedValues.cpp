@@ -9,15 +9,26 @@ namespace {
 
 const StringSetting *const Secrets[] = {&SettingKeys::Pass, &SettingKeys::AccessToken};
 
-// Rewrites each secret present in the store, keeping the key as its line spells it.
-template <typename Transform>
-void transformSecrets(SettingsStore &store, Transform transform)
+// Calls visit(secret, key as its line spells it) for each secret present in the store.
+template <typename Visit>
+void forEachStoredSecret(const SettingsStore &store, Visit visit)
 {
     for (const StringSetting *secret : Secrets) {
-        const std::optional<QString> key = store.storedKey(secret->section, secret->key);
-        if (key)
-            store.writeString(secret->section, *key, transform(store.readString(secret->section, *key, QString())));
+        if (const std::optional<QString> key = store.storedKey(secret->section, secret->key))
+            visit(*secret, *key);
     }
+}
+
+std::optional<QString> openedValue(const QString &stored, DataProtector &protection)
+{
+    if (!stored.startsWith(ProtectedValueMarker))
+        return stored;
+    const auto decoded = QByteArray::fromBase64Encoding(stored.mid(ProtectedValueMarker.size()).toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    const std::optional<QByteArray> plain = protection.unprotect(*decoded);
+    return plain ? std::optional<QString>(QString::fromUtf8(*plain)) : std::nullopt;
 }
 
 } // namespace
@@ -34,24 +45,32 @@ QString protectedValue(const QString &plain, DataProtector &protection)
 
 QString unprotectedValue(const QString &stored, DataProtector &protection)
 {
-    if (!stored.startsWith(ProtectedValueMarker))
-        return stored;
-    const auto decoded = QByteArray::fromBase64Encoding(stored.mid(ProtectedValueMarker.size()).toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return QString();
-    const std::optional<QByteArray> plain = protection.unprotect(*decoded);
-    return plain ? QString::fromUtf8(*plain) : QString();
+    return openedValue(stored, protection).value_or(QString());
 }
 
 SettingsStore withSecretsProtected(const SettingsStore &store, DataProtector &protection)
 {
     SettingsStore copy = store;
-    transformSecrets(copy, [&](const QString &plain) { return protectedValue(plain, protection); });
+    forEachStoredSecret(store, [&](const StringSetting &secret, const QString &key) {
+        const std::optional<QString> sealed = store.sealedSecret(secret.section, key);
+        copy.writeString(secret.section, key,
+                         sealed ? *sealed
+                                : protectedValue(store.readString(secret.section, key, QString()), protection));
+    });
     return copy;
 }
 
-void removeSecretProtection(SettingsStore &store, DataProtector &protection)
+bool removeSecretProtection(SettingsStore &store, DataProtector &protection)
 {
-    transformSecrets(store, [&](const QString &stored) { return unprotectedValue(stored, protection); });
+    bool allOpened = true;
+    forEachStoredSecret(store, [&](const StringSetting &secret, const QString &key) {
+        const QString stored = store.readString(secret.section, key, QString());
+        const std::optional<QString> plain = openedValue(stored, protection);
+        store.writeString(secret.section, key, plain.value_or(QString()));
+        if (!plain) {
+            store.holdSealedSecret(secret.section, key, stored);
+            allOpened = false;
+        }
+    });
+    return allOpened;
 }

@@ -17,8 +17,11 @@ QString protectedValue(const QString &plain, DataProtector &protection);
 // protected value that cannot be unprotected (another user, machine or key) reads as empty.
 QString unprotectedValue(const QString &stored, DataProtector &protection);
 
-// A copy of the store with its secrets in protected form, ready to be written to a file.
-// Throws TuckloError when a secret cannot be protected: it is never written in plain text.
+// A copy of the store with its secrets in protected form, ready to be written to a file; a
+// secret held sealed goes back exactly as it was read. Throws TuckloError when a secret
+// cannot be protected: it is never written in plain text.
 SettingsStore withSecretsProtected(const SettingsStore &store, DataProtector &protection);
-// Replaces the secrets of a store just loaded from a file by their plain values.
-void removeSecretProtection(SettingsStore &store, DataProtector &protection);
+// Replaces the secrets of a store just loaded from a file by their plain values. A secret
+// that cannot be unprotected (the key is refused or another one) reads as empty and is
+// held sealed in the store (see SettingsStore::holdSealedSecret); false then.
+bool removeSecretProtection(SettingsStore &store, DataProtector &protection);

@@ -2,6 +2,8 @@
 
 #include "common/AtomicFile.h"
 #include "common/Crypt.h"
+#include "common/DamagedFiles.h"
+#include "common/Logging.h"
 #include "common/Translate.h"
 #include "common/TuckloError.h"
 #include "common/Windows1252.h"
@@ -11,6 +13,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <variant>
 
 namespace {
 
@@ -42,6 +46,44 @@ QString decodeSettingsText(const QByteArray &plain)
     // Without a mark the text is in the single-byte code page of the machine that wrote
     // it; there is no such system setting here, and Windows-1252 is what it nearly always was.
     return decodeWindows1252(plain);
+}
+
+// A line longer than this is no setting but garbage; the longest lists stay far below.
+constexpr qsizetype LongestLine = 1 << 20;
+
+// Characters no settings text holds: control characters other than tab and line breaks,
+// unpaired surrogates and the two non-characters that mark a wrong byte order.
+bool isForeignToText(const QString &text, qsizetype i)
+{
+    const char16_t c = text[i].unicode();
+    if (c < 0x20)
+        return c != u'\t' && c != u'\n' && c != u'\r';
+    if ((c >= 0x7F && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF)
+        return true;
+    if (QChar::isHighSurrogate(c))
+        return i + 1 >= text.size() || !text[i + 1].isLowSurrogate();
+    if (QChar::isLowSurrogate(c))
+        return i == 0 || !text[i - 1].isHighSurrogate();
+    return false;
+}
+
+// Why the decoded text is no settings text, or nothing when it is one. Decided
+// conservatively: odd lines and unknown keys are fine; a few stray characters are too.
+std::optional<QString> unreadableReason(const QString &text)
+{
+    qsizetype foreign = 0;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n' || text[i] == u'\r')
+            lineStart = i + 1;
+        else if (i - lineStart >= LongestLine)
+            return QStringLiteral("it holds a line of more than %1 characters").arg(LongestLine);
+        if (isForeignToText(text, i))
+            ++foreign;
+    }
+    if (foreign >= 4 && foreign * 50 > text.size())
+        return QStringLiteral("it is not text");
+    return std::nullopt;
 }
 
 QStringList splitLines(const QString &text)
@@ -88,12 +130,25 @@ QStringList settingsLinesFromStoredBytes(const QByteArray &stored)
     return splitLines(decodeSettingsText(unscrambled(stored)));
 }
 
+namespace {
+// The lines of the settings file at path, or why it is no settings text.
+std::variant<QStringList, QString> readSettingsLines(const QString &path)
+{
+    const QString text = decodeSettingsText(unscrambled(readWholeFile(path)));
+    if (std::optional<QString> reason = unreadableReason(text))
+        return *reason;
+    return splitLines(text);
+}
+} // namespace
+
 void LoadSettingsFile(const QString &path, QStringList &lines)
 {
     if (!QFileInfo(path).isFile())
         return;
-    const QByteArray stored = readWholeFile(path);
-    lines = settingsLinesFromStoredBytes(stored);
+    auto read = readSettingsLines(path);
+    if (const QString *reason = std::get_if<QString>(&read))
+        throw DamagedSettingsFile(QStringLiteral("The settings file %1 cannot be read: %2.").arg(path, *reason));
+    lines = std::move(std::get<QStringList>(read));
 }
 
 void WriteSettingsFile(const QStringList &lines, const QString &path)
@@ -101,12 +156,23 @@ void WriteSettingsFile(const QStringList &lines, const QString &path)
     writeFileAtomically(path, storedSettingsBytes(lines));
 }
 
-void loadSettingsInto(SettingsStore &store, const QString &path, DataProtector &protection)
+SettingsLoad loadSettingsInto(SettingsStore &store, const QString &path, DataProtector &protection)
 {
+    SettingsLoad result;
     QStringList lines;
-    LoadSettingsFile(path, lines);
+    if (QFileInfo(path).isFile()) {
+        auto read = readSettingsLines(path);
+        if (const QString *reason = std::get_if<QString>(&read)) {
+            qCWarning(lcSettings).noquote()
+                << "The settings file cannot be read (" << *reason << "); it is moved aside and the defaults are used";
+            result.movedAsidePath = moveDamagedFileAside(path);
+        } else {
+            lines = std::move(std::get<QStringList>(read));
+        }
+    }
     store.replaceContents(lines);
-    removeSecretProtection(store, protection);
+    result.secretsKeptSealed = !removeSecretProtection(store, protection);
+    return result;
 }
 
 bool SaveSettings(const QString &settingsFolder, const SettingsStore &store, DataProtector &protection,

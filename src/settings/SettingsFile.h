@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TuckloError.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -20,15 +22,34 @@ inline constexpr QLatin1String SettingsFileName{"QuillonSettings.stm"};
 QByteArray storedSettingsBytes(const QStringList &lines);
 QStringList settingsLinesFromStoredBytes(const QByteArray &stored);
 
+// The settings file holds no settings text: not text at all, or a line of absurd length.
+class DamagedSettingsFile : public TuckloError
+{
+public:
+    using TuckloError::TuckloError;
+};
+
 // When a file exists at path, replaces lines with its lines; otherwise leaves them as
-// they are. Throws TuckloError when the file exists but cannot be read.
+// they are. Throws DamagedSettingsFile when the file is no settings text, TuckloError when
+// it exists but cannot be read.
 void LoadSettingsFile(const QString &path, QStringList &lines);
 // Creates or replaces the file through a temporary file renamed over it. Throws TuckloError.
 void WriteSettingsFile(const QStringList &lines, const QString &path);
 
+// What loading the settings came across besides the settings.
+struct SettingsLoad
+{
+    // Where a file that was no settings text now lies ("...damaged-<date-time>"); empty when
+    // the file was fine. The store then holds the defaults.
+    QString movedAsidePath;
+    // A secret could not be unprotected: it reads as empty and is saved back as it was stored.
+    bool secretsKeptSealed = false;
+};
+
 // Fills the store from the settings file at path (a missing file empties it) and removes
-// the protection of the secret values. Throws TuckloError when the file cannot be read.
-void loadSettingsInto(SettingsStore &store, const QString &path, DataProtector &protection);
+// the protection of the secret values. A file that is no settings text is moved aside and
+// the store emptied. Throws TuckloError when the file cannot be read or moved aside.
+SettingsLoad loadSettingsInto(SettingsStore &store, const QString &path, DataProtector &protection);
 
 // Writes the whole store, its secrets protected, to settingsFolder + "QuillonSettings.stm"
 // (settingsFolder ends with "/"). Catches every failure: the user is told through the

@@ -1,7 +1,9 @@
 #include "SettingsStore.h"
 
 #include "common/CommaText.h"
+#include "common/TuckloError.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -68,7 +70,49 @@ std::optional<qint32> parseInteger(QStringView text)
     return qint32(value);
 }
 
+bool isLineBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r';
+}
+
+// Control characters (C0, DEL, C1) and the Unicode line and paragraph separators.
+bool isControl(QChar c)
+{
+    return c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+std::optional<QString> nameRefusal(const QString &name, const QString &what)
+{
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("the %1 is empty").arg(what);
+    for (const QChar c : name) {
+        if (isControl(c))
+            return QStringLiteral("the %1 holds a line break or another control character").arg(what);
+        if (c == u'=' || c == u'[' || c == u']')
+            return QStringLiteral("the %1 holds \"%2\"").arg(what, c);
+    }
+    return std::nullopt;
+}
+
+QString sealedSecretKey(const QString &section, const QString &key)
+{
+    return section.toCaseFolded() + u'\n' + key.toCaseFolded();
+}
+
 } // namespace
+
+std::optional<QString> SettingsStore::entryRefusal(const QString &section, const QString &key, const QString &value)
+{
+    if (auto refusal = nameRefusal(section, QStringLiteral("section name")))
+        return refusal;
+    if (auto refusal = nameRefusal(key, QStringLiteral("key")))
+        return refusal;
+    if (key.trimmed().startsWith(u';'))
+        return QStringLiteral("the key starts with \";\", which marks a comment");
+    if (std::any_of(value.begin(), value.end(), isLineBreak))
+        return QStringLiteral("the value holds a line break");
+    return std::nullopt;
+}
 
 QString SettingsStore::folded(const QString &name)
 {
@@ -126,6 +170,9 @@ bool SettingsStore::readBool(const QString &section, const QString &key, bool de
 
 void SettingsStore::writeString(const QString &section, const QString &key, const QString &value)
 {
+    if (const auto refusal = entryRefusal(section, key, value))
+        throw TuckloError(QStringLiteral("The setting cannot be written: %1.").arg(*refusal));
+    m_sealedSecrets.remove(sealedSecretKey(section, key));
     Section &target = sectionForWriting(section);
     const auto at = target.keyIndex.constFind(folded(key));
     if (at == target.keyIndex.cend()) {
@@ -232,6 +279,7 @@ void SettingsStore::replaceContents(const QStringList &lines)
 {
     m_sections.clear();
     m_sectionIndex.clear();
+    m_sealedSecrets.clear();
     Section *current = nullptr;
     for (const QString &rawLine : lines) {
         const QString line = trimmedOfBlanks(rawLine);
@@ -291,4 +339,15 @@ std::optional<QString> SettingsStore::storedKey(const QString &section, const QS
 {
     const Line *line = findEntry(section, key);
     return line ? std::optional<QString>(line->key) : std::nullopt;
+}
+
+void SettingsStore::holdSealedSecret(const QString &section, const QString &key, const QString &sealed)
+{
+    m_sealedSecrets.insert(sealedSecretKey(section, key), sealed);
+}
+
+std::optional<QString> SettingsStore::sealedSecret(const QString &section, const QString &key) const
+{
+    const auto at = m_sealedSecrets.constFind(sealedSecretKey(section, key));
+    return at == m_sealedSecrets.cend() ? std::nullopt : std::optional<QString>(*at);
 }

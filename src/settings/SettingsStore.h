@@ -13,9 +13,16 @@
 // first created and entries the order in which they were first written or loaded.
 // Section names and keys are compared without regard to letter case, and every look-up
 // is a hash probe. Writes change memory only; SaveSettings puts the store on disk.
+//
+// A write that would change the shape of the file is refused with a TuckloError: a section
+// or key holding a line break or another control character, "=", "[" or "]" (or a key
+// starting with ";", which would read back as a comment), and a value holding a line break.
 class SettingsStore
 {
 public:
+    // Why the entry cannot be written, or nothing when it can.
+    static std::optional<QString> entryRefusal(const QString &section, const QString &key, const QString &value);
+
     QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
     qint32 readInteger(const QString &section, const QString &key, qint32 defaultValue) const;
     bool readBool(const QString &section, const QString &key, bool defaultValue) const;
@@ -55,6 +62,11 @@ public:
     std::optional<QString> storedKey(const QString &section, const QString &key) const;
     bool isEmpty() const { return m_sections.isEmpty(); }
 
+    // A secret whose protected form could not be opened is held here in that form, so that
+    // saving writes it back unchanged rather than as empty. Writing the secret drops it.
+    void holdSealedSecret(const QString &section, const QString &key, const QString &sealed);
+    std::optional<QString> sealedSecret(const QString &section, const QString &key) const;
+
 private:
     struct Line
     {
@@ -76,4 +88,5 @@ private:
 
     QList<Section> m_sections;
     QHash<QString, qsizetype> m_sectionIndex; // folded name -> index into m_sections
+    QHash<QString, QString> m_sealedSecrets;  // folded section + "\n" + folded key -> protected form
 };

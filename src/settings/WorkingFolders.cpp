@@ -10,7 +10,11 @@
 QString GetCurrentWorkingFolder(const QString &localDataFolder)
 {
     QStringList lines;
-    LoadSettingsFile(localDataFolder + QStringLiteral("QuillonSettings/") + SettingsFileName, lines);
+    try {
+        LoadSettingsFile(localDataFolder + QStringLiteral("QuillonSettings/") + SettingsFileName, lines);
+    } catch (const DamagedSettingsFile &) {
+        return localDataFolder; // its loader moves it aside and starts from the defaults
+    }
     SettingsStore localSettings;
     localSettings.replaceContents(lines);
 

@@ -3,6 +3,7 @@
 #include "BackgroundWork.h"
 #include "ContainerCodec.h"
 #include "common/AtomicFile.h"
+#include "common/DamagedFiles.h"
 #include "common/Logging.h"
 #include "common/Translate.h"
 #include "common/TuckloError.h"
@@ -23,21 +24,6 @@
 namespace {
 const QString ContainerName = QStringLiteral("ClipboardContainer.stm");
 const QString JournalName = QStringLiteral("ClipboardContainer.journal");
-
-// Moves an unreadable file out of the way under a name that keeps it, never replacing
-// anything. Throws when it cannot, so that nothing overwrites it.
-QString moveAside(const QString &path)
-{
-    const QString base =
-        path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = base;
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = base + QStringLiteral("-%1").arg(n);
-    if (!QFile::rename(path, target))
-        throw TuckloError(QStringLiteral("Cannot move the damaged file %1 aside.").arg(path));
-    syncFolder(QFileInfo(path).absolutePath());
-    return target;
-}
 
 // A batch holding this many characters of content is written on a thread of its own.
 constexpr qsizetype BackgroundBatchChars = 512 * 1024;
@@ -195,7 +181,7 @@ ContainerLoadResult ContainerStore::load()
         // A journal without its container extends nothing that is left: keep it aside.
         if (hasJournal) {
             result.outcome = ContainerLoadResult::Outcome::Damaged;
-            result.movedAsidePath = moveAside(journalPath());
+            result.movedAsidePath = moveDamagedFileAside(journalPath());
         }
         return result;
     }
@@ -210,9 +196,9 @@ ContainerLoadResult ContainerStore::load()
         d->generation = 0;
         d->containerBytes = 0;
         result.outcome = ContainerLoadResult::Outcome::Damaged;
-        result.movedAsidePath = moveAside(containerPath());
+        result.movedAsidePath = moveDamagedFileAside(containerPath());
         if (hasJournal)
-            moveAside(journalPath());
+            moveDamagedFileAside(journalPath());
         return result;
     }
     d->generation = contents.generation;
@@ -224,6 +210,13 @@ ContainerLoadResult ContainerStore::load()
     if (hasJournal) {
         try {
             const JournalCodec::Contents journal = JournalCodec::decode(readWholeFile(journalPath()));
+            // The journal is cut back to its last whole batch below; the cut bytes stay
+            // examinable in a copy.
+            if (journal.tornTail) {
+                const QString copy = copyDamagedFileAside(journalPath());
+                qCWarning(lcStore).noquote() << "The item journal ended in an incomplete batch; it was copied to"
+                                             << QFileInfo(copy).fileName() << "before being cut";
+            }
             if (journal.generation == contents.generation) {
                 applyJournalOps(contents.rows, contents.nextId, journal.ops);
                 journalUsable = d->journal.openExisting(journalPath(), journal.validLength);
@@ -236,7 +229,7 @@ ContainerLoadResult ContainerStore::load()
             d->journal.close();
             result.outcome = ContainerLoadResult::Outcome::Damaged;
             result.containerKept = true;
-            result.movedAsidePath = moveAside(journalPath());
+            result.movedAsidePath = moveDamagedFileAside(journalPath());
         }
     }
 

@@ -6,11 +6,14 @@
 #include "capture/CaptureViews.h"
 #include "common/DateTimeNumber.h"
 #include "common/LogFile.h"
+#include "settings/SettingsKeys.h"
+#include "settings/SettingsStore.h"
 #include "store/ContainerStore.h"
 #include "support/SmallFileSystem.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -18,6 +21,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -224,6 +229,127 @@ TEST_F(HistorySessionTest, ADamagedJournalIsToldWithWhatWasLoadedAndWhereItLies)
                                          "unchanged and now lies here:\r\n")
                           + settingsFolder() + movedAside.first()});
     EXPECT_EQ(captions(session->itemTable().rows()), QStringList{QStringLiteral("saved in full")});
+}
+
+// A scratch tree that another user owns, with an empty settings folder inside; only root
+// can make one.
+class ForeignTree
+{
+public:
+    ForeignTree()
+    {
+        QDir().mkpath(settingsFolder());
+        for (const QString &path : {settingsFolder(), folder()})
+            ok = ok && ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+    }
+    QString folder() const { return m_dir.path() + u'/'; }
+    QString settingsFolder() const { return folder() + QStringLiteral("QuillonSettings/"); }
+    QStringList everything() const
+    {
+        QStringList names;
+        QDirIterator it(m_dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names << it.next();
+        return names;
+    }
+
+    bool ok = ::geteuid() == 0;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+TEST_F(HistorySessionTest, ADataFolderLinkedToAnotherUsersTreeStopsTheStartWithoutWriting)
+{
+    ForeignTree foreign;
+    if (!foreign.ok)
+        GTEST_SKIP() << "only root can give a folder to another user";
+    const QStringList before = foreign.everything();
+    QDir(dataFolder()).removeRecursively();
+    ASSERT_TRUE(QFile::link(foreign.folder(), dataFolder().chopped(1)));
+
+    HistorySession session(programFolder(), services());
+    EXPECT_FALSE(session.open());
+
+    ASSERT_EQ(prompter.errors.size(), 1);
+    EXPECT_EQ(prompter.errors[0],
+              QStringLiteral("Error creating data folders.\r\nTucklo will not keep its data in "
+                             "the folder %1: it belongs to another user (uid 65534).")
+                  .arg(dataFolder()));
+    EXPECT_EQ(foreign.everything(), before);
+}
+
+TEST_F(HistorySessionTest, AWorkingFolderOfAnotherUserStopsTheStartWithoutWriting)
+{
+    ForeignTree foreign;
+    if (!foreign.ok)
+        GTEST_SKIP() << "only root can give a folder to another user";
+    const QStringList before = foreign.everything();
+    writeSettings({{QStringLiteral("CurrentWorkingFolder"), foreign.folder()}}, true);
+
+    HistorySession session(programFolder(), services());
+    ASSERT_TRUE(session.open());
+    EXPECT_FALSE(session.LoadData(true));
+
+    ASSERT_EQ(prompter.errors.size(), 1);
+    EXPECT_TRUE(prompter.errors[0].contains(foreign.folder() + QStringLiteral(": it belongs to another user")))
+        << prompter.errors[0].toStdString();
+    EXPECT_EQ(session.folders().dataFolder, dataFolder());
+    EXPECT_EQ(foreign.everything(), before);
+}
+
+// A settings file of 30 MB of garbage: moved aside once, the user told where it lies, and
+// the program goes on with the defaults and a settings file of its own size.
+TEST_F(HistorySessionTest, AGarbageSettingsFileIsKeptAsideAndNeverGrows)
+{
+    const QString settingsFile = settingsFolder() + QStringLiteral("QuillonSettings.stm");
+    const QByteArray garbage = QByteArray(30 * 1024 * 1024, '\x9d');
+    TestEnvironment::writeFile(settingsFile, garbage);
+
+    auto session = start();
+    const QStringList aside = QDir(settingsFolder()).entryList({QStringLiteral("QuillonSettings.stm.damaged-*")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(QFileInfo(settingsFolder() + aside[0]).size(), garbage.size());
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages[0],
+              QStringLiteral("Tucklo could not read its settings and starts with the default "
+                             "settings.\r\nThe damaged file was kept unchanged and now lies "
+                             "here:\r\n")
+                  + settingsFolder() + aside[0]);
+
+    for (int save = 0; save < 2; ++save) {
+        ASSERT_TRUE(session->saveSettings());
+        EXPECT_LT(QFileInfo(settingsFile).size(), 64 * 1024);
+    }
+    session->close();
+    session.reset();
+    auto next = start();
+    EXPECT_EQ(prompter.messages.size(), 1) << "the settings saved since are read";
+}
+
+// The protection cannot open the stored password (a refused key): the user hears of it
+// once, however often the settings are loaded, and the password stays in the file.
+TEST_F(HistorySessionTest, ASecretThatCannotBeOpenedIsToldOnceAndKept)
+{
+    SettingsStore stored;
+    stored.writeString(QStringLiteral("General"), QStringLiteral("FAQAdded"), QStringLiteral("1"));
+    stored.write(SettingKeys::Pass, QStringLiteral("hunter2"));
+    FakeDataProtector formerKey("former");
+    ASSERT_TRUE(SaveSettings(settingsFolder(), stored, formerKey, prompter));
+    const QString storedPass = savedSettings().read(SettingKeys::Pass);
+
+    auto session = start();
+    session->LoadData(true);
+    ASSERT_TRUE(session->saveSettings());
+    ASSERT_TRUE(session->saveSettings());
+
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages[0].startsWith(
+        QStringLiteral("Tucklo cannot unprotect the e-mail password or access token stored in its settings.")));
+    EXPECT_FALSE(prompter.messages[0].contains(QStringLiteral("hunter2")));
+    EXPECT_EQ(session->settings().read(SettingKeys::Pass), QString());
+    EXPECT_EQ(savedSettings().read(SettingKeys::Pass), storedPass);
 }
 
 } // namespace

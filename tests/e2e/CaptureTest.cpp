@@ -1,4 +1,4 @@
-#include "RunningProgram.h"
+#include "StartedProgramTest.h"
 #include "support/TestPictures.h"
 
 #include <QDir>
@@ -28,7 +28,7 @@ QJsonObject lastItem(const QJsonArray &items)
 
 // The real program on a fresh home folder, its help item already added so the lists hold
 // only what the test copies.
-class CaptureTest : public ::testing::Test
+class CaptureTest : public StartedProgramTest
 {
 protected:
     // Changes a setting through the program every 100 ms until done holds (asked every
@@ -50,21 +50,6 @@ protected:
         }
         return slowestMs;
     }
-
-    void SetUp() override
-    {
-        program.withoutHelpItem();
-        program.start();
-        ASSERT_FALSE(program.waitForWindow(mainWindowTitle).isEmpty());
-    }
-
-    void TearDown() override
-    {
-        program.terminate();
-        EXPECT_EQ(program.waitForExit(), 0);
-    }
-
-    RunningProgram program;
 };
 
 TEST_F(CaptureTest, TextLinksAndAddressesFollowTheSettings)

@@ -145,6 +145,10 @@ TEST(GroupListTest, ANameMovesToTheHeadAndIsStoredAsCommaText)
     groups.add(QString(60, QLatin1Char('x')));
     EXPECT_EQ(groups.names().size(), 4);
     EXPECT_EQ(groups.names().first(), QString(50, QLatin1Char('x')));
+
+    // A line break would start a line of its own in the settings file.
+    EXPECT_NO_THROW(groups.add(QStringLiteral("a\nQuillonActive=0")));
+    EXPECT_EQ(groups.names().size(), 4);
 }
 
 class SelectionTest : public ::testing::Test

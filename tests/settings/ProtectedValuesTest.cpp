@@ -10,6 +10,11 @@
 #include "SettingsTestSupport.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -94,6 +99,81 @@ TEST_F(ProtectedValuesTest, AValueProtectedUnderAnotherKeyReadsAsEmpty)
     KeyFileDataProtector noKeyYet(folder() + "nobody/key");
     EXPECT_EQ(loadedWith(noKeyYet).read(SettingKeys::Pass), "");
     EXPECT_FALSE(QFileInfo::exists(folder() + "nobody/key")) << "reading never makes a key";
+}
+
+// The key file is refused for a while (a careless chmod, a link put in its place): the
+// secrets read as empty meanwhile, every save writes them back exactly as they were stored,
+// and once the key is fine again they come back.
+TEST_F(ProtectedValuesTest, ARefusedKeyNeverErasesAStoredSecret)
+{
+    const QString keyFile = folder() + "config/tucklo/key";
+    const QString movedKey = folder() + "elsewhere/key";
+    const struct
+    {
+        const char *name;
+        std::function<void()> refuse;
+        std::function<void()> restore;
+    } cases[] = {
+        {"key file of mode 0644", [&] { ::chmod(QFile::encodeName(keyFile).constData(), 0644); },
+         [&] { ::chmod(QFile::encodeName(keyFile).constData(), 0600); }},
+        {"key file replaced by a link",
+         [&] {
+             QDir().mkpath(folder() + "elsewhere");
+             QFile::rename(keyFile, movedKey);
+             QFile::link(movedKey, keyFile);
+         },
+         [&] {
+             QFile::remove(keyFile);
+             QFile::rename(movedKey, keyFile);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsStore store;
+        store.write(SettingKeys::Pass, "hunter2");
+        store.write(SettingKeys::AccessToken, "EAAB-token");
+        store.write(SettingKeys::Port, 465);
+        ASSERT_TRUE(SaveSettings(folder(), store, protector, prompter));
+        const QString storedPass = fileLine("Pass=");
+        const QString storedToken = fileLine("AccessToken=");
+        ASSERT_TRUE(storedPass.startsWith("Pass=" + ProtectedValueMarker));
+
+        c.refuse();
+        for (const int port : {587, 2525}) {
+            KeyFileDataProtector refused(keyFile);
+            SettingsStore loaded;
+            const SettingsLoad load = loadSettingsInto(loaded, settingsFile(), refused);
+            EXPECT_TRUE(load.secretsKeptSealed);
+            EXPECT_EQ(loaded.read(SettingKeys::Pass), "");
+            loaded.write(SettingKeys::Port, port);
+            ASSERT_TRUE(SaveSettings(folder(), loaded, refused, prompter));
+            EXPECT_EQ(fileLine("Pass="), storedPass);
+            EXPECT_EQ(fileLine("AccessToken="), storedToken);
+            EXPECT_EQ(fileLine("Port="), QStringLiteral("Port=%1").arg(port));
+        }
+
+        c.restore();
+        KeyFileDataProtector working(keyFile);
+        SettingsStore loaded;
+        EXPECT_FALSE(loadSettingsInto(loaded, settingsFile(), working).secretsKeptSealed);
+        EXPECT_EQ(loaded.read(SettingKeys::Pass), "hunter2");
+        EXPECT_EQ(loaded.read(SettingKeys::AccessToken), "EAAB-token");
+    }
+    EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
+// What the user writes while the key is refused replaces the secret held back.
+TEST_F(ProtectedValuesTest, ASecretWrittenWhileItIsHeldBackReplacesIt)
+{
+    SettingsStore store;
+    store.write(SettingKeys::Pass, "old");
+    ASSERT_TRUE(SaveSettings(folder(), store, protector, prompter));
+
+    FakeDataProtector otherKey("other");
+    SettingsStore loaded = loadedWith(otherKey);
+    loaded.write(SettingKeys::Pass, "");
+    ASSERT_TRUE(SaveSettings(folder(), loaded, otherKey, prompter));
+    EXPECT_EQ(fileLine("Pass="), "Pass=");
 }
 
 TEST_F(ProtectedValuesTest, StoredFormsThatAreNotProtectedValues)

@@ -11,6 +11,10 @@
 #include "support/TestEnvironment.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+#include <random>
 
 namespace {
 
@@ -73,14 +77,15 @@ TEST_F(SettingsFileTest, SaveAndLoadGiveBackTheStoreWithoutBlanksAroundValues)
     EXPECT_EQ(loaded.read(SettingKeys::Left, 0), -20);
 }
 
-TEST_F(SettingsFileTest, ALineBreakInAValueSplitsItAtTheNextLoad)
+TEST_F(SettingsFileTest, ALineBreakInAValueIsRefusedAndNeverReachesTheFile)
 {
     SettingsStore store;
-    store.write(SettingKeys::UserName, "first\r\nsecond=part");
+    store.write(SettingKeys::UserName, "before");
+    EXPECT_THROW(store.write(SettingKeys::UserName, "first\r\nsecond=part"), TuckloError);
     ASSERT_TRUE(SaveSettings(folder(), store, protector, prompter));
     const SettingsStore loaded = reloaded();
-    EXPECT_EQ(loaded.read(SettingKeys::UserName), "first");
-    EXPECT_EQ(loaded.readString("General Settings", "second", ""), "part");
+    EXPECT_EQ(loaded.read(SettingKeys::UserName), "before");
+    EXPECT_EQ(loaded.readString("General Settings", "second", "missing"), "missing");
 }
 
 TEST_F(SettingsFileTest, LinesBeforeTheFirstSectionVanishAtTheNextSave)
@@ -187,6 +192,82 @@ TEST_F(SettingsFileTest, ASecretThatCannotBeProtectedIsNeverWritten)
     EXPECT_EQ(prompter.messages.size(), 1);
     EXPECT_EQ(TestEnvironment::readFile(settingsFile()), old);
     EXPECT_EQ(store.read(SettingKeys::Pass), "secret");
+}
+
+} // namespace
+
+namespace {
+
+// Bytes that no settings writer ever made: a settings file of them is moved aside whole and
+// the defaults are used; a later save writes only what the store holds.
+struct GarbageCase
+{
+    const char *name;
+    std::function<QByteArray()> fileBytes;
+};
+
+QByteArray randomBytes(qsizetype size)
+{
+    std::mt19937 generator(12);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &byte : bytes)
+        byte = char(generator());
+    return bytes;
+}
+
+class SettingsFileGarbage : public SettingsFileTest, public ::testing::WithParamInterface<GarbageCase>
+{};
+
+TEST_P(SettingsFileGarbage, IsMovedAsideUnchangedAndTheDefaultsUsed)
+{
+    const QByteArray garbage = GetParam().fileBytes();
+    TestEnvironment::writeFile(settingsFile(), garbage);
+
+    SettingsStore store;
+    store.write(SettingKeys::ConfirmExit, true);
+    const SettingsLoad load = loadSettingsInto(store, settingsFile(), protector);
+
+    EXPECT_TRUE(store.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(settingsFile()));
+    ASSERT_TRUE(load.movedAsidePath.startsWith(settingsFile() + ".damaged-")) << load.movedAsidePath.toStdString();
+    EXPECT_EQ(TestEnvironment::readFile(load.movedAsidePath), garbage);
+    QStringList lines;
+    EXPECT_THROW(LoadSettingsFile(load.movedAsidePath, lines), TuckloError);
+
+    store.write(SettingKeys::UserName, "Ann");
+    ASSERT_TRUE(SaveSettings(folder(), store, protector, prompter));
+    EXPECT_LT(QFileInfo(settingsFile()).size(), 200);
+    EXPECT_EQ(reloaded().read(SettingKeys::UserName), "Ann");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsFileGarbage,
+                         ::testing::Values(GarbageCase{"RandomBytes", [] { return randomBytes(64 * 1024); }},
+                                           GarbageCase{"ThirtyMegabyteLine",
+                                                       [] {
+                                                           return scrambled(
+                                                               QByteArray("[General Settings]\r\nUserName=")
+                                                               + QByteArray(30 * 1024 * 1024, 'x') + "\r\n");
+                                                       }}),
+                         caseName);
+
+// Files a person or an older version may have written: odd, but settings all the same.
+TEST_F(SettingsFileTest, OddButTextualFilesAreReadWhereTheyLie)
+{
+    const std::pair<QByteArray, QString> cases[] = {
+        {QByteArray("\xFF\xFE", 2)
+             + utf16le("junk before\r\n[General Settings]\r\nUnknownKey=1\r\nno equals sign\r\n;comment\r\n"
+                       "UserName=Ann\tB\x01\r\n"),
+         QStringLiteral("Ann\tB")},
+        {QByteArray("[General Settings]\nUserName=caf\xE9\x81\n") + QByteArray(200 * 1024, 'y') + "\n",
+         QStringLiteral("caf\u00e9\u0081")}};
+    for (const auto &[plain, userName] : cases) {
+        writePlainFile(plain);
+        SettingsStore store;
+        const SettingsLoad load = loadSettingsInto(store, settingsFile(), protector);
+        EXPECT_TRUE(load.movedAsidePath.isEmpty()) << load.movedAsidePath.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(settingsFile()));
+        EXPECT_EQ(store.read(SettingKeys::UserName), userName);
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "settings/SettingsStore.h"
 
 #include "SettingsTestSupport.h"
+#include "common/TuckloError.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +190,54 @@ TEST(SettingsKeys, OnlyPassAndAccessTokenAreSecret)
     EXPECT_FALSE(isSecretSetting("General Settings", "Pass"));
     EXPECT_FALSE(isSecretSetting("Email", "AccessToken"));
     EXPECT_FALSE(isSecretSetting("General Settings", "AccessTokenExpiration"));
+}
+
+// Entries that would add or hide lines of the file: each is refused, the store stays as it was.
+struct HostileEntry
+{
+    const char *name;
+    QString section;
+    QString key;
+    QString value;
+};
+
+class SettingsStoreInjection : public ::testing::TestWithParam<HostileEntry>
+{};
+
+TEST_P(SettingsStoreInjection, IsRefusedAndChangesNothing)
+{
+    SettingsStore store;
+    store.write(SettingKeys::QuillonActive, true);
+    const QStringList before = store.dumpContents();
+    const HostileEntry &entry = GetParam();
+
+    EXPECT_TRUE(SettingsStore::entryRefusal(entry.section, entry.key, entry.value).has_value());
+    EXPECT_THROW(store.writeString(entry.section, entry.key, entry.value), TuckloError);
+    EXPECT_EQ(store.dumpContents(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsStoreInjection,
+    ::testing::Values(HostileEntry{"LineBreakInKey", "General Settings", "harmless\nQuillonActive", "0"},
+                      HostileEntry{"CarriageReturnInKey", "General Settings", "harmless\rQuillonActive", "0"},
+                      HostileEntry{"LineBreakInSection", "x]\n[General Settings", "QuillonActive", "0"},
+                      HostileEntry{"EqualsInKey", "General Settings", "QuillonActive=0;", "1"},
+                      HostileEntry{"BracketsInSection", "General Settings][Email", "Pass", "x"},
+                      HostileEntry{"OpeningBracketInKey", "General Settings", "[Email", "x"},
+                      HostileEntry{"TabInKey", "General Settings", "Quillon\tActive", "0"},
+                      HostileEntry{"NulInSection", QString("General") + QChar(0) + "Settings", "K", "0"},
+                      HostileEntry{"LineSeparatorInKey", "General Settings", "a\u2028b", "0"},
+                      HostileEntry{"CommentKey", "General Settings", ";QuillonActive", "0"},
+                      HostileEntry{"EmptyKey", "General Settings", " ", "0"},
+                      HostileEntry{"LineBreakInValue", "General Settings", "UserName", "Ann\r\nQuillonActive=0"},
+                      HostileEntry{"CarriageReturnInValue", "General Settings", "UserName", "Ann\rQuillonActive=0"}),
+    caseName);
+
+TEST(SettingsStore, ValuesMayHoldWhatKeysMayNot)
+{
+    SettingsStore store;
+    store.writeString("General Settings", "UserName", "a=b [c] ;d\te");
+    EXPECT_EQ(store.readString("General Settings", "UserName", ""), "a=b [c] ;d\te");
 }
 
 } // namespace

@@ -63,4 +63,14 @@ TEST_F(WorkingFoldersTest, OnlyGeneralSettingsOfTheLocalFileCount)
     EXPECT_EQ(GetCurrentWorkingFolder(local), working);
 }
 
+// Reading the working folder never moves a damaged file: its loader does, and tells the user.
+TEST_F(WorkingFoldersTest, ALocalFileThatIsNoSettingsTextMeansTheLocalDataFolder)
+{
+    const QString settingsFile = local + "QuillonSettings/QuillonSettings.stm";
+    writeLocalSettings(
+        {"[General Settings]", "CurrentWorkingFolder=" + makeFolder("working/") + QString(2 << 20, 'x')});
+    EXPECT_EQ(GetCurrentWorkingFolder(local), local);
+    EXPECT_TRUE(QFileInfo::exists(settingsFile));
+}
+
 } // namespace

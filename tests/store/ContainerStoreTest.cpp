@@ -223,7 +223,8 @@ TEST_F(ContainerStoreTest, ReaderWaitsWhileTheJournalIsNewerThanTheContainer)
     EXPECT_EQ(read.rows, table.rows()) << "never the older container with the newer journal";
 }
 
-TEST_F(ContainerStoreTest, TornJournalTailIsIgnoredByReadersAndCutByTheWriter)
+// The cut bytes stay examinable: the whole journal is copied aside before the cut.
+TEST_F(ContainerStoreTest, TornJournalTailIsIgnoredByReadersAndCutByTheWriterAfterACopy)
 {
     {
         ItemTable table;
@@ -235,11 +236,16 @@ TEST_F(ContainerStoreTest, TornJournalTailIsIgnoredByReadersAndCutByTheWriter)
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write(JournalCodec::encodeBatch({JournalOp{JournalOp::Kind::Put, textItem(QStringLiteral("torn"))}}).left(30));
     file.close();
+    const QByteArray tornJournal = TestEnvironment::readFile(journal);
 
     EXPECT_EQ(readStoredTable(folder).rows.size(), 1);
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.damaged-*")}).isEmpty()) << "readers copy nothing";
     ItemTable table;
     ContainerStore store(table, folder);
     EXPECT_EQ(store.load().outcome, Outcome::Loaded);
+    const QStringList copies = QDir(folder).entryList({QStringLiteral("ClipboardContainer.journal.damaged-*")});
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(TestEnvironment::readFile(QDir(folder).filePath(copies[0])), tornJournal);
     ASSERT_EQ(table.count(), 1);
     EXPECT_EQ(table.at(0).caption, QStringLiteral("kept"));
     table.append(textItem(QStringLiteral("after")));

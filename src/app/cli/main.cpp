@@ -8,6 +8,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/WorkingFolders.h"
 #include "store/ContainerStore.h"
+#include "store/DataFolderCheck.h"
 #include "store/DataFolders.h"
 
 #include <QCommandLineParser>
@@ -141,15 +142,21 @@ int set(const DataFolders &folders, const QStringList &arguments)
     if (const auto reply = RunningInstance(folders.dataFolder).request(request))
         return report(*reply);
 
-    if (section.trimmed().isEmpty() || key.trimmed().isEmpty() || key.contains(QLatin1Char('='))
-        || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
-        return fail(QStringLiteral("a section, a key without \"=\" and a one-line value are needed"), 2);
+    if (const std::optional<QString> refusal = SettingsStore::entryRefusal(section, key, value))
+        return fail(QStringLiteral("the setting was not changed: %1").arg(*refusal), 2);
     if (!QFileInfo(folders.settingsFolder).isDir())
         return fail(QStringLiteral("no settings folder at %1").arg(folders.settingsFolder));
+    if (const std::optional<QString> refusal = checkDataFolder(folders.dataFolder))
+        return fail(
+            QStringLiteral("Tucklo will not keep its data in the folder %1: %2.").arg(folders.dataFolder, *refusal));
     KeyFileDataProtector protector;
     TerminalPrompter prompter;
     SettingsStore settings;
-    loadSettingsInto(settings, folders.settingsFile(), protector);
+    const SettingsLoad load = loadSettingsInto(settings, folders.settingsFile(), protector);
+    if (!load.movedAsidePath.isEmpty())
+        prompter.inform(QStringLiteral("the settings file could not be read and now lies at %1; "
+                                       "the other settings are the defaults")
+                            .arg(load.movedAsidePath));
     settings.writeString(section.trimmed(), key.trimmed(), value);
     return SaveSettings(folders.settingsFolder, settings, protector, prompter) ? 0 : 1;
 }

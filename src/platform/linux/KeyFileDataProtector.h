@@ -25,7 +25,7 @@ public:
     std::optional<QByteArray> protect(const QByteArray &plain) override;
     std::optional<QByteArray> unprotect(const QByteArray &protectedData) override;
 
-    QString errorString() const { return m_error; }
+    QString errorString() const override { return m_error; }
 
 private:
     bool loadKey(bool createWhenMissing);
