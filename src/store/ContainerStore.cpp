@@ -257,23 +257,27 @@ ContainerLoadResult ContainerStore::load()
 
 bool ContainerStore::writeContainerFile(quint64 generation, QString &error)
 {
-    AtomicFileWriter writer(containerPath());
-    const auto failed = [&writer, &error] {
-        error = writer.errorString();
+    const qint64 bytes =
+        writeSyncedContainer(temporaryContainerPath(), d->table.rows(), d->table.nextId(), generation, error);
+    return bytes >= 0 && putContainerInPlace(bytes, error);
+}
+
+QString ContainerStore::temporaryContainerPath() const
+{
+    // Named as every unfinished file is, so that one a kill left behind is never counted
+    // as part of the history.
+    return containerPath() + QStringLiteral(".partial");
+}
+
+bool ContainerStore::putContainerInPlace(qint64 bytes, QString &error)
+{
+    try {
+        replaceWithTemporary(temporaryContainerPath(), containerPath());
+    } catch (const TuckloError &failure) {
+        error = failure.message();
         return false;
-    };
-    if (!writer.open())
-        return failed();
-    qint64 written = 0;
-    const auto sink = [&writer, &written](const char *data, qsizetype size) {
-        written += size;
-        return writer.write(data, size);
-    };
-    if (!ContainerCodec::writeContainer(sink, d->table.rows(), d->table.nextId(), generation))
-        return failed();
-    if (!writer.commit())
-        return failed();
-    d->containerBytes = written;
+    }
+    d->containerBytes = bytes;
     return true;
 }
 
@@ -325,21 +329,18 @@ void ContainerStore::foldInBackground()
         return; // the end of the work in progress looks again; a failing disk has its retries
     const quint64 next = d->generation + 1;
     const qint64 changesAtStart = d->changeCount;
-    const QString temporary = containerPath() + QStringLiteral(".folding");
+    const QString temporary = temporaryContainerPath();
     auto bytes = std::make_shared<qint64>(-1);
     auto error = std::make_shared<QString>();
     // The rows are shared, not copied: a change meanwhile detaches the table's own.
     auto write = [rows = d->table.rows(), nextId = d->table.nextId(), next, temporary, bytes, error] {
         *bytes = writeSyncedContainer(temporary, rows, nextId, next, *error);
     };
-    auto end = [this, next, changesAtStart, temporary, bytes, error] {
-        endFold(next, changesAtStart, temporary, *bytes, *error);
-    };
+    auto end = [this, next, changesAtStart, bytes, error] { endFold(next, changesAtStart, *bytes, *error); };
     d->folding.start(std::move(write), std::move(end));
 }
 
-void ContainerStore::endFold(quint64 generation, qint64 changesAtStart, const QString &temporary, qint64 bytes,
-                             const QString &error)
+void ContainerStore::endFold(quint64 generation, qint64 changesAtStart, qint64 bytes, const QString &error)
 {
     if (bytes < 0) {
         writingFailed(error);
@@ -348,7 +349,7 @@ void ContainerStore::endFold(quint64 generation, qint64 changesAtStart, const QS
     }
     if (d->changeCount != changesAtStart || d->generation + 1 != generation || d->appending.busy()) {
         // What changed meanwhile is in the journal only; the next fold takes it in.
-        QFile::remove(temporary);
+        QFile::remove(temporaryContainerPath());
         ++d->foldsCutShort;
         scheduleCompaction();
         if (d->holdDepth == 0)
@@ -356,15 +357,13 @@ void ContainerStore::endFold(quint64 generation, qint64 changesAtStart, const QS
         return;
     }
     QMutexLocker lock(&containerLock());
-    try {
-        replaceWithTemporary(temporary, containerPath());
-    } catch (const TuckloError &failure) {
-        writingFailed(failure.message());
+    QString placeError;
+    if (!putContainerInPlace(bytes, placeError)) {
+        writingFailed(placeError);
         tellWritten();
         return;
     }
     d->generation = generation;
-    d->containerBytes = bytes;
     d->foldsCutShort = 0;
     d->pending.clear(); // nothing changed since the fold began: they are in the container
     startJournal();
@@ -538,7 +537,7 @@ void ContainerStore::writePending()
         fold(); // the whole table, and a journal to go on with
         return;
     }
-    if (d->journal.isOpen() && BackgroundWork::possible() && contentChars(d->pending) >= BackgroundBatchChars) {
+    if (BackgroundWork::possible() && contentChars(d->pending) >= BackgroundBatchChars) {
         appendInBackground();
         return;
     }

@@ -95,10 +95,11 @@ private:
     void enqueue(JournalOp op);
     void writePending();
     bool writeContainerFile(quint64 generation, QString &error);
+    QString temporaryContainerPath() const;
+    bool putContainerInPlace(qint64 bytes, QString &error);
     void appendInBackground();
     void foldInBackground();
-    void endFold(quint64 generation, qint64 changesAtStart, const QString &temporary, qint64 bytes,
-                 const QString &error);
+    void endFold(quint64 generation, qint64 changesAtStart, qint64 bytes, const QString &error);
     void finishBackgroundWork();
     bool allWritten() const;
     void tellWritten();

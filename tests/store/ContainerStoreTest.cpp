@@ -524,7 +524,7 @@ TEST_F(ContainerStoreTest, AFoldThatChangesOvertakeLosesNothingAndIsDoneLater)
         waitForTheDisk(store);
     });
     EXPECT_EQ(readStoredTable(folder).rows, table.rows());
-    EXPECT_FALSE(QFile::exists(container + QStringLiteral(".folding")));
+    EXPECT_FALSE(QFile::exists(container + QStringLiteral(".partial")));
     ItemTable reloaded;
     ContainerStore again(reloaded, folder);
     again.load();
