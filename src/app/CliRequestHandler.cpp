@@ -6,7 +6,6 @@
 #include "actions/ItemDeleter.h"
 #include "capture/CaptureDispatcher.h"
 #include "common/TuckloError.h"
-#include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 
 #include <QDir>
@@ -53,6 +52,8 @@ QJsonObject CliRequestHandler::handle(const QJsonObject &request)
             return deleteItems(request);
         if (command == QLatin1String("copy"))
             return copy(request);
+        if (command == QLatin1String("popup"))
+            return popup();
         return failure(QStringLiteral("unknown command \"%1\"").arg(command));
     } catch (const TuckloError &error) {
         return failure(error.message());
@@ -89,12 +90,7 @@ QJsonObject CliRequestHandler::set(const QJsonObject &request)
     if (const std::optional<QString> refusal = SettingsStore::entryRefusal(section, key, value))
         return failure(QStringLiteral("the setting was not changed: %1").arg(*refusal));
 
-    SettingsStore &settings = m_session.settings();
-    settings.writeString(section, key, value);
-    if (section.compare(SettingKeys::QuillonActive.section, Qt::CaseInsensitive) == 0
-        && key.compare(SettingKeys::QuillonActive.key, Qt::CaseInsensitive) == 0)
-        m_session.dispatcher().setActive(settings.read(SettingKeys::QuillonActive));
-    if (!m_session.saveSettings())
+    if (!m_session.changeSetting(section, key, value))
         return failure(QStringLiteral("the settings could not be saved"));
     return {{QStringLiteral("ok"), true}};
 }
@@ -118,6 +114,14 @@ QJsonObject CliRequestHandler::copy(const QJsonObject &request)
         break;
     }
     return failure(QStringLiteral("there is no item %1").arg(id));
+}
+
+QJsonObject CliRequestHandler::popup()
+{
+    if (!m_popupQuickMenu)
+        return failure(QStringLiteral("the quick menu cannot be opened: Tucklo has no window"));
+    m_popupQuickMenu();
+    return {{QStringLiteral("ok"), true}};
 }
 
 QJsonObject CliRequestHandler::deleteItems(const QJsonObject &request)

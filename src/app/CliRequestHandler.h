@@ -2,6 +2,8 @@
 
 #include <QJsonObject>
 
+#include <functional>
+
 class HistorySession;
 
 // Carries out what tucklo-cli asks of the running program, the way the program's own
@@ -12,6 +14,8 @@ public:
     explicit CliRequestHandler(HistorySession &session) : m_session(session) {}
 
     QJsonObject handle(const QJsonObject &request);
+    // "popup" opens the quick menu at the mouse pointer through this.
+    void setQuickMenuOpener(std::function<void()> popupQuickMenu) { m_popupQuickMenu = std::move(popupQuickMenu); }
 
 private:
     QJsonObject add(const QJsonObject &request);
@@ -19,6 +23,8 @@ private:
     QJsonObject set(const QJsonObject &request);
     QJsonObject deleteItems(const QJsonObject &request);
     QJsonObject copy(const QJsonObject &request);
+    QJsonObject popup();
 
     HistorySession &m_session;
+    std::function<void()> m_popupQuickMenu;
 };

@@ -6,6 +6,8 @@ class DataProtector;
 class DesktopLauncher;
 class DialogParent;
 class FileTypeIcons;
+class GlobalHotKey;
+class KeyboardPaste;
 class Prompter;
 class SaveLocationChooser;
 class SourceApplications;
@@ -28,4 +30,6 @@ struct DesktopServices
     SaveLocationChooser &saveLocations;
     Clock &clock;
     DialogParent &dialogParent;
+    GlobalHotKey &hotKey;         // the key that opens the quick menu from anywhere
+    KeyboardPaste &keyboardPaste; // Ctrl+V into the window the user was typing in
 };

@@ -210,6 +210,15 @@ bool HistorySession::saveSettings()
     return SaveSettings(m_folders.settingsFolder, *m_settings, m_services.dataProtector, m_services.prompter);
 }
 
+bool HistorySession::changeSetting(const QString &section, const QString &key, const QString &value)
+{
+    m_settings->writeString(section, key, value);
+    if (NamesSetting(SettingKeys::QuillonActive, section, key))
+        m_dispatcher->setActive(m_settings->read(SettingKeys::QuillonActive));
+    emit settingChanged(section, key);
+    return saveSettings();
+}
+
 void HistorySession::joinClipboardViewerChain()
 {
     connect(&m_services.clipboard, &Clipboard::changed, m_dispatcher.get(), &CaptureDispatcher::HandleClipboardChange,

@@ -51,6 +51,10 @@ public:
     void purgeOldItems();
     // Writes the settings store to the current settings folder; the user is told on failure.
     bool saveSettings();
+    // One setting changed from outside the settings dialog (tucklo-cli): written, followed at
+    // once where the program follows it (capture on or off; the windows hear settingChanged)
+    // and saved. False when it could not be saved.
+    bool changeSetting(const QString &section, const QString &key, const QString &value);
 
     // Captures what the clipboard offers from now on / no more.
     void joinClipboardViewerChain();
@@ -82,6 +86,8 @@ public:
 signals:
     // The items (and settings) were read anew, from the data folder now current.
     void itemsLoaded();
+    // A setting was changed by changeSetting(); names as given, in any letter case.
+    void settingChanged(const QString &section, const QString &key);
 
 private:
     bool prepareFolders();

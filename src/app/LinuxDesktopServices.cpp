@@ -7,6 +7,8 @@
 #include "platform/linux/DesktopFileTypeIcons.h"
 #include "platform/linux/KeyFileDataProtector.h"
 #include "platform/linux/X11Clipboard.h"
+#include "platform/linux/X11GlobalHotKey.h"
+#include "platform/linux/X11KeyboardPaste.h"
 #include "platform/linux/X11SourceApplications.h"
 #include "platform/linux/X11TaskbarEntry.h"
 #include "platform/linux/X11WindowStacking.h"
@@ -42,7 +44,8 @@ LinuxDesktopServices::LinuxDesktopServices()
       m_windowStacking(std::make_unique<X11WindowStacking>()), m_taskbarEntry(std::make_unique<X11TaskbarEntry>()),
       m_launcher(std::make_unique<XdgDesktopLauncher>()), m_dataProtector(std::make_unique<KeyFileDataProtector>()),
       m_fileTypeIcons(std::make_unique<DesktopFileTypeIcons>()), m_prompter(std::make_unique<MessageBoxPrompter>()),
-      m_saveLocations(std::make_unique<WindowFileDialogs>()), m_clock(std::make_unique<SystemClock>())
+      m_saveLocations(std::make_unique<WindowFileDialogs>()), m_clock(std::make_unique<SystemClock>()),
+      m_hotKey(std::make_unique<X11GlobalHotKey>()), m_keyboardPaste(std::make_unique<X11KeyboardPaste>())
 {
 }
 
@@ -60,7 +63,9 @@ DesktopServices LinuxDesktopServices::services()
                            .prompter = *m_prompter,
                            .saveLocations = *m_saveLocations,
                            .clock = *m_clock,
-                           .dialogParent = *this};
+                           .dialogParent = *this,
+                           .hotKey = *m_hotKey,
+                           .keyboardPaste = *m_keyboardPaste};
 }
 
 void LinuxDesktopServices::setParentWindow(QWidget *window)

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class GlobalHotKey;
+class KeyboardPaste;
 class MessageBoxPrompter;
 class WindowFileDialogs;
 
@@ -31,6 +33,8 @@ private:
     std::unique_ptr<MessageBoxPrompter> m_prompter;
     std::unique_ptr<WindowFileDialogs> m_saveLocations;
     std::unique_ptr<Clock> m_clock;
+    std::unique_ptr<GlobalHotKey> m_hotKey;
+    std::unique_ptr<KeyboardPaste> m_keyboardPaste;
 };
 
 // Builds the desktop services of this machine; the QApplication must exist.

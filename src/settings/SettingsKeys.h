@@ -7,6 +7,14 @@
 // place where these names and defaults live. Read a setting with
 // store.read(SettingKeys::ConfirmExit) and write it with store.write(SettingKeys::ConfirmExit, true).
 
+// Whether a section and key, in any letter case, name this setting.
+template <typename Setting>
+bool NamesSetting(const Setting &setting, const QString &section, const QString &key)
+{
+    return section.compare(setting.section, Qt::CaseInsensitive) == 0
+           && key.compare(setting.key, Qt::CaseInsensitive) == 0;
+}
+
 struct BoolSetting
 {
     QLatin1String section;

@@ -27,7 +27,7 @@ SearchBox::SearchBox(QWidget *parent) : QLineEdit(parent), m_pause(new QTimer(th
     connect(this, &QLineEdit::textEdited, m_pause, qOverload<>(&QTimer::start));
     connect(this, &QLineEdit::returnPressed, this, &SearchBox::searchNow);
     connect(search, &QAction::triggered, this, &SearchBox::searchNow);
-    connect(clear, &QAction::triggered, this, &SearchBox::clearNow);
+    connect(clear, &QAction::triggered, this, &SearchBox::ClearSearch);
 }
 
 void SearchBox::searchNow()
@@ -39,7 +39,7 @@ void SearchBox::searchNow()
         emit searchRequested(text());
 }
 
-void SearchBox::clearNow()
+void SearchBox::ClearSearch()
 {
     m_pause->stop();
     clear();

@@ -15,13 +15,15 @@ public:
 
     explicit SearchBox(QWidget *parent = nullptr);
 
+    // Empties the box and asks for the search to be removed, as its "Clear" button does.
+    void ClearSearch();
+
 signals:
     void searchRequested(const QString &text);
     void clearRequested();
 
 private:
     void searchNow();
-    void clearNow();
 
     QTimer *m_pause;
 };

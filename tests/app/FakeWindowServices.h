@@ -8,6 +8,8 @@
 #include "platform/fake/FakeDataProtector.h"
 #include "platform/fake/FakeDesktopLauncher.h"
 #include "platform/fake/FakeFileTypeIcons.h"
+#include "platform/fake/FakeGlobalHotKey.h"
+#include "platform/fake/FakeKeyboardPaste.h"
 #include "platform/fake/FakeSourceApplications.h"
 #include "platform/fake/FakeTaskbarEntry.h"
 #include "platform/fake/FakeWindowStacking.h"
@@ -50,7 +52,9 @@ struct FakeWindowServices
                                .prompter = prompter,
                                .saveLocations = saveLocations,
                                .clock = clock,
-                               .dialogParent = dialogParent};
+                               .dialogParent = dialogParent,
+                               .hotKey = hotKey,
+                               .keyboardPaste = keyboardPaste};
     }
 
     ScriptedPrompter prompter;
@@ -64,4 +68,6 @@ struct FakeWindowServices
     FakeSaveLocations saveLocations;
     FakeClock clock;
     NoDialogParent dialogParent;
+    FakeGlobalHotKey hotKey;
+    FakeKeyboardPaste keyboardPaste;
 };

@@ -34,7 +34,9 @@ const char *const usage =
     "  tucklo-cli copy ID [--data-folder DIR]          put item ID back on the clipboard, as the hot-key\n"
     "                                                  menu of the running Tucklo does\n"
     "  tucklo-cli delete ID... [--data-folder DIR]     delete items as \"Delete Selected\" of the running\n"
-    "                                                  Tucklo does, without its question\n";
+    "                                                  Tucklo does, without its question\n"
+    "  tucklo-cli popup [--data-folder DIR]            open the running Tucklo's quick menu at the mouse\n"
+    "                                                  pointer, as its hot key does\n";
 
 // Messages of the settings save go to the terminal.
 class TerminalPrompter final : public Prompter
@@ -130,6 +132,16 @@ int deleteItems(const DataFolders &folders, const QStringList &arguments)
     return report(*reply);
 }
 
+int popup(const DataFolders &folders, const QStringList &arguments)
+{
+    if (arguments.size() != 1)
+        return fail(QLatin1String(usage), 2);
+    const auto reply = RunningInstance(folders.dataFolder).request({{QStringLiteral("command"), QStringLiteral("popup")}});
+    if (!reply)
+        return fail(QStringLiteral("Tucklo is not running on %1; there is no menu to open.").arg(folders.dataFolder));
+    return report(*reply);
+}
+
 int set(const DataFolders &folders, const QStringList &arguments)
 {
     if (arguments.size() != 4)
@@ -168,7 +180,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("tucklo-cli"));
 
     QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, settings, add, set, copy or delete"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, settings, add, set, copy, delete or popup"));
     parser.addOption({QStringLiteral("json"), QStringLiteral("Print JSON.")});
     parser.addOption({QStringLiteral("file"), QStringLiteral("File or folder to add."), QStringLiteral("PATH")});
     parser.addOption({QStringLiteral("data-folder"), QStringLiteral("Data folder to use."), QStringLiteral("DIR")});
@@ -208,6 +220,8 @@ int main(int argc, char **argv)
             return copy(folders, arguments);
         if (command == QLatin1String("delete"))
             return deleteItems(folders, arguments);
+        if (command == QLatin1String("popup"))
+            return popup(folders, arguments);
         return fail(QLatin1String(usage), 2);
     } catch (const TuckloError &error) {
         return fail(error.message());
