@@ -55,12 +55,15 @@ public:
     void ItemDoubleClicked(qint64 id);
     // Whether "Open/Edit" can act on the item.
     bool canOpen(qint64 id) const;
+    // "Open/Edit" on an item that need not be the focused one (the side bar's double-click).
+    // A text is edited in the preview, which must show that item already: otherwise it is
+    // rebuilt for the focused one.
+    void openItem(qint64 id);
 
     ItemCopyBack &copyBack() { return m_copyBack; }
 
 private:
     void copyItem(qint64 id);
-    void openItem(qint64 id);
     void saveEditedText(qint64 id, const QString &text);
     void setStatus(const QString &text);
     void report(const QString &message);
