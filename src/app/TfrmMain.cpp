@@ -31,6 +31,7 @@
 #include "preview/PreviewPane.h"
 #include "preview/WorkerStepRunner.h"
 #include "quick/MainMenu.h"
+#include "quick/TfrmImageSlider.h"
 #include "quick/TrayIcon.h"
 #include "quick/TrayResidence.h"
 #include "settings/SettingsKeys.h"
@@ -199,6 +200,7 @@ void TfrmMain::createViews()
     m_detached =
         std::make_unique<DetachedPreviews>(m_session.itemTable(), *m_preview, [this] { return previewContext(); });
     connect(m_preview, &PreviewPane::linkActivated, this, &TfrmMain::openPreviewLink);
+    connect(m_preview, &PreviewPane::cleared, this, &TfrmMain::closeImageSlider);
     connect(m_detached.get(), &DetachedPreviews::linkActivated, this, &TfrmMain::openPreviewLink);
     connect(m_views, &ItemViews::pressed, this, [this] { m_frame->topStrip()->setStatus(QString()); });
     connectNavigation();
@@ -229,8 +231,15 @@ void TfrmMain::connectNavigation()
 {
     NavigationPane *navigation = m_frame->navigation();
     const NavigationActions &actions = navigation->actions();
-    connect(actions.defaultView, &QAction::triggered, this, [this] { m_views->ShowDefaultView(true); });
-    connect(actions.researchView, &QAction::triggered, this, [this] { m_views->ShowResearchView(true); });
+    connect(actions.defaultView, &QAction::triggered, this, [this] {
+        closeImageSlider();
+        m_views->ShowDefaultView(true);
+    });
+    connect(actions.researchView, &QAction::triggered, this, [this] {
+        closeImageSlider();
+        m_views->ShowResearchView(true);
+    });
+    connect(actions.images, &QAction::triggered, this, &TfrmMain::showImageSlider);
     // The entries follow what the views show and focus; the preview reports the focused item.
     NavigationController *enabling = navigation->controller();
     connect(m_views, &ItemViews::viewShown, enabling, [enabling](ItemViews::View view) {
@@ -316,6 +325,36 @@ void TfrmMain::afterItemsDeleted()
         m_views->forgetPreviewedRow();
         m_preview->ClearPreview();
     }
+}
+
+// "Images": the slider covers the item views until another view or an emptied preview
+// closes it; the preview and the layout commands stay as they are.
+void TfrmMain::showImageSlider()
+{
+    if (!m_imageSlider) {
+        QWidget *listPanel = m_frame->centre()->listPanel();
+        m_imageSlider = CreateImageSlider(m_session.folders().dataFolder, listPanel);
+        listPanel->layout()->addWidget(m_imageSlider);
+    }
+    m_views->setVisible(false);
+    m_imageSlider->show();
+    m_imageSlider->setFocus();
+}
+
+TfrmImageSlider *TfrmMain::imageSlider() const
+{
+    return m_imageSlider;
+}
+
+void TfrmMain::closeImageSlider()
+{
+    if (!m_imageSlider)
+        return;
+    const bool hadFocus = m_imageSlider->isAncestorOf(QApplication::focusWidget());
+    delete m_imageSlider;
+    m_views->setVisible(true);
+    if (hadFocus && m_views->shownItemView())
+        m_views->shownItemView()->setFocus();
 }
 
 void TfrmMain::showActiveView()

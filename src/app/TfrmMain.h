@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 class ActiveSwitch;
@@ -24,6 +25,7 @@ class NoticePopup;
 class PreviewPane;
 class WorkerStepRunner;
 class TextItemAdding;
+class TfrmImageSlider;
 class TrayIcon;
 class TrayResidence;
 struct PreviewContext;
@@ -65,6 +67,8 @@ public:
     TrayIcon &trayIcon() { return *m_tray; }
     PreviewPane &preview() { return *m_preview; }
     ImageItemAdding &imageItemAdding() { return *m_imageAdding; }
+    // The slider the "Images" entry shows over the item views; null while none is shown.
+    TfrmImageSlider *imageSlider() const;
     DetachedPreviews &detachedPreviews() { return *m_detached; }
 
 protected:
@@ -80,6 +84,8 @@ private:
     void createViews();
     void connectMainMenu();
     void connectNavigation();
+    void showImageSlider();
+    void closeImageSlider();
     void createItemMenu();
     void connectAddingAndDeleting();
     void showActiveView();
@@ -121,6 +127,7 @@ private:
     DeleteSelected *m_deleteSelected = nullptr;
     TextItemAdding *m_textAdding = nullptr;
     ImageItemAdding *m_imageAdding = nullptr;
+    QPointer<TfrmImageSlider> m_imageSlider;
 
     QByteArray m_designedLayout; // the table layout as built, before a saved one is applied
     int m_currentDay = 0;

@@ -124,6 +124,7 @@ void PreviewPane::ClearPreview()
              m_text.get(), m_page.get(), m_richText.get(), m_web.get(), m_picture.get(), m_folderTree.get(),
              m_zipListing.get(), m_officeText.get(), m_media.get(), m_versions})
         viewer->clear();
+    emit cleared();
 }
 
 void PreviewPane::BuildPreview(const ItemRecord &item, const PreviewContext &context)

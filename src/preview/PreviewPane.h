@@ -89,6 +89,9 @@ public:
     QString playerFile() const;
 
 signals:
+    // The preview was emptied (ClearPreview, also on the way to the next item): what the
+    // main window shows over its items, such as the image slider, closes.
+    void cleared();
     // "Save changes" while editing: the main window stores the text (SaveEditedItem).
     void editedTextSaved(qint64 itemId, const QString &text);
     // "Save changes" while adding with text: the trimmed text goes to the clipboard.

@@ -42,7 +42,6 @@ bool WorkIsBuilt(NavigationEntry entry)
     switch (entry) {
     case NavigationEntry::Logbook:
     case NavigationEntry::Wizard:
-    case NavigationEntry::Images:
         return false;
     default:
         return true;

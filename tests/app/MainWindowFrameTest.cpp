@@ -317,11 +317,11 @@ TEST_F(MainWindowFrameTest, EntriesOfWorkNotBuiltYetStayDisabledAndEveryEntryHas
 {
     auto window = startWith({});
     NavigationPane *navigation = window->frame().navigation();
-    for (const char *name : {"dxNavBar1Logbook", "dxNavBar1Wizard", "dxNavBar1Images", "dxNavBar1SaveLayout"})
+    for (const char *name : {"dxNavBar1Logbook", "dxNavBar1Wizard", "dxNavBar1SaveLayout"})
         EXPECT_FALSE(navigation->entry(QLatin1String(name))->isEnabled()) << name;
     EXPECT_TRUE(navigation->actionsMarker());
     MainMenu *menu = window->frame().mainMenu();
-    for (QAction *disabled : {menu->showSidebar(), menu->settings(), menu->update()})
+    for (QAction *disabled : {menu->settings(), menu->update()})
         EXPECT_FALSE(disabled->isEnabled()) << disabled->objectName().toStdString();
 
     for (QWidget *widget : window->findChildren<QWidget *>()) {

@@ -34,15 +34,15 @@ NavigationEnabling operator-(NavigationEnabling entries, const NavigationEnablin
     return entries;
 }
 
-const NavigationEnabling viewChoices{E::DefaultView, E::ResearchView};
+const NavigationEnabling viewChoices{E::DefaultView, E::ResearchView, E::Images};
 const NavigationEnabling adding{E::AddText, E::AddImage};
 const NavigationEnabling itemCommands{E::CopyToClipboard, E::DeleteSelected, E::OpenEdit, E::SaveItem, E::Detach};
 const NavigationEnabling layout{E::SaveLayout, E::DefaultLayout};
 const NavigationEnabling exporting{E::ExportToExcel};
 const NavigationEnabling cardsWithAllCommands = viewChoices + adding + itemCommands + exporting;
 
-// The rules alone, as a table. "Logbook", "Wizard" and "Images" have no work yet and are
-// in no expected set.
+// The rules alone, as a table. "Logbook" and "Wizard" have no work yet and are in no
+// expected set.
 struct RuleCase
 {
     const char *name;
