@@ -15,9 +15,9 @@ MainMenu::MainMenu(QWidget *owner) : QObject(owner), m_menu(new QMenu(owner))
 
     m_active = addEntry("Active1", QStringLiteral("Active"), true);
     m_active->setCheckable(true);
-    // The side bar, the settings dialog and the update arrive with their own work; until
-    // then their entries stay in place, switched off.
-    m_showSidebar = addEntry("Showsidebar1", QStringLiteral("Show sidebar"), false);
+    // The settings dialog and the update arrive with their own work; until then their
+    // entries stay in place, switched off.
+    m_showSidebar = addEntry("Showsidebar1", QStringLiteral("Show sidebar"), true);
     m_showSidebar->setCheckable(true);
     m_menu->addSeparator()->setObjectName(QStringLiteral("N6"));
     m_showWindow = addEntry("ShowTuckloWindow1", QStringLiteral("Show Tucklo window"), true);

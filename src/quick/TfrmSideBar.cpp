@@ -98,6 +98,7 @@ void TfrmSideBar::buildPanel()
     m_tabs->setAccessibleName(TranslateText(QStringLiteral("Item lists")));
     m_tabs->setGeometry(0, 0, Width, ListsHeight);
     m_tabs->setDocumentMode(true);
+    m_tabs->tabBar()->setAccessibleName(m_tabs->accessibleName());
     const auto addList = [this](const char *objectName, const QString &caption) {
         auto *list = new SidebarList(QLatin1String(objectName), TranslateText(caption), m_tabs);
         m_tabs->addTab(list, TranslateText(caption));
@@ -139,9 +140,10 @@ void TfrmSideBar::placeOnScreen()
 void TfrmSideBar::setPanelTop(int top)
 {
     m_panelTop = std::clamp(top, FoldedTop, OpenTop);
-    setFixedSize(Width, Height + m_panelTop);
+    const QRect shown(0, 0, Width, Height + m_panelTop);
+    setFixedSize(shown.size());
     m_panel->move(0, m_panelTop);
-    setMask(QRegion(shape().translated(0, m_panelTop)));
+    setMask(QRegion(shape().translated(0, m_panelTop)) & QRegion(shown));
 }
 
 bool TfrmSideBar::isFolded() const
