@@ -1,16 +1,19 @@
 #include "BenchItems.h"
 
+#include "quick/QuickMenu.h"
 #include "quick/QuickMenuContents.h"
+#include "settings/SettingsStore.h"
+#include "store/IconList.h"
 
-// What the hot-key menu lists, found again from a stale state: the newest and most used few
-// and the favourites of a history of n items, 100 of them favourites.
+#include <QMenu>
+
+// The hot-key menu rebuilt from a stale state over a history of n items, 100 of them
+// favourites: finding what it lists, and the whole rebuild of its three submenus.
 namespace {
 using namespace BenchItems;
 
-void BM_QuickMenuRebuild(benchmark::State &state)
+void fillWithFavourites(ItemTable &table, int n)
 {
-    const int n = int(state.range(0));
-    ItemTable table;
     fillWithTextItems(table, n);
     for (int i = 0; i < n; i += std::max(1, n / 100)) {
         ItemRecord record = table.at(i);
@@ -18,10 +21,31 @@ void BM_QuickMenuRebuild(benchmark::State &state)
         record.timesUsed = 1 + i % 17;
         table.post(record);
     }
+}
+
+void BM_QuickMenuContents(benchmark::State &state)
+{
+    ItemTable table;
+    fillWithFavourites(table, int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(QuickMenuContentsOf(table, 10, 10));
 }
 
+void BM_QuickMenuRebuild(benchmark::State &state)
+{
+    ItemTable table;
+    fillWithFavourites(table, int(state.range(0)));
+    IconList icons;
+    SettingsStore settings;
+    QuickMenu menu(table, icons, settings);
+    for (auto _ : state) {
+        menu.markHotKeyMenuStale();
+        menu.prepare();
+        benchmark::DoNotOptimize(menu.favorites()->actions().size());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_QuickMenuContents)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuickMenuRebuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

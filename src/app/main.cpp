@@ -67,6 +67,7 @@ int main(int argc, char **argv)
 
         QObject::connect(&instance, &SingleInstance::showRequested, &window, &TfrmMain::bringToFront);
         CliRequestHandler cliRequests(session);
+        cliRequests.setQuickMenuOpener([&window] { window.showQuickMenu(); });
         instance.setRequestHandler([&cliRequests](const QJsonObject &request) { return cliRequests.handle(request); });
         TerminationSignals terminationSignals;
         ConnectSessionEnd(app, terminationSignals, window);

@@ -22,7 +22,32 @@ quint32 X11SourceApplications::activeWindow()
 {
     if (!m_x->isUsable())
         return XCB_WINDOW_NONE;
-    return m_x->cardinalProperty(m_x->rootWindow(), m_x->atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    const xcb_atom_t activeWindow = m_x->atom("_NET_ACTIVE_WINDOW");
+    if (m_x->property(m_x->rootWindow(), activeWindow, XCB_ATOM_WINDOW).type != XCB_ATOM_NONE)
+        return m_x->cardinalProperty(m_x->rootWindow(), activeWindow, XCB_ATOM_WINDOW);
+    // No window manager tells which window is active: the one with the keyboard focus is.
+    return focusedTopLevelWindow();
+}
+
+quint32 X11SourceApplications::focusedTopLevelWindow()
+{
+    xcb_connection_t *connection = m_x->connection();
+    const XcbReply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    constexpr xcb_window_t PointerRoot = 1;
+    if (!focus || focus->focus == XCB_WINDOW_NONE || focus->focus == PointerRoot)
+        return XCB_WINDOW_NONE;
+    xcb_window_t window = focus->focus;
+    while (window != m_x->rootWindow()) {
+        const XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        if (tree->parent == tree->root)
+            return window;
+        window = tree->parent;
+    }
+    return XCB_WINDOW_NONE;
 }
 
 QString X11SourceApplications::foregroundApplicationExecutable()

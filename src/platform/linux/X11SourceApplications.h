@@ -20,7 +20,10 @@ public:
     QStringList runningProcesses() override;
 
 private:
+    // The window manager's active window, or without one the top-level window that holds
+    // the keyboard focus; XCB_WINDOW_NONE when there is none.
     quint32 activeWindow();
+    quint32 focusedTopLevelWindow();
     // Process that holds the connection of the client that created the window (see
     // X11ClientProcesses); 0 when unknown.
     qint64 clientProcessId(quint32 window);
