@@ -25,18 +25,25 @@
 #include "history/ItemViews.h"
 #include "online/VendorLinks.h"
 #include "platform/Clock.h"
+#include "platform/GlobalHotKey.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/Prompter.h"
 #include "preview/DetachedPreviews.h"
 #include "preview/PreviewPane.h"
+#include "preview/TfrmPreview.h"
 #include "preview/WorkerStepRunner.h"
 #include "quick/MainMenu.h"
+#include "quick/QuickHotKeyRegistration.h"
+#include "quick/QuickMenu.h"
+#include "quick/QuickPaste.h"
+#include "quick/SidebarHost.h"
 #include "quick/TfrmImageSlider.h"
 #include "quick/TrayIcon.h"
 #include "quick/TrayResidence.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 #include "store/GridLayoutFile.h"
+#include "store/ItemIcons.h"
 #include "store/ItemTable.h"
 #include "window/ActiveSwitch.h"
 #include "window/BusyNotice.h"
@@ -51,6 +58,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDate>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -101,6 +109,10 @@ TfrmMain::~TfrmMain()
         m_session.copyBack().setLongSteps(nullptr);
     }
     m_session.notices().detach();
+    if (m_quickMenu)
+        m_session.captureViews().detach(*m_quickMenu);
+    if (m_sidebar)
+        m_session.captureViews().detach(*m_sidebar);
     m_session.captureViews().detach(*this);
     m_services.dialogParent.setParentWindow(nullptr);
     // The views go before the models they show.
@@ -138,6 +150,7 @@ void TfrmMain::createWindow()
     m_session.itemDeleter().setLongSteps(m_longSteps.get());
     m_session.copyBack().setLongSteps(m_longSteps.get());
     createViews();
+    createSidebar();
     m_designedLayout = m_views->tableLayout();
     connect(&m_session, &HistorySession::itemsLoaded, this, &TfrmMain::applySavedGridLayout);
     {
@@ -152,7 +165,9 @@ void TfrmMain::createWindow()
     m_activeSwitch->loadFromSettings();
     m_tray->add(m_activeSwitch->isActive());
     m_session.joinClipboardViewerChain();
+    RegisterQuickHotKey();
     collapseGroupsAndFocusFirstRow();
+    m_sidebar->ShowSidebarIfWanted();
 
     m_created = true;
 }
@@ -209,6 +224,7 @@ void TfrmMain::createViews()
                                                        &m_services.saveLocations, m_longSteps.get()},
                                     this);
     createItemMenu();
+    createQuickMenu();
     connectAddingAndDeleting();
 }
 
@@ -293,6 +309,56 @@ void TfrmMain::createItemMenu()
     });
 }
 
+void TfrmMain::createQuickMenu()
+{
+    m_quickMenu = new QuickMenu(m_session.itemTable(), m_session.itemIcons().iconList(), m_session.settings(), this);
+    m_session.captureViews().attach(*m_quickMenu);
+    m_quickPaste = new QuickPaste(m_services.keyboardPaste,
+                                  QuickPaste::Steps{[this] { m_frame->navigation()->searchBox()->ClearSearch(); },
+                                                    [this](qint64 id) { return copyForQuickAccess(id); },
+                                                    [this] { m_views->RefreshPreview(); }},
+                                  this);
+    connect(m_quickMenu, &QuickMenu::itemChosen, m_quickPaste, &QuickPaste::QuickMenuItemClick);
+    connect(&m_services.hotKey, &GlobalHotKey::pressed, this, &TfrmMain::showQuickMenu);
+    connect(&m_session, &HistorySession::settingChanged, this, &TfrmMain::onSettingChanged);
+}
+
+void TfrmMain::showQuickMenu()
+{
+    if (m_shutDown || !m_quickMenu)
+        return;
+    m_quickPaste->rememberFocus();
+    m_quickMenu->popup(QCursor::pos());
+}
+
+void TfrmMain::RegisterQuickHotKey()
+{
+    ::RegisterQuickHotKey(m_services.hotKey, m_session.settings().read(SettingKeys::HotKey));
+    m_quickMenu->markHotKeyMenuStale();
+}
+
+void TfrmMain::onSettingChanged(const QString &section, const QString &key)
+{
+    if (NamesSetting(SettingKeys::HotKey, section, key))
+        RegisterQuickHotKey();
+    else if (NamesSetting(SettingKeys::LastUsedCount, section, key) || NamesSetting(SettingKeys::MostUsedCount, section, key))
+        m_quickMenu->markHotKeyMenuStale();
+}
+
+bool TfrmMain::copyForQuickAccess(qint64 id)
+{
+    try {
+        const CopyBackResult result = m_itemActions->copyToClipboard(id, true);
+        if (result.outcome == CopyBackResult::Outcome::NoStoredCopy)
+            m_frame->topStrip()->setStatus(
+                TranslateText(QStringLiteral("The item's stored copy is missing; nothing was copied")));
+        return result.outcome == CopyBackResult::Outcome::Copied;
+    } catch (const TuckloError &error) {
+        m_services.prompter.inform(error.message());
+        return false;
+    }
+}
+
 void TfrmMain::connectAddingAndDeleting()
 {
     connect(&m_session.itemDeleter(), &ItemDeleter::itemsDeleted, this, &TfrmMain::afterItemsDeleted);
@@ -363,6 +429,56 @@ void TfrmMain::showActiveView()
         m_views->ShowResearchView(false);
     else
         m_views->ShowDefaultView(false);
+}
+
+void TfrmMain::createSidebar()
+{
+    SidebarActions actions{
+        [this](qint64 id) { copyForQuickAccess(id); },
+        [this](qint64 id) { openFromSidebar(id); },
+        [this](qint64 id) -> QWidget * {
+            try {
+                return m_detached->OpenPreview(id);
+            } catch (const TuckloError &error) {
+                m_frame->topStrip()->setStatus(error.message());
+                return nullptr;
+            }
+        },
+        [this] {
+            m_frame->navigation()->searchBox()->ClearSearch();
+            m_preview->EndEditMode();
+        }};
+    m_sidebar = std::make_unique<SidebarHost>(
+        TfrmSideBar::Parts{m_session.itemTable(), m_session.itemIcons().iconList(), m_session.settings(),
+                           [this] { return m_session.saveSettings(); }, std::move(actions)},
+        m_services.taskbarEntry);
+    m_session.captureViews().attach(*m_sidebar);
+
+    connect(m_frame->mainMenu()->showSidebar(), &QAction::triggered, this, [this] {
+        SettingsStore &settings = m_session.settings();
+        settings.write(SettingKeys::ShowSidebar, !settings.read(SettingKeys::ShowSidebar));
+        m_session.saveSettings();
+        m_sidebar->ShowSidebarIfWanted();
+    });
+    // A setting changed through tucklo-cli is followed as the settings dialog's are.
+    connect(&m_session, &HistorySession::settingChanged, this, [this](const QString &section, const QString &key) {
+        const auto names = [&](const auto &setting) { return NamesSetting(setting, section, key); };
+        if (names(SettingKeys::ShowSidebar) || names(SettingKeys::SidebarLocation)
+            || names(SettingKeys::SidebarTransparency) || names(SettingKeys::SidebarShowIcons))
+            m_sidebar->ShowSidebarIfWanted();
+        else if (names(SettingKeys::LastUsedCount) || names(SettingKeys::MostUsedCount))
+            m_sidebar->RefreshSidebarLists();
+    });
+}
+
+void TfrmMain::openFromSidebar(qint64 id)
+{
+    const ItemRecord *record = m_session.itemTable().findById(id);
+    if (record && (record->contentType == ctText || record->contentType == ctRichText))
+        showPreview(id);
+    m_itemActions->openItem(id);
+    if (m_preview->editMode() == PreviewPane::EditMode::Editing)
+        bringToFront();
 }
 
 void TfrmMain::onActiveChanged(bool active)
@@ -606,11 +722,13 @@ void TfrmMain::shutDown()
 
     m_session.notices().detach();
     m_session.leaveClipboardViewerChain();
+    m_services.hotKey.release();
     m_tray->remove();
 
     SaveWindowPlacement(m_session.settings(), QRect(pos(), size()), isMaximized());
     m_session.saveSettings();
 
+    m_sidebar->close();
     m_detached->closeAll();
     m_session.close();
     setAcceptDrops(false);

@@ -23,6 +23,9 @@ class ItemViews;
 class MainWindowFrame;
 class NoticePopup;
 class PreviewPane;
+class SidebarHost;
+class QuickMenu;
+class QuickPaste;
 class WorkerStepRunner;
 class TextItemAdding;
 class TfrmImageSlider;
@@ -52,6 +55,10 @@ public:
     // stays and the capture goes on.
     void commitSessionData();
     void bringToFront();
+    // The hot key's menu at the mouse pointer; tucklo-cli popup opens it too.
+    void showQuickMenu();
+    // Takes the hot key the settings name now, in place of the one held.
+    void RegisterQuickHotKey();
 
     HistorySession &session() { return m_session; }
 
@@ -70,6 +77,7 @@ public:
     // The slider the "Images" entry shows over the item views; null while none is shown.
     TfrmImageSlider *imageSlider() const;
     DetachedPreviews &detachedPreviews() { return *m_detached; }
+    QuickMenu &quickMenu() { return *m_quickMenu; }
 
 protected:
     bool event(QEvent *event) override;
@@ -87,6 +95,14 @@ private:
     void showImageSlider();
     void closeImageSlider();
     void createItemMenu();
+    void createSidebar();
+    // The side bar's double-click when it opens: a text is edited in the main preview.
+    void openFromSidebar(qint64 id);
+    void createQuickMenu();
+    void onSettingChanged(const QString &section, const QString &key);
+    // Copies an item back as the hot-key menu and the side bar do; false, after telling the
+    // user, when nothing was copied.
+    bool copyForQuickAccess(qint64 id);
     void connectAddingAndDeleting();
     void showActiveView();
     void applySavedGridLayout();
@@ -128,6 +144,9 @@ private:
     TextItemAdding *m_textAdding = nullptr;
     ImageItemAdding *m_imageAdding = nullptr;
     QPointer<TfrmImageSlider> m_imageSlider;
+    QuickMenu *m_quickMenu = nullptr;
+    QuickPaste *m_quickPaste = nullptr;
+    std::unique_ptr<SidebarHost> m_sidebar;
 
     QByteArray m_designedLayout; // the table layout as built, before a saved one is applied
     int m_currentDay = 0;
