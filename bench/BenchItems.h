@@ -6,6 +6,7 @@
 #include <QString>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -57,5 +58,18 @@ inline void fillWithTextItems(ItemTable &table, int n, int firstNumber = 1)
         rows.back().id = i + 1;
     }
     table.adopt(std::move(rows), n + 1);
+}
+
+// Spreads `count` favourites evenly over the table, each used a few times, as the quick
+// menu and the side bar find them.
+inline void markFavourites(ItemTable &table, int count)
+{
+    const int n = table.count();
+    for (int i = 0; i < n; i += std::max(1, n / count)) {
+        ItemRecord record = table.at(i);
+        record.favorite = true;
+        record.timesUsed = 1 + i % 17;
+        table.post(record);
+    }
 }
 } // namespace BenchItems

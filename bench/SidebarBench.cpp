@@ -14,15 +14,9 @@ using namespace BenchItems;
 
 void BM_SidebarRefresh(benchmark::State &state)
 {
-    const int n = int(state.range(0));
     ItemTable table;
-    fillWithTextItems(table, n);
-    for (int i = 0; i < n; i += std::max(1, n / 100)) {
-        ItemRecord record = table.at(i);
-        record.favorite = true;
-        record.timesUsed = 1 + i % 17;
-        table.post(record);
-    }
+    fillWithTextItems(table, int(state.range(0)));
+    markFavourites(table, 100);
     IconList icons;
     SettingsStore settings;
     TfrmSideBar bar(TfrmSideBar::Parts{table, icons, settings, {}, {}});
