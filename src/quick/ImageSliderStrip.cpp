@@ -6,12 +6,16 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <functional>
+
 namespace {
 
 constexpr QColor FrameColour(0xc9, 0xd2, 0xde);
 constexpr QColor FillColour(0xee, 0xf1, 0xf5);
 
-QPixmap emptyFrame(QSize size)
+// A rounded frame of the thumbnail's size with a mark drawn in its middle; the mark is
+// given the frame's centre and its shorter side.
+QPixmap markedFrame(QSize size, const std::function<void(QPainter &, QPointF, qreal)> &drawMark)
 {
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
@@ -19,44 +23,40 @@ QPixmap emptyFrame(QSize size)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(FrameColour, 1));
     painter.setBrush(FillColour);
-    painter.drawRoundedRect(QRectF(pixmap.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    const QRectF frame = QRectF(pixmap.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.drawRoundedRect(frame, 3, 3);
+    drawMark(painter, frame.center(), std::min(size.width(), size.height()));
     return pixmap;
 }
 
-// A grey landscape in a frame: the picture is on its way.
+// A grey landscape: the picture is on its way.
 QPixmap placeholderOf(QSize size)
 {
-    QPixmap pixmap = emptyFrame(size);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal unit = std::min(size.width(), size.height()) / 6.0;
-    const QPointF centre = QRectF(pixmap.rect()).center();
-    QPainterPath hills;
-    hills.moveTo(centre + QPointF(-2 * unit, unit));
-    hills.lineTo(centre + QPointF(-0.7 * unit, -0.6 * unit));
-    hills.lineTo(centre + QPointF(0.2 * unit, 0.4 * unit));
-    hills.lineTo(centre + QPointF(0.9 * unit, -0.2 * unit));
-    hills.lineTo(centre + QPointF(2 * unit, unit));
-    hills.closeSubpath();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(FrameColour);
-    painter.drawPath(hills);
-    painter.drawEllipse(centre + QPointF(1.1 * unit, -1.1 * unit), 0.35 * unit, 0.35 * unit);
-    return pixmap;
+    return markedFrame(size, [](QPainter &painter, QPointF centre, qreal side) {
+        const qreal unit = side / 6.0;
+        QPainterPath hills;
+        hills.moveTo(centre + QPointF(-2 * unit, unit));
+        hills.lineTo(centre + QPointF(-0.7 * unit, -0.6 * unit));
+        hills.lineTo(centre + QPointF(0.2 * unit, 0.4 * unit));
+        hills.lineTo(centre + QPointF(0.9 * unit, -0.2 * unit));
+        hills.lineTo(centre + QPointF(2 * unit, unit));
+        hills.closeSubpath();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(FrameColour);
+        painter.drawPath(hills);
+        painter.drawEllipse(centre + QPointF(1.1 * unit, -1.1 * unit), 0.35 * unit, 0.35 * unit);
+    });
 }
 
-// A frame crossed out in red: the file is no picture that can be read.
+// A red cross: the file is no picture that can be read.
 QPixmap brokenMarkOf(QSize size)
 {
-    QPixmap pixmap = emptyFrame(size);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal half = std::min(size.width(), size.height()) / 5.0;
-    const QPointF centre = QRectF(pixmap.rect()).center();
-    painter.setPen(QPen(QColor(0xc0, 0x39, 0x2b), 3, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(centre + QPointF(-half, -half), centre + QPointF(half, half));
-    painter.drawLine(centre + QPointF(-half, half), centre + QPointF(half, -half));
-    return pixmap;
+    return markedFrame(size, [](QPainter &painter, QPointF centre, qreal side) {
+        const qreal half = side / 5.0;
+        painter.setPen(QPen(QColor(0xc0, 0x39, 0x2b), 3, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(centre + QPointF(-half, -half), centre + QPointF(half, half));
+        painter.drawLine(centre + QPointF(-half, half), centre + QPointF(half, -half));
+    });
 }
 
 } // namespace

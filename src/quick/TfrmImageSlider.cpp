@@ -85,15 +85,15 @@ TfrmImageSlider::TfrmImageSlider(QWidget *parent)
     const int scrollBar = m_strip->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_strip);
     m_strip->setFixedHeight(CellSize.height() + scrollBar + 2);
 
-    auto *rule = new QFrame;
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
+    m_rule = new QFrame;
+    m_rule->setFrameShape(QFrame::HLine);
+    m_rule->setFrameShadow(QFrame::Sunken);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_pages, 1);
-    layout->addWidget(rule);
+    layout->addWidget(m_rule);
     layout->addWidget(m_caption);
     layout->addWidget(m_strip);
 
@@ -112,8 +112,9 @@ void TfrmImageSlider::loadPictures(const QString &dataFolder)
             [this](const QModelIndex &current) { onRowChosen(current.isValid() ? current.row() : -1); });
 
     const bool any = m_gallery->rowCount() > 0;
-    m_strip->setVisible(any);
-    m_caption->setVisible(any);
+    for (QWidget *part : {static_cast<QWidget *>(m_rule), static_cast<QWidget *>(m_caption),
+                          static_cast<QWidget *>(m_strip)})
+        part->setVisible(any);
     if (!any) {
         onRowChosen(-1);
         showMessage(TranslateText(QStringLiteral("No pictures are stored in the data folder.")));

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class PictureReading;
+class QFrame;
 class QLabel;
 class QListView;
 class QScrollArea;
@@ -58,6 +59,7 @@ private:
     QScrollArea *m_pictureArea;
     QLabel *m_picture;
     QLabel *m_message;
+    QFrame *m_rule;
     QLabel *m_caption;
     QListView *m_strip;
     QString m_chosenPath; // decoding or shown
