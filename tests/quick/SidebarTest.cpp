@@ -197,6 +197,10 @@ TEST_F(SidebarTest, HangsFoldedFromTheTopEdgeAtTheStoredPlaceOrTheDefaultWithIts
     auto bar = makeSideBar();
     EXPECT_EQ(bar->x(), screen.left() + 120);
     EXPECT_DOUBLE_EQ(bar->windowOpacity(), 1.0);
+
+    // A place kept on a wider screen is brought back onto this one.
+    settings.write(SettingKeys::SidebarLocation, screen.left() + screen.width() + 400);
+    EXPECT_EQ(makeSideBar()->x(), screen.left() + screen.width() - Width);
 }
 
 TEST_F(SidebarTest, TheButtonSlidesThePanelDownAndUpAgainAndEscapeFoldsIt)
