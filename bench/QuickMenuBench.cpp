@@ -15,12 +15,7 @@ using namespace BenchItems;
 void fillWithFavourites(ItemTable &table, int n)
 {
     fillWithTextItems(table, n);
-    for (int i = 0; i < n; i += std::max(1, n / 100)) {
-        ItemRecord record = table.at(i);
-        record.favorite = true;
-        record.timesUsed = 1 + i % 17;
-        table.post(record);
-    }
+    markFavourites(table, 100);
 }
 
 void BM_QuickMenuContents(benchmark::State &state)
