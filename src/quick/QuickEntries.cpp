@@ -13,13 +13,15 @@ QString QuickEntries::entryText(const QString &caption)
     return caption.left(EntryTextLength);
 }
 
-QIcon ContentTypeIcons::icon(int contentType)
+QIcon ItemIconCache::icon(int contentType)
 {
-    const auto made = m_made.constFind(contentType);
-    if (made != m_made.constEnd())
-        return *made;
-    const QImage image = m_icons.icon(contentType);
-    const QIcon icon = image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
-    m_made.insert(contentType, icon);
-    return icon;
+    const QImage picture = m_icons.icon(contentType);
+    if (picture.isNull())
+        return {};
+    if (contentType >= m_made.size())
+        m_made.resize(contentType + 1);
+    Made &made = m_made[contentType];
+    if (made.icon.isNull() || made.pictureKey != picture.cacheKey())
+        made = Made{picture.cacheKey(), QIcon(QPixmap::fromImage(picture))};
+    return made.icon;
 }

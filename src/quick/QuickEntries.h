@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QHash>
 #include <QIcon>
+#include <QList>
 #include <QString>
 
 class IconList;
@@ -14,16 +14,22 @@ QString entryText(const QString &caption);
 
 } // namespace QuickEntries
 
-// The icons of content types, made once per list refill: a history has few types but many
-// entries of each.
-class ContentTypeIcons
+// QIcons of the item icon list, each made once and made again only when its picture was
+// replaced, so that refilling a list converts no pictures.
+class ItemIconCache
 {
 public:
-    explicit ContentTypeIcons(const IconList &icons) : m_icons(icons) {}
+    explicit ItemIconCache(const IconList &icons) : m_icons(icons) {}
 
+    // The icon of a content type; an empty icon for a code outside the list.
     QIcon icon(int contentType);
 
 private:
+    struct Made
+    {
+        qint64 pictureKey = 0;
+        QIcon icon;
+    };
     const IconList &m_icons;
-    QHash<int, QIcon> m_made;
+    QList<Made> m_made;
 };

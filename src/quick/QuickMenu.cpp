@@ -24,7 +24,7 @@ QString menuText(const QString &caption)
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-void fill(QMenu *submenu, const QList<qint64> &ids, const ItemTable &table, ContentTypeIcons &icons)
+void fill(QMenu *submenu, const QList<qint64> &ids, const ItemTable &table, ItemIconCache &icons)
 {
     submenu->clear();
     for (const qint64 id : ids) {
@@ -44,7 +44,7 @@ void fill(QMenu *submenu, const QList<qint64> &ids, const ItemTable &table, Cont
 } // namespace
 
 QuickMenu::QuickMenu(const ItemTable &table, const IconList &icons, SettingsStore &settings, QWidget *parent)
-    : QObject(parent), m_table(table), m_icons(icons), m_settings(settings), m_menu(new QMenu(parent))
+    : QObject(parent), m_table(table), m_iconCache(icons), m_settings(settings), m_menu(new QMenu(parent))
 {
     m_menu->setObjectName(QStringLiteral("pmHK"));
     m_menu->setAccessibleName(TranslateText(QStringLiteral("Quick menu")));
@@ -102,8 +102,7 @@ void QuickMenu::rebuild()
 {
     const QuickMenuContents contents = QuickMenuContentsOf(m_table, m_settings.read(SettingKeys::LastUsedCount),
                                                            m_settings.read(SettingKeys::MostUsedCount));
-    ContentTypeIcons icons(m_icons);
-    fill(m_lastUsed, contents.lastUsed, m_table, icons);
-    fill(m_mostUsed, contents.mostUsed, m_table, icons);
-    fill(m_favorites, contents.favorites, m_table, icons);
+    fill(m_lastUsed, contents.lastUsed, m_table, m_iconCache);
+    fill(m_mostUsed, contents.mostUsed, m_table, m_iconCache);
+    fill(m_favorites, contents.favorites, m_table, m_iconCache);
 }

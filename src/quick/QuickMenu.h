@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuickEntries.h"
+
 #include "capture/CaptureViews.h"
 
 #include <QObject>
@@ -46,7 +48,7 @@ private:
     void rebuild();
 
     const ItemTable &m_table;
-    const IconList &m_icons;
+    ItemIconCache m_iconCache;
     SettingsStore &m_settings;
     QMenu *m_menu;
     QMenu *m_lastUsed;

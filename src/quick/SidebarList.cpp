@@ -5,20 +5,6 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPixmap>
-
-QIcon ItemIconCache::icon(int contentType)
-{
-    const QImage picture = m_icons.icon(contentType);
-    if (picture.isNull())
-        return {};
-    if (contentType >= m_made.size())
-        m_made.resize(contentType + 1);
-    Made &made = m_made[contentType];
-    if (made.icon.isNull() || made.pictureKey != picture.cacheKey())
-        made = Made{picture.cacheKey(), QIcon(QPixmap::fromImage(picture))};
-    return made.icon;
-}
 
 SidebarList::SidebarList(const QString &objectName, const QString &accessibleName, QWidget *parent)
     : QListWidget(parent)
@@ -66,7 +52,8 @@ void SidebarList::fill(const QList<qint64> &ids, const ItemTable &table, ItemIco
         const ItemRecord *record = table.findById(id);
         if (!record)
             continue;
-        auto *entry = new QListWidgetItem(icons.icon(record->contentType), record->caption.left(CaptionLength), this);
+        auto *entry =
+            new QListWidgetItem(icons.icon(record->contentType), QuickEntries::entryText(record->caption), this);
         entry->setData(IdRole, id);
         entry->setToolTip(record->caption);
         if (id == currentId)

@@ -1,41 +1,21 @@
 #pragma once
 
-#include <QIcon>
+#include "QuickEntries.h"
+
 #include <QList>
 #include <QListWidget>
 
 class IconList;
 class ItemTable;
 
-// QIcons of the item icon list, each made once and made again only when its picture was
-// replaced, so that refilling the lists converts no pictures.
-class ItemIconCache
-{
-public:
-    explicit ItemIconCache(const IconList &icons) : m_icons(icons) {}
-
-    // The icon of a content type; an empty icon for a code outside the list.
-    QIcon icon(int contentType);
-
-private:
-    struct Made
-    {
-        qint64 pictureKey = 0;
-        QIcon icon;
-    };
-    const IconList &m_icons;
-    QList<Made> m_made;
-};
-
-// One of the side bar's lists: an entry per item, showing the first CaptionLength
-// characters of the item's caption and the icon of its content type, the whole caption as
+// One of the side bar's lists: an entry per item, showing the first characters of the
+// item's caption (QuickEntries::entryText) and the icon of its content type, the whole caption as
 // its tool tip. Large icons in rows, or a one-column text list.
 class SidebarList : public QListWidget
 {
     Q_OBJECT
 
 public:
-    static constexpr int CaptionLength = 50;
     static constexpr int IdRole = Qt::UserRole;
 
     SidebarList(const QString &objectName, const QString &accessibleName, QWidget *parent = nullptr);
