@@ -56,6 +56,9 @@ void SidebarList::fill(const QList<qint64> &ids, const ItemTable &table, ItemIco
             new QListWidgetItem(icons.icon(record->contentType), QuickEntries::entryText(record->caption), this);
         entry->setData(IdRole, id);
         entry->setToolTip(record->caption);
+        // Without a fixed size a long caption's third line spills into the next row.
+        if (viewMode() == QListView::IconMode)
+            entry->setSizeHint(gridSize() - QSize(2, 6));
         if (id == currentId)
             current = entry;
     }
