@@ -42,6 +42,8 @@ ItemActions::ItemActions(const Parts &parts, QObject *parent)
     connect(navigation.openEdit, &QAction::triggered, this, &ItemActions::OpenFocused);
     connect(navigation.saveItem, &QAction::triggered, this, &ItemActions::SaveFocusedAs);
     connect(&m_parts.views, &ItemViews::itemDoubleClicked, this, &ItemActions::ItemDoubleClicked);
+    connect(&m_parts.views, &ItemViews::copyRequested, this, &ItemActions::CopyFocusedToClipboard);
+    connect(&m_parts.views, &ItemViews::captionCopyRequested, this, &ItemActions::copyCaption);
     connect(&m_parts.preview, &PreviewPane::editedTextSaved, this, &ItemActions::saveEditedText);
 }
 
@@ -86,6 +88,15 @@ void ItemActions::copyItem(qint64 id)
         const CopyBackResult result = m_copyBack.CopyItemToClipboard(id, false);
         if (result.outcome == CopyBackResult::Outcome::NoStoredCopy)
             setStatus(TranslateText(QStringLiteral("The item's stored copy is missing; nothing was copied")));
+    } catch (const TuckloError &error) {
+        report(error.message());
+    }
+}
+
+void ItemActions::copyCaption(qint64 id)
+{
+    try {
+        m_copyBack.CopyCaption(id);
     } catch (const TuckloError &error) {
         report(error.message());
     }

@@ -64,6 +64,7 @@ public:
 
 private:
     void copyItem(qint64 id);
+    void copyCaption(qint64 id);
     void saveEditedText(qint64 id, const QString &text);
     void setStatus(const QString &text);
     void report(const QString &message);

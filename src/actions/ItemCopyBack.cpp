@@ -107,6 +107,16 @@ CopyBackResult ItemCopyBack::CopyItemToClipboard(qint64 id, bool quickMenuMark)
     return result;
 }
 
+CopyBackResult ItemCopyBack::CopyCaption(qint64 id)
+{
+    const ItemRecord *item = m_context.table.findById(id);
+    if (!item)
+        return {};
+    ClipboardContent content;
+    content.text = item->caption;
+    return write(id, content, QStringLiteral("text"));
+}
+
 CopyBackResult ItemCopyBack::copyText(const ItemRecord &item)
 {
     ClipboardContent content;

@@ -56,6 +56,8 @@ public:
     // when a zipped copy cannot be unpacked.
     CopyBackResult CopyItemToClipboard(qint64 id, bool quickMenuMark);
 
+    // Only the item's caption, as text; the item is not counted as used.
+    CopyBackResult CopyCaption(qint64 id);
     // The item's stored file or folder as a file list that file managers paste.
     CopyBackResult CopyStoredCopyAsFileDrop(const ItemRecord &item);
     // HTML (as an "HTML Format" block) with its plain text.

@@ -47,6 +47,7 @@
 #include "store/ItemTable.h"
 #include "window/ActiveSwitch.h"
 #include "window/BusyNotice.h"
+#include "window/FocusOutline.h"
 #include "window/CentrePane.h"
 #include "window/MainWindowFrame.h"
 #include "window/NavigationController.h"
@@ -59,6 +60,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QShortcut>
 #include <QDate>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -151,6 +153,7 @@ void TfrmMain::createWindow()
     m_session.copyBack().setLongSteps(m_longSteps.get());
     createViews();
     createSidebar();
+    new FocusOutline(this);
     m_designedLayout = m_views->tableLayout();
     connect(&m_session, &HistorySession::itemsLoaded, this, &TfrmMain::applySavedGridLayout);
     {
@@ -282,6 +285,23 @@ void TfrmMain::connectNavigation()
         m_filter->ClearSearch();
         m_views->FocusFirstRecord();
     });
+    connect(search, &SearchBox::listRequested, this, &TfrmMain::focusItemList);
+    for (const QKeySequence &keys : {QKeySequence(QKeySequence::Find), QKeySequence(Qt::Key_F3)}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, search, [search] {
+            search->setFocus(Qt::ShortcutFocusReason);
+            search->selectAll();
+        });
+    }
+}
+
+void TfrmMain::focusItemList()
+{
+    QAbstractItemView *view = m_views->shownItemView();
+    if (!view->isVisible())
+        return;
+    if (!view->currentIndex().isValid())
+        m_views->FocusFirstRecord();
+    view->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmMain::createItemMenu()
@@ -341,7 +361,8 @@ void TfrmMain::onSettingChanged(const QString &section, const QString &key)
 {
     if (NamesSetting(SettingKeys::HotKey, section, key))
         RegisterQuickHotKey();
-    else if (NamesSetting(SettingKeys::LastUsedCount, section, key) || NamesSetting(SettingKeys::MostUsedCount, section, key))
+    else if (NamesSetting(SettingKeys::LastUsedCount, section, key)
+             || NamesSetting(SettingKeys::MostUsedCount, section, key))
         m_quickMenu->markHotKeyMenuStale();
 }
 
@@ -419,6 +440,8 @@ void TfrmMain::closeImageSlider()
     const bool hadFocus = m_imageSlider->isAncestorOf(QApplication::focusWidget());
     delete m_imageSlider;
     m_views->setVisible(true);
+    const NavigationActions &entries = m_frame->navigation()->actions();
+    (m_views->shownView() == ItemViews::View::Table ? entries.researchView : entries.defaultView)->setChecked(true);
     if (hadFocus && m_views->shownItemView())
         m_views->shownItemView()->setFocus();
 }
@@ -433,21 +456,19 @@ void TfrmMain::showActiveView()
 
 void TfrmMain::createSidebar()
 {
-    SidebarActions actions{
-        [this](qint64 id) { copyForQuickAccess(id); },
-        [this](qint64 id) { openFromSidebar(id); },
-        [this](qint64 id) -> QWidget * {
-            try {
-                return m_detached->OpenPreview(id);
-            } catch (const TuckloError &error) {
-                m_frame->topStrip()->setStatus(error.message());
-                return nullptr;
-            }
-        },
-        [this] {
-            m_frame->navigation()->searchBox()->ClearSearch();
-            m_preview->EndEditMode();
-        }};
+    SidebarActions actions{[this](qint64 id) { copyForQuickAccess(id); }, [this](qint64 id) { openFromSidebar(id); },
+                           [this](qint64 id) -> QWidget * {
+                               try {
+                                   return m_detached->OpenPreview(id);
+                               } catch (const TuckloError &error) {
+                                   m_frame->topStrip()->setStatus(error.message());
+                                   return nullptr;
+                               }
+                           },
+                           [this] {
+                               m_frame->navigation()->searchBox()->ClearSearch();
+                               m_preview->EndEditMode();
+                           }};
     m_sidebar = std::make_unique<SidebarHost>(
         TfrmSideBar::Parts{m_session.itemTable(), m_session.itemIcons().iconList(), m_session.settings(),
                            [this] { return m_session.saveSettings(); }, std::move(actions)},

@@ -87,6 +87,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The focus into the shown item view, on its first item when none is focused.
+    void focusItemList();
     void createWindow();
     void buildFrame();
     void createViews();

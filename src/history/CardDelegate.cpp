@@ -122,7 +122,9 @@ QRect CardDelegate::textRect(const QStyleOptionViewItem &option, const QModelInd
             return rowTextRect(inner, top, line);
         top += line;
     }
-    return {};
+    // A blank Group or Notes is edited where its row will show, under the last one.
+    const bool editable = column == colGroup || column == colNotes;
+    return editable ? rowTextRect(inner, top, line) : QRect();
 }
 
 int CardDelegate::cardRowCount(const QModelIndex &index)

@@ -26,8 +26,8 @@ public:
     static int cardRowCount(const QModelIndex &index);
 
     // The column of the card row under pos (colGroup, colNotes, ...), or -1; and where the
-    // text of a column's row stands, empty when the row is not shown. option.rect is the
-    // card's rectangle.
+    // text of a column's row stands: empty when the row is not shown, except for a blank
+    // Group or Notes, which stands under the last row. option.rect is the card's rectangle.
     static int columnAt(const QStyleOptionViewItem &option, const QModelIndex &index, const QPoint &pos);
     static QRect textRect(const QStyleOptionViewItem &option, const QModelIndex &index, int column);
 

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -35,6 +36,9 @@ GroupByBar::GroupByBar(ItemGroupingModel &grouping, ColumnFilterModel &filters, 
     }
     m_choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     label->setBuddy(m_choice);
+    // Arrows on the closed list would regroup the table at every step; they open it instead,
+    // and the choice counts when it is committed there.
+    m_choice->installEventFilter(this);
     connect(m_choice, &QComboBox::activated, this,
             [this](int index) { emit groupColumnChosen(m_choice->itemData(index).toInt()); });
 
@@ -70,6 +74,25 @@ GroupByBar::GroupByBar(ItemGroupingModel &grouping, ColumnFilterModel &filters, 
     connect(&m_filterModel, &ColumnFilterModel::columnFiltersChanged, this, &GroupByBar::showFilters);
     showGrouping();
     showFilters();
+}
+
+bool GroupByBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_choice && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            m_choice->showPopup();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void GroupByBar::showGrouping()

@@ -26,6 +26,9 @@ signals:
     void expandAllRequested();
     void collapseAllRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showGrouping();
     void showFilters();

@@ -123,6 +123,12 @@ void ItemTableView::keyPressEvent(QKeyEvent *event)
 {
     const QModelIndex current = currentIndex();
     const QModelIndex row = current.siblingAtColumn(0); // the tree keeps expansion by the first column
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier) {
+        // The focused column's filter list, as a combo box opens its list.
+        if (current.isValid())
+            openFilterList(current.column());
+        return;
+    }
     if (m_grouping.isGroupRow(current)) {
         switch (event->key()) {
         case Qt::Key_Right:
@@ -142,13 +148,37 @@ void ItemTableView::keyPressEvent(QKeyEvent *event)
         default:
             break;
         }
-    } else if (event->key() == Qt::Key_Left && current.parent().isValid()) {
-        // From an item back to its group.
-        selectionModel()->setCurrentIndex(current.parent().siblingAtColumn(current.column()),
-                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        return;
+    } else if (current.isValid() && event->modifiers() == Qt::NoModifier
+               && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        // Between the cells of an item's row, so that Space and F2 reach every cell; from
+        // the first cell back to the item's group.
+        const int step = event->key() == Qt::Key_Right ? 1 : -1;
+        if (const int column = nextShownColumn(current.column(), step); column >= 0) {
+            const QModelIndex cell = current.siblingAtColumn(column);
+            selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+            scrollTo(cell);
+            return;
+        }
+        if (step < 0 && current.parent().isValid()) {
+            selectionModel()->setCurrentIndex(current.parent().siblingAtColumn(current.column()),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            return;
+        }
+        if (step > 0)
+            return;
     }
     QTreeView::keyPressEvent(event);
+}
+
+int ItemTableView::nextShownColumn(int column, int step) const
+{
+    const QHeaderView *columns = header();
+    for (int visual = columns->visualIndex(column) + step; visual >= 0 && visual < columns->count(); visual += step) {
+        const int logical = columns->logicalIndex(visual);
+        if (!columns->isSectionHidden(logical))
+            return logical;
+    }
+    return -1;
 }
 
 void ItemTableView::groupBy(int column)

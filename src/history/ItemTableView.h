@@ -43,6 +43,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The logical index of the next shown column in the direction of step (1 or -1), by
+    // the columns' visual order; -1 past the last.
+    int nextShownColumn(int column, int step) const;
     bool onGroupArrow(const QPoint &pos, QModelIndex *group) const;
     void showHeaderMenu(const QPoint &pos);
     void groupBy(int column);

@@ -1,5 +1,7 @@
 #include "ItemViews.h"
 
+#include "ItemViewKeys.h"
+
 #include "CardDelegate.h"
 #include "CardListView.h"
 #include "GroupCellDelegate.h"
@@ -102,9 +104,9 @@ bool ItemViews::eventFilter(QObject *watched, QEvent *event)
         if (shownItemView()->selectionModel()->hasSelection())
             emit contextMenuRequested(static_cast<QContextMenuEvent *>(event)->globalPos());
         return true;
-    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
-        emit deleteRequested();
-        return true;
+    } else if (event->type() == QEvent::KeyPress && (watched == m_table || watched == m_cards)) {
+        if (handleViewKey(static_cast<QKeyEvent *>(event)))
+            return true;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -348,6 +350,68 @@ void ItemViews::onCurrentChanged()
         return;
     const QScopedValueRollback following(m_userMovedFocus, true);
     RefreshPreview();
+}
+
+bool ItemViews::handleViewKey(QKeyEvent *event)
+{
+    // Keys an open editor leaves alone reach the view too; they are the editor's.
+    if (cellEditorOpen())
+        return false;
+    QAbstractItemView *view = shownItemView();
+    const QModelIndex current = view->currentIndex();
+    const qint64 id = focusedId();
+    switch (ItemViewKeyOf(*event)) {
+    case ItemViewKey::Delete:
+        emit deleteRequested();
+        return true;
+    case ItemViewKey::CopyItem:
+        if (id == 0) {
+            // Enter on a group row opens or closes it; Ctrl+C there copies nothing.
+            if (view == m_table && isGroupRow(current) && !event->matches(QKeySequence::Copy)) {
+                const QModelIndex group = current.siblingAtColumn(0);
+                m_table->setExpanded(group, !m_table->isExpanded(group));
+            }
+            return true;
+        }
+        emit copyRequested();
+        return true;
+    case ItemViewKey::CopyCaption:
+        if (id != 0)
+            emit captionCopyRequested(id);
+        return true;
+    case ItemViewKey::OpenMenu:
+        if (view->selectionModel()->hasSelection()) {
+            const QRect at = current.isValid() ? view->visualRect(current) : QRect();
+            const QPoint local = at.isValid() ? at.center() : QPoint(0, 0);
+            emit contextMenuRequested(view->viewport()->mapToGlobal(local));
+        }
+        return true;
+    case ItemViewKey::EditNotes:
+        return editFocusedCell(current.column() == colGroup ? colGroup : colNotes);
+    case ItemViewKey::EditGroup:
+        return editFocusedCell(colGroup);
+    case ItemViewKey::ToggleFlag:
+        if (id == 0 || view != m_table || (current.column() != colProtected && current.column() != colFavorite))
+            return false;
+        emit flagCellClicked(id, current.column());
+        return true;
+    case ItemViewKey::None:
+        break;
+    }
+    return false;
+}
+
+bool ItemViews::editFocusedCell(int column)
+{
+    if (focusedId() == 0)
+        return false;
+    QAbstractItemView *view = shownItemView();
+    if (view == m_table && m_table->isColumnHidden(column))
+        return false;
+    const QModelIndex cell = view->currentIndex().siblingAtColumn(column);
+    view->scrollTo(cell);
+    view->edit(cell);
+    return true;
 }
 
 qint64 ItemViews::focusedId() const

@@ -17,6 +17,7 @@ class ItemGroupingModel;
 class TableFooter;
 class ItemModel;
 class QAbstractItemView;
+class QKeyEvent;
 class QListView;
 class QSortFilterProxyModel;
 class QStackedWidget;
@@ -103,6 +104,10 @@ signals:
     void pressed();
     // The Delete key in a view; the key goes no further.
     void deleteRequested();
+    // Enter or Ctrl+C on an item: the focused item goes back to the clipboard.
+    void copyRequested();
+    // Ctrl+Shift+C: only the item's caption goes to the clipboard.
+    void captionCopyRequested(qint64 id);
     // A right click (or the menu key) on a view with at least one row or card selected.
     void contextMenuRequested(const QPoint &globalPos);
     // A double-click on an item's row or card.
@@ -127,6 +132,10 @@ private:
     void onCurrentChanged();
     void onFilterOrGroupingChanged();
     bool isGroupRow(const QModelIndex &index) const;
+    // A key of the shown view; true when it was handled.
+    bool handleViewKey(QKeyEvent *event);
+    // Opens the editor of the focused item's Group or Notes.
+    bool editFocusedCell(int column);
     // The editor open in a cell of the shown view's focused row, and that cell.
     std::pair<QWidget *, QModelIndex> openCellEditor() const;
 

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMimeData>
@@ -25,13 +26,23 @@ struct TextFile
 };
 
 // The text box of the view. Text pasted into it is looked at before it is laid out, so that
-// pasting one huge unbroken line is wrapped anywhere from the start.
+// pasting one huge unbroken line is wrapped anywhere from the start. Tab moves the focus on,
+// as in any other box of the window; Ctrl+Tab types a tab.
 class TextBox : public QPlainTextEdit
 {
 public:
-    using QPlainTextEdit::QPlainTextEdit;
+    explicit TextBox(QWidget *parent) : QPlainTextEdit(parent) { setTabChangesFocus(true); }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier && !isReadOnly()) {
+            insertPlainText(QStringLiteral("\t"));
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+
     void insertFromMimeData(const QMimeData *source) override
     {
         if (source->hasText() && WrapModeFor(source->text()) == QTextOption::WrapAnywhere)

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -22,6 +23,31 @@ VersionsList::VersionsList(QWidget *parent)
     m_box->hide();
     connect(m_list, &QListWidget::itemClicked, this, &VersionsList::clicked);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &VersionsList::doubleClicked);
+    m_list->installEventFilter(this);
+}
+
+// From the keyboard: Space previews the focused version as a click does, Enter opens it as a
+// double-click does.
+bool VersionsList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress && m_list->currentItem()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (modifiers == Qt::NoModifier) {
+            switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                doubleClicked(m_list->currentItem());
+                return true;
+            case Qt::Key_Space:
+                clicked(m_list->currentItem());
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QWidget *VersionsList::widget() const

@@ -30,6 +30,9 @@ signals:
     // An earlier version was double-clicked: it is to be opened with its program.
     void openRequested(const QString &path);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void clicked(QListWidgetItem *entry);
     void doubleClicked(QListWidgetItem *entry);

@@ -1,5 +1,7 @@
 #include "NavigationController.h"
 
+#include <QAction>
+
 NavigationController::NavigationController(const NavigationActions &actions, QObject *parent)
     : QObject(parent), m_actions(actions)
 {
@@ -9,6 +11,8 @@ NavigationController::NavigationController(const NavigationActions &actions, QOb
 void NavigationController::viewShown(NavigationState::View view)
 {
     m_state.shownView = view;
+    if (QAction *entry = view == NavigationState::View::Table ? m_actions.researchView : m_actions.defaultView)
+        entry->setChecked(true);
     m_state.actionsOn = true;
     m_state.focus = NavigationState::FocusedRow::Unknown;
     m_state.itemOpenable = false;

@@ -6,6 +6,7 @@
 #include "common/Translate.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -116,6 +117,12 @@ NavigationPane::NavigationPane(QWidget *parent) : QFrame(parent)
                                        QStringLiteral("Write the shown items to a spreadsheet or text file"),
                                        standardIcon(QStyle::SP_ArrowRight));
     m_groups->addStretch(1);
+    // The view shown is the one entry of the three that stays checked.
+    auto *shownView = new QActionGroup(this);
+    for (QAction *view : {m_actions.defaultView, m_actions.researchView, m_actions.images}) {
+        view->setCheckable(true);
+        shownView->addAction(view);
+    }
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidget(bar);
@@ -123,6 +130,7 @@ NavigationPane::NavigationPane(QWidget *parent) : QFrame(parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAccessibleName(TranslateText(QStringLiteral("Navigation bar")));
+    scroll->setFocusPolicy(Qt::NoFocus); // its entries are the tab stops
     outer->addWidget(scroll, 1);
 
     m_controller = new NavigationController(m_actions, this);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QTimer>
 
@@ -37,6 +38,26 @@ void SearchBox::searchNow()
         emit clearRequested();
     else
         emit searchRequested(text());
+}
+
+void SearchBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Escape) {
+            if (text().isEmpty())
+                emit listRequested();
+            else
+                ClearSearch();
+            return;
+        }
+        if (event->key() == Qt::Key_Down) {
+            if (m_pause->isActive())
+                searchNow();
+            emit listRequested();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void SearchBox::ClearSearch()

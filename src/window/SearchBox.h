@@ -5,7 +5,8 @@
 class QTimer;
 
 // The search box `beFilter` with its "Search" and "Clear" buttons. Typing asks for a
-// search once the user pauses; Enter and the "Search" button ask at once.
+// search once the user pauses; Enter and the "Search" button ask at once. Esc clears the
+// search, and Esc in an empty box or Down hands the focus on to the list.
 class SearchBox : public QLineEdit
 {
     Q_OBJECT
@@ -21,6 +22,11 @@ public:
 signals:
     void searchRequested(const QString &text);
     void clearRequested();
+    // The user leaves the box for the list of items, after any search typed has run.
+    void listRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void searchNow();

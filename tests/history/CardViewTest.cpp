@@ -114,11 +114,18 @@ TEST_F(CardViewTest, AFirstClickOrADoubleClickOpensNoEditor)
     EXPECT_EQ(table.findById(newer)->group, QStringLiteral("Alpha"));
 }
 
-TEST_F(CardViewTest, OnlyShownGroupAndNotesRowsHaveAPlace)
+// A blank Group or Notes has no row; its editor (F2) opens where the row will stand, under
+// the card's last row rather than over its caption.
+TEST_F(CardViewTest, ABlankGroupOrNotesIsEditedUnderTheLastRow)
 {
     EXPECT_FALSE(cards()->visualRect(card(0).siblingAtColumn(colGroup)).isEmpty());
-    EXPECT_TRUE(cards()->visualRect(card(1).siblingAtColumn(colGroup)).isEmpty()); // no group: no row
-    EXPECT_TRUE(cards()->visualRect(card(1).siblingAtColumn(colNotes)).isEmpty());
+    const QRect cardRect = cards()->visualRect(card(1));
+    for (const int blank : {int(colGroup), int(colNotes)}) {
+        const QRect place = cards()->visualRect(card(1).siblingAtColumn(blank));
+        EXPECT_FALSE(place.isEmpty());
+        EXPECT_GT(place.top(), cardRect.center().y());
+        EXPECT_TRUE(cardRect.contains(place.left(), place.top()));
+    }
 }
 
 } // namespace
