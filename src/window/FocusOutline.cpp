@@ -55,11 +55,16 @@ bool FocusOutline::eventFilter(QObject *watched, QEvent *event)
     m_painting = false;
     auto *widget = static_cast<QWidget *>(watched);
     QPainter painter(widget);
+    // A ring of the highlight colour with a light one inside, seen on light and dark controls.
+    const QRectF outer = QRectF(widget->rect()).adjusted(Width / 2.0, Width / 2.0, -Width / 2.0, -Width / 2.0);
     QPen pen(widget->palette().color(QPalette::Active, QPalette::Highlight), Width);
     pen.setJoinStyle(Qt::MiterJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    const qreal inset = Width / 2.0;
-    painter.drawRect(QRectF(widget->rect()).adjusted(inset, inset, -inset, -inset));
+    painter.drawRect(outer);
+    pen.setColor(widget->palette().color(QPalette::Active, QPalette::HighlightedText));
+    pen.setWidth(1);
+    painter.setPen(pen);
+    painter.drawRect(QRectF(widget->rect()).adjusted(Width + 0.5, Width + 0.5, -Width - 0.5, -Width - 0.5));
     return true;
 }

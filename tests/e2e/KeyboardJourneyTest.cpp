@@ -16,10 +16,13 @@ protected:
     void SetUp() override
     {
         m_program.withoutHelpItem();
+        configure();
         m_program.start();
         m_window = m_program.waitForWindow(mainWindowTitle);
         ASSERT_FALSE(m_window.isEmpty());
     }
+
+    virtual void configure() {}
 
     void keys(const QStringList &names)
     {
@@ -114,6 +117,47 @@ TEST_F(KeyboardJourney, CtrlShiftCCopiesOnlyTheCaption)
     keys({QStringLiteral("ctrl+f"), QStringLiteral("Escape"), QStringLiteral("Down"), QStringLiteral("ctrl+shift+c")});
     EXPECT_TRUE(clipboardBecomes(caption)) << clipboard().toStdString();
     EXPECT_EQ(m_program.items().size(), 2);
+
+    m_program.terminate();
+    EXPECT_EQ(m_program.waitForExit(), 0);
+}
+
+// The first page preview needs a web view, for which the window's native window is made
+// anew; the keys typed after it must still reach the list, wherever the pointer is. The
+// table view keeps its focused row while items come in, so the page is first shown when the
+// user steps onto it.
+class KeyboardJourneyInTheTable : public KeyboardJourney
+{
+protected:
+    void configure() override
+    {
+        m_program.setSetting(QStringLiteral("General Settings"), QStringLiteral("ActiveLevel"), QStringLiteral("1"));
+    }
+};
+
+TEST_F(KeyboardJourneyInTheTable, KeysStillReachTheListAfterTheFirstWebPreview)
+{
+    m_program.copyWithXclip(QStringLiteral("text/plain"), "the oldest text");
+    ASSERT_EQ(m_program.waitForCount(1).size(), 1);
+    m_program.copyWithXclip(QStringLiteral("text/html"), "<html><body><h1>A page</h1></body></html>");
+    ASSERT_EQ(m_program.waitForCount(2).size(), 2);
+    m_program.copyWithXclip(QStringLiteral("text/plain"), "the newest text");
+    ASSERT_EQ(m_program.waitForCount(3).size(), 3);
+    m_program.run(xdotool, {QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
+
+    // In the order of copying: onto the page, and back up to the oldest text.
+    keys({QStringLiteral("ctrl+f"), QStringLiteral("Escape"), QStringLiteral("Escape"), QStringLiteral("Down")});
+    const QString before = m_window;
+    RunningProgram::waitUntil([&] { return m_program.waitForWindow(mainWindowTitle, 1000) != before; }, 4000);
+    QThread::msleep(500);
+    for (const QString &key : {QStringLiteral("Up"), QStringLiteral("ctrl+c")}) {
+        m_program.run(xdotool, {QStringLiteral("key"), key});
+        QThread::msleep(150);
+    }
+    EXPECT_TRUE(clipboardBecomes(QStringLiteral("the oldest text")))
+        << clipboard().toStdString() << " window " << before.toStdString() << " -> "
+        << m_program.waitForWindow(mainWindowTitle, 1000).toStdString() << ", focus "
+        << m_program.run(xdotool, {QStringLiteral("getwindowfocus")}).toStdString();
 
     m_program.terminate();
     EXPECT_EQ(m_program.waitForExit(), 0);
