@@ -570,6 +570,25 @@ TEST_F(AddTextItemTest, WhileAnEditIsOnAddTextItemDoesNothing)
     EXPECT_EQ(window->preview().editMode(), PreviewPane::EditMode::Adding);
 }
 
+// Tab leaves the editor as it leaves any box of the window; Ctrl+Tab types a tab.
+TEST_F(AddTextItemTest, TabLeavesTheEditorAndCtrlTabTypesATab)
+{
+    writeSettings({});
+    createWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    entry("dxNavBar1AddText")->trigger();
+    textView()->setFocus();
+    QTest::keyClicks(textView(), QStringLiteral("a"));
+    QTest::keyClick(textView(), Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClicks(textView(), QStringLiteral("b"));
+    EXPECT_EQ(textView()->toPlainText(), QStringLiteral("a\tb"));
+
+    QTest::keyClick(textView(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), textView());
+    EXPECT_EQ(textView()->toPlainText(), QStringLiteral("a\tb"));
+}
+
 TEST_F(AddTextItemTest, APressInTheItemsAbandonsTheTextUnsaved)
 {
     writeSettings({});

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QListWidget>
+#include <QTest>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
@@ -196,6 +197,26 @@ TEST_F(PreviewPaneTest, VersionsListShowsAndPreviewsEarlierContents)
 
     m_pane.BuildPreview(item(QStringLiteral("lonely.txt"), ctText, QStringLiteral("x")), m_context);
     EXPECT_EQ(versions->count(), 0);
+}
+
+TEST_F(PreviewPaneTest, TheVersionsListPreviewsWithSpaceAndOpensWithEnter)
+{
+    write(QStringLiteral("data/plan.txt"), "current");
+    write(QStringLiteral("data/QuillonSettings/Versions/0;plan.txt"), "older");
+    m_pane.BuildPreview(item(QStringLiteral("plan.txt"), ctFile), m_context);
+    ASSERT_TRUE(waitUntilBuilt(m_pane));
+    auto *versions = m_pane.findChild<QListWidget *>(QStringLiteral("lvVersions"));
+    ASSERT_EQ(versions->count(), 2);
+    versions->setCurrentRow(1);
+
+    QTest::keyClick(versions, Qt::Key_Space);
+    ASSERT_TRUE(waitUntilBuilt(m_pane));
+    EXPECT_EQ(text(), QStringLiteral("File Content:\nolder"));
+
+    SignalLog<QString> opens(&m_pane, &PreviewPane::openFileRequested);
+    QTest::keyClick(versions, Qt::Key_Return);
+    ASSERT_EQ(opens.size(), 1);
+    EXPECT_EQ(opens.at(0).at(0).toString(), m_context.folders.versionsFolder + QStringLiteral("0;plan.txt"));
 }
 
 TEST_F(PreviewPaneTest, MediaVersionsLoadIntoThePlayer)
