@@ -60,6 +60,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QKeySequence>
 #include <QShortcut>
 #include <QDate>
 #include <QDir>
@@ -93,6 +94,7 @@ TfrmMain::TfrmMain(HistorySession &session, const DesktopServices &services, QWi
     setAccessibleName(windowTitle());
     setWindowIcon(AppIcon::icon());
     resize(871, 762 + 30);
+    setMinimumSize(MinimumSize);
 
     m_services.dialogParent.setParentWindow(this);
     m_session.captureViews().attach(*this);
@@ -165,6 +167,8 @@ void TfrmMain::createWindow()
     m_session.emptyTempFolder();
     m_session.purgeOldItems();
     m_frame->centre()->ArrangePanes();
+    if (m_views->shownView() == ItemViews::View::Table)
+        m_frame->centre()->giveTheTableItsShare();
     m_activeSwitch->loadFromSettings();
     m_tray->add(m_activeSwitch->isActive());
     m_session.joinClipboardViewerChain();
@@ -261,6 +265,10 @@ void TfrmMain::connectNavigation()
     connect(actions.images, &QAction::triggered, this, &TfrmMain::showImageSlider);
     // The entries follow what the views show and focus; the preview reports the focused item.
     NavigationController *enabling = navigation->controller();
+    connect(m_views, &ItemViews::viewShown, this, [this](ItemViews::View view) {
+        if (view == ItemViews::View::Table)
+            m_frame->centre()->giveTheTableItsShare();
+    });
     connect(m_views, &ItemViews::viewShown, enabling, [enabling](ItemViews::View view) {
         enabling->viewShown(view == ItemViews::View::Table ? NavigationState::View::Table
                                                            : NavigationState::View::Cards);
@@ -353,7 +361,12 @@ void TfrmMain::showQuickMenu()
 
 void TfrmMain::RegisterQuickHotKey()
 {
-    ::RegisterQuickHotKey(m_services.hotKey, m_session.settings().read(SettingKeys::HotKey));
+    const QString setting = m_session.settings().read(SettingKeys::HotKey);
+    const bool taken = ::RegisterQuickHotKey(m_services.hotKey, setting);
+    const std::optional<QuickHotKey> key = QuickHotKey::parse(setting);
+    m_views->setHotKeyText(
+        taken && key ? QKeySequence(QtModifiersOf(*key) | Qt::Key(QtKeyOf(*key))).toString(QKeySequence::NativeText)
+                     : QString());
     m_quickMenu->markHotKeyMenuStale();
 }
 

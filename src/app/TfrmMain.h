@@ -41,6 +41,9 @@ class TfrmMain : public QMainWindow, public CaptureViews
     Q_OBJECT
 
 public:
+    // Every control stays usable down to this size.
+    static constexpr QSize MinimumSize{720, 520};
+
     TfrmMain(HistorySession &session, const DesktopServices &services, QWidget *parent = nullptr);
     ~TfrmMain() override;
 

@@ -463,7 +463,16 @@ void CaptureDispatcher::AddHelpLinkOnce()
     SettingsStore &settings = m_context.settings;
     if (settings.read(SettingKeys::FAQAdded))
         return;
-    m_parts.recorder.RecordItem(QString::fromLatin1(BuildConfig::FaqUrl), ctLink, QString(), true);
+    const qint64 help = m_parts.recorder.RecordItem(QString::fromLatin1(BuildConfig::FaqUrl), ctLink, QString(), true);
+    // The user's own first copy stays the newest item and keeps the focus; the help item
+    // stands just below it.
+    const ItemRecord *own = m_context.table.findById(m_currentItem);
+    const ItemRecord *added = m_context.table.findById(help);
+    if (own && added && own->id != help) {
+        ItemRecord below = *added;
+        below.lastUsed = own->lastUsed - 1.0 / (24 * 60 * 60);
+        m_context.table.post(below);
+    }
     settings.write(SettingKeys::FAQAdded, true);
     m_context.saveSettings();
     m_context.views.focusFirstRecord();

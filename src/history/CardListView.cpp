@@ -1,5 +1,7 @@
 #include "CardListView.h"
 
+#include "EmptyListText.h"
+
 #include "CardDelegate.h"
 #include "store/ItemRecord.h"
 
@@ -73,4 +75,11 @@ void CardListView::mouseDoubleClickEvent(QMouseEvent *event)
     m_editDelay.stop(); // the double click acts on the item instead
     m_toEdit = QPersistentModelIndex();
     QListView::mouseDoubleClickEvent(event);
+}
+
+void CardListView::paintEvent(QPaintEvent *event)
+{
+    QListView::paintEvent(event);
+    if (m_emptyText && model() && model()->rowCount() == 0)
+        EmptyListText::paint(viewport(), m_emptyText());
 }

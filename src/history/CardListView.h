@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QListView>
 #include <QTimer>
 
@@ -19,13 +21,18 @@ public:
     // editable column, so that its editor stands where the value is drawn.
     QRect visualRect(const QModelIndex &index) const override;
 
+    // What the view says in its middle while it has no rows.
+    void setEmptyText(std::function<QString()> text) { m_emptyText = std::move(text); }
+
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    std::function<QString()> m_emptyText;
     QStyleOptionViewItem cardOption(const QModelIndex &index) const;
 
     CardDelegate *m_delegate;

@@ -1,5 +1,7 @@
 #include "ItemTableView.h"
 
+#include "EmptyListText.h"
+
 #include "ColumnFilterModel.h"
 #include "ColumnFilterPopup.h"
 #include "ItemGroupingModel.h"
@@ -258,4 +260,11 @@ void ItemTableView::showHeaderMenu(const QPoint &pos)
 {
     QMenu *menu = createHeaderMenu(m_header->logicalIndexAt(pos));
     menu->popup(m_header->mapToGlobal(pos));
+}
+
+void ItemTableView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    if (m_emptyText && model() && model()->rowCount() == 0)
+        EmptyListText::paint(viewport(), m_emptyText());
 }

@@ -36,13 +36,18 @@ public:
     // Columns the user may show and hide: all but those the table never shows.
     static bool isOfferedColumn(int column);
 
+    // What the view says in its middle while it has no rows.
+    void setEmptyText(std::function<QString()> text) { m_emptyText = std::move(text); }
+
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    std::function<QString()> m_emptyText;
     // The logical index of the next shown column in the direction of step (1 or -1), by
     // the columns' visual order; -1 past the last.
     int nextShownColumn(int column, int step) const;

@@ -1,5 +1,6 @@
 #include "ItemViews.h"
 
+#include "EmptyListText.h"
 #include "ItemViewKeys.h"
 
 #include "CardDelegate.h"
@@ -127,6 +128,7 @@ void ItemViews::buildTable()
     m_table->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     m_table->setAccessibleName(TranslateText(QStringLiteral("Items")));
     m_table->setModel(m_grouping);
+    m_table->setEmptyText([this] { return emptyText(); });
     m_table->setUniformRowHeights(true);
     m_table->setAlternatingRowColors(true);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -190,7 +192,9 @@ void ItemViews::buildCards()
     m_newestFirst->sort(colLastUsed, Qt::DescendingOrder);
 
     m_cardDelegate = new CardDelegate(this);
-    m_cards = new CardListView(m_cardDelegate, m_stack);
+    auto *cards = new CardListView(m_cardDelegate, m_stack);
+    cards->setEmptyText([this] { return emptyText(); });
+    m_cards = cards;
     m_cards->setObjectName(QStringLiteral("cxGrid1DBCardView1"));
     m_cards->setAccessibleName(TranslateText(QStringLiteral("Items")));
     m_cards->setItemDelegate(m_cardDelegate);
@@ -412,6 +416,18 @@ bool ItemViews::editFocusedCell(int column)
     view->scrollTo(cell);
     view->edit(cell);
     return true;
+}
+
+QString ItemViews::emptyText() const
+{
+    return m_model.rowCount() == 0 ? EmptyListText::forEmptyHistory(m_hotKeyText) : EmptyListText::forNoMatch();
+}
+
+void ItemViews::setHotKeyText(const QString &text)
+{
+    m_hotKeyText = text;
+    m_cards->viewport()->update();
+    m_table->viewport()->update();
 }
 
 qint64 ItemViews::focusedId() const

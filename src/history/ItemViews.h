@@ -90,6 +90,10 @@ public:
     void clearColumnFilters();
     // The last-used groups and relative filter periods follow the new day.
     void dayChanged();
+    // The quick menu's key as the empty history names it ("Ctrl+Alt+V"); empty for none.
+    void setHotKeyText(const QString &text);
+    // What a view without rows says: how to fill the history, or that nothing matches.
+    QString emptyText() const;
     // The table view's layout as bytes, and back; false (nothing changed) for bytes that
     // are no layout.
     QByteArray tableLayout() const;
@@ -139,6 +143,7 @@ private:
     // The editor open in a cell of the shown view's focused row, and that cell.
     std::pair<QWidget *, QModelIndex> openCellEditor() const;
 
+    QString m_hotKeyText;
     ItemModel &m_model;
     ItemFilterModel &m_filter;
     SettingsStore &m_settings;

@@ -23,7 +23,7 @@ CentrePane::CentrePane(SettingsStore &settings, std::function<bool()> saveSettin
     m_listPanel = new QWidget(m_splitter);
     m_listPanel->setObjectName(QStringLiteral("Panel1"));
     m_listPanel->setAccessibleName(TranslateText(QStringLiteral("Items")));
-    m_listPanel->setMinimumSize(160, 120);
+    m_listPanel->setMinimumSize(MinimumListWidth, 120);
     auto *listLayout = new QVBoxLayout(m_listPanel);
     listLayout->setContentsMargins(0, 0, 0, 0);
 
@@ -69,6 +69,28 @@ void CentrePane::ArrangePanes()
     const int rest = std::max(total - listSize - m_splitter->handleWidth(), 1000);
     m_splitter->setSizes({listSize, rest});
     m_splitter->update();
+}
+
+void CentrePane::giveTheTableItsShare()
+{
+    // Once the user has placed the divider, the place stays theirs.
+    if (stacked()
+        || !m_settings
+                .readString(SettingKeys::MainSplitterHorizontal.section, SettingKeys::MainSplitterHorizontal.key,
+                            QString())
+                .isEmpty())
+        return;
+    if (!m_splitter->isVisible()) {
+        // Before the window is shown the splitter has no width to share yet.
+        QTimer::singleShot(0, this, [this] {
+            if (m_splitter->isVisible())
+                giveTheTableItsShare();
+        });
+        return;
+    }
+    const int total = m_splitter->width() - m_splitter->handleWidth();
+    const int list = std::max(m_splitter->sizes().value(0), total * TableSharePercent / 100);
+    m_splitter->setSizes({list, total - list});
 }
 
 void CentrePane::onSplitterMoved()

@@ -18,6 +18,9 @@ class CentrePane : public QWidget
 
 public:
     static constexpr int SaveDelayMs = 250;
+    static constexpr int MinimumListWidth = 240;
+    // The list's share of the width when the table is shown and the divider was never placed.
+    static constexpr int TableSharePercent = 62;
 
     CentrePane(SettingsStore &settings, std::function<bool()> saveSettings, QWidget *parent = nullptr);
 
@@ -27,6 +30,9 @@ public:
 
     // Places the list panel and the preview pane from the settings.
     void ArrangePanes();
+    // The table's many columns want more room than cards: side by side and before the user
+    // has placed the divider, the list gets TableSharePercent of the width.
+    void giveTheTableItsShare();
 
 private:
     void onSplitterMoved();

@@ -392,6 +392,8 @@ TEST_F(CaptureDispatcherTest, TheHelpLinkIsAddedOnceUntouched)
     EXPECT_TRUE(table.at(1).theContent.endsWith(QStringLiteral("faq.html")));
     EXPECT_EQ(table.at(1).timesUsed, 0);
     EXPECT_TRUE(settings.read(SettingKeys::FAQAdded));
+    // Newest first, the user's own first copy stands above the help item.
+    EXPECT_LT(table.at(1).lastUsed, table.at(0).lastUsed);
 }
 
 TEST_F(CaptureDispatcherTest, TheSoundPlaysOnlyWithoutTheSkipMark)
