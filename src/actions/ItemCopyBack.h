@@ -56,6 +56,9 @@ public:
     // when a zipped copy cannot be unpacked.
     CopyBackResult CopyItemToClipboard(qint64 id, bool quickMenuMark);
 
+    // Copying the item from the main window asks first whether to copy a picture or its file.
+    bool AsksPictureOrFile(qint64 id) const;
+
     // The item's stored file or folder as a file list that file managers paste.
     CopyBackResult CopyStoredCopyAsFileDrop(const ItemRecord &item);
     // HTML (as an "HTML Format" block) with its plain text.

@@ -20,12 +20,16 @@ public:
     QRect visualRect(const QModelIndex &index) const override;
 
 protected:
+    // Tells assistive tools which card has the focus, only while the view has it.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusInEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    void announceCurrentCard();
     QStyleOptionViewItem cardOption(const QModelIndex &index) const;
 
     CardDelegate *m_delegate;

@@ -7,10 +7,12 @@
 #include "common/Translate.h"
 #include "store/ItemRecord.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace {
 const QColor groupRowColour(0xe3, 0xe9, 0xf2);
@@ -44,6 +46,37 @@ bool ItemTableView::isOfferedColumn(int column)
 void ItemTableView::updateFilterButtons()
 {
     m_header->viewport()->update();
+}
+
+void ItemTableView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // The tree view's own announcement names the current cell, often the type icon.
+    QAbstractItemView::currentChanged(current, previous);
+    announceCurrentRow();
+}
+
+void ItemTableView::focusInEvent(QFocusEvent *event)
+{
+    QTreeView::focusInEvent(event);
+    // After the view's own focus announcement, which names only the view.
+    QTimer::singleShot(0, this, &ItemTableView::announceCurrentRow);
+}
+
+void ItemTableView::announceCurrentRow()
+{
+    const QModelIndex current = currentIndex();
+    if (!QAccessible::isActive() || !hasFocus() || !current.isValid())
+        return;
+    // The tree's interface numbers its cells by row and model column; the caption cell
+    // of the current row stands as far from the current cell as the columns are apart.
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(this);
+    QAccessibleInterface *cell = table ? table->focusChild() : nullptr;
+    const int currentChild = cell ? table->indexOfChild(cell) : -1;
+    if (currentChild < 0)
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(currentChild - current.column() + colCaption);
+    QAccessible::updateAccessibility(&event);
 }
 
 void ItemTableView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -37,12 +37,17 @@ public:
     static bool isOfferedColumn(int column);
 
 protected:
+    // Assistive tools hear the row's caption cell when a row gets the focus, whichever of
+    // its cells is current, and only while the table has the focus.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusInEvent(QFocusEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void announceCurrentRow();
     bool onGroupArrow(const QPoint &pos, QModelIndex *group) const;
     void showHeaderMenu(const QPoint &pos);
     void groupBy(int column);
