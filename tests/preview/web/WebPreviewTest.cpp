@@ -4,7 +4,11 @@
 #include "preview/PreviewWebView.h"
 #include "support/CountingWebServer.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -217,6 +221,36 @@ TEST_F(WebPreviewTest, DetachingALinkItemShownAsItsAddressLoadsTheSite)
     ASSERT_TRUE(loaded.wait(30000));
     EXPECT_EQ(engineView(detached)->page()->title(), QStringLiteral("scripts ran"));
     EXPECT_EQ(m_site.requested, QStringList{QStringLiteral("/")});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WebPreviewTest, ALoadedPageIsNamedAndLeavesTheFocusWhereTheUserHasIt)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *search = new QLineEdit(&window);
+    auto *pane = new PreviewPane(PreviewPane::Role::Main, &window);
+    layout->addWidget(search);
+    layout->addWidget(pane);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    search->setFocus();
+    ASSERT_TRUE(search->hasFocus());
+
+    showAndWait(*pane, item(m_site.url(QStringLiteral("/")).toString(), ctLink));
+    QTest::qWait(500);
+
+    EXPECT_TRUE(search->hasFocus()) << "focus went to "
+                                    << (QApplication::focusWidget()
+                                            ? QApplication::focusWidget()->metaObject()->className()
+                                            : "nothing");
+    QAccessibleInterface *web = QAccessible::queryAccessibleInterface(engineView(*pane));
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(web->text(QAccessible::Name), QStringLiteral("Preview"));
 }
 
 } // namespace
