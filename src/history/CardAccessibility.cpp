@@ -4,6 +4,7 @@
 #include "CardListView.h"
 #include "ItemSpeech.h"
 #include "common/FirstLine.h"
+#include "common/SpokenText.h"
 #include "store/ItemRecord.h"
 
 #include <QItemSelectionModel>
@@ -22,7 +23,7 @@ QString cardName(const QModelIndex &card)
 {
     const QString caption = card.siblingAtColumn(colCaption).data(Qt::DisplayRole).toString();
     // Only as much of the caption is read as can be kept.
-    return ItemSpeech::bounded(FirstLine(caption.left(2 * ItemSpeech::MaxLength + 1)));
+    return SpokenText(FirstLine(caption.left(2 * MaxSpokenLength + 1)));
 }
 
 // "When: ..., Appl': ..., Size (KB): ..., Favorite, Picture": the card's rows, its set
@@ -31,7 +32,7 @@ QString cardDescription(const QModelIndex &card)
 {
     QStringList parts;
     for (const auto &[caption, text] : CardDelegate::cardRows(card))
-        parts << caption + QLatin1Char(' ') + ItemSpeech::bounded(text);
+        parts << caption + QLatin1Char(' ') + SpokenText(text);
     for (int flag : {colFavorite, colProtected, colWithReminder}) {
         const QString word = card.siblingAtColumn(flag).data(Qt::AccessibleTextRole).toString();
         if (!word.isEmpty())

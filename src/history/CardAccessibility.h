@@ -10,7 +10,7 @@ class CardListView;
 // The card view as assistive tools see it: a list with one list item per card, whatever
 // columns the model has. A card's name is its caption's first line; its description
 // reads the rows the card shows, then its flags and its kind. Every text is cut to a
-// length that can be spoken (ItemSpeech), so a huge item never becomes a huge name.
+// length that can be spoken (SpokenText), so a huge item never becomes a huge name.
 //
 // A child's number is the card's row, which is also what the view's focus and
 // selection events name.

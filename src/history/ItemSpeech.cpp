@@ -1,23 +1,13 @@
 #include "ItemSpeech.h"
 
+#include "common/SpokenText.h"
 #include "common/Translate.h"
 
 namespace {
 constexpr qint32 ReminderIsSet = 4;
-const QChar Ellipsis(0x2026);
 } // namespace
 
 namespace ItemSpeech {
-
-QString bounded(const QString &text)
-{
-    // One more character than kept tells whether anything was cut; blanks collapse, so a
-    // little more is read to keep MaxLength characters after collapsing.
-    const QString head = QStringView(text).left(2 * MaxLength + 1).toString().simplified();
-    if (head.size() <= MaxLength && text.size() <= 2 * MaxLength + 1)
-        return head;
-    return head.left(MaxLength).trimmed() + Ellipsis;
-}
 
 QString kindName(qint32 contentType, const QString &caption)
 {
@@ -60,7 +50,7 @@ QString cellText(const ItemRecord &record, int column, const QString &displayTex
     case colContentType:
         return kindName(record.contentType, record.caption);
     default:
-        return bounded(displayText);
+        return SpokenText(displayText);
     }
 }
 

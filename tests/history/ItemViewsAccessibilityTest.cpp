@@ -1,7 +1,7 @@
 #include "support/TableFixture.h"
 
 #include "history/GroupByBar.h"
-#include "history/ItemSpeech.h"
+#include "common/SpokenText.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -76,7 +76,7 @@ TEST_F(ItemViewsAccessibilityTest, TheCardViewIsAListWithOneItemPerCardNamedByIt
     }
     // The huge caption is cut to a length a screen reader can speak.
     const QString huge = list->child(2)->text(QAccessible::Name);
-    EXPECT_LE(huge.size(), ItemSpeech::MaxLength + 1);
+    EXPECT_LE(huge.size(), MaxSpokenLength + 1);
     EXPECT_TRUE(huge.startsWith(QStringLiteral("wwww")));
     EXPECT_LE(list->child(2)->text(QAccessible::Description).size(), 400);
 }
@@ -151,7 +151,7 @@ TEST_F(ItemViewsAccessibilityTest, TableCellsSayTheFlagsAndKindTheirIconsShow)
     }
     // No cell, shown or hidden, speaks the huge caption or the content whole.
     for (int column = 0; column < ItemColumnCount; ++column)
-        EXPECT_LE(cellOf(table, 0, column)->text(QAccessible::Name).size(), ItemSpeech::MaxLength + 1) << column;
+        EXPECT_LE(cellOf(table, 0, column)->text(QAccessible::Name).size(), MaxSpokenLength + 1) << column;
 
     QAccessibleTableInterface *cellsOfTable = accessible(table)->tableInterface();
     QAccessibleInterface *typeHeader = cellsOfTable->columnCount() > colContentType

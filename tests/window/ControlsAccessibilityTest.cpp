@@ -1,4 +1,6 @@
+#include "common/SpokenText.h"
 #include "window/ActiveSwitch.h"
+#include "window/NavigationPane.h"
 #include "window/SearchBox.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
@@ -6,6 +8,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -48,6 +51,19 @@ TEST(SearchBoxAccessibility, ItsButtonsAreNamedAndPressedThroughTheirInterfaces)
     clear->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_COMPARE_WITH_TIMEOUT(cleared.count(), 1, 1000);
     EXPECT_TRUE(box.text().isEmpty());
+}
+
+TEST(LastCopiedAccessibility, AHugeCaptionIsNamedByItsSpeakableStart)
+{
+    NavigationPane pane;
+    pane.showLastCopied(QString(3'000'000, QLatin1Char('x')) + QStringLiteral("\r\nsecond line"), {});
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(pane.lastCopiedList());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->childCount(), 1);
+    const QString name = list->child(0)->text(QAccessible::Name);
+    EXPECT_EQ(name.size(), MaxSpokenLength + 1);
+    EXPECT_TRUE(name.startsWith(QStringLiteral("xxxx")));
+    EXPECT_EQ(name.back(), QChar(0x2026));
 }
 
 // The "Active" box turned off by each way a user has; every way stores the setting and
