@@ -3,6 +3,7 @@
 #include "ColumnFilterModel.h"
 #include "ColumnFilterPopup.h"
 #include "ItemGroupingModel.h"
+#include "ItemTableAccessibility.h"
 #include "ItemTableHeader.h"
 #include "common/Translate.h"
 #include "store/ItemRecord.h"
@@ -22,6 +23,7 @@ const QColor groupLineColour(0xc3, 0xcd, 0xdb);
 ItemTableView::ItemTableView(ItemGroupingModel &grouping, ColumnFilterModel &filters, QWidget *parent)
     : QTreeView(parent), m_grouping(grouping), m_filters(filters)
 {
+    ItemTableAccessible::install();
     m_header = new ItemTableHeader(this);
     setHeader(m_header);
     m_header->setFilterState([](int column) { return ColumnFilterModel::isFilterable(column); },
@@ -67,16 +69,35 @@ void ItemTableView::announceCurrentRow()
     const QModelIndex current = currentIndex();
     if (!QAccessible::isActive() || !hasFocus() || !current.isValid())
         return;
-    // The tree's interface numbers its cells by row and model column; the caption cell
-    // of the current row stands as far from the current cell as the columns are apart.
-    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(this);
-    QAccessibleInterface *cell = table ? table->focusChild() : nullptr;
-    const int currentChild = cell ? table->indexOfChild(cell) : -1;
-    if (currentChild < 0)
+    announceCell(QAccessible::Focus, current);
+}
+
+void ItemTableView::announceCell(QAccessible::Event kind, const QModelIndex &index)
+{
+    auto *table = static_cast<ItemTableAccessible *>(QAccessible::queryAccessibleInterface(this));
+    if (!table)
         return;
-    QAccessibleEvent event(this, QAccessible::Focus);
-    event.setChild(currentChild - current.column() + colCaption);
+    // A row is spoken by its caption; by the cell itself while the caption column is hidden.
+    int child = table->childOfCell(index.siblingAtColumn(colCaption));
+    if (child < 0)
+        child = table->childOfCell(index);
+    if (child < 0)
+        return;
+    QAccessibleEvent event(this, kind);
+    event.setChild(child);
     QAccessible::updateAccessibility(&event);
+}
+
+void ItemTableView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    // The tree view's own announcements number the cells by model column.
+    QAbstractItemView::selectionChanged(selected, deselected);
+    if (!QAccessible::isActive())
+        return;
+    if (!selected.isEmpty())
+        announceCell(QAccessible::SelectionAdd, selected.first().topLeft());
+    if (!deselected.isEmpty())
+        announceCell(QAccessible::SelectionRemove, deselected.first().topLeft());
 }
 
 void ItemTableView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

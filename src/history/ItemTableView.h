@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QTreeView>
 #include <functional>
 
@@ -40,6 +41,7 @@ protected:
     // Assistive tools hear the row's caption cell when a row gets the focus, whichever of
     // its cells is current, and only while the table has the focus.
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     void focusInEvent(QFocusEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -48,6 +50,7 @@ protected:
 
 private:
     void announceCurrentRow();
+    void announceCell(QAccessible::Event kind, const QModelIndex &index);
     bool onGroupArrow(const QPoint &pos, QModelIndex *group) const;
     void showHeaderMenu(const QPoint &pos);
     void groupBy(int column);

@@ -101,7 +101,7 @@ TEST_F(FocusEventsTest, ARowOfTheTableIsAnnouncedByItsCaptionCell)
     ASSERT_EQ(table->currentIndex().row(), 1);
     ASSERT_FALSE(caption.isEmpty());
     ASSERT_EQ(events.focus.size(), 1);
-    EXPECT_EQ(events.focus.last().role, QAccessible::TreeItem);
+    EXPECT_EQ(events.focus.last().role, QAccessible::Cell);
     EXPECT_EQ(events.focus.last().name, caption);
 }
 

@@ -119,48 +119,100 @@ TEST_F(ItemViewsAccessibilityTest, CardsFollowTheViewsSelectionAndOrder)
     EXPECT_EQ(list->child(1)->text(QAccessible::Name), QStringLiteral("holiday.png"));
 }
 
-// A cell of the table view's interface: rows below the header row, columns in model order.
-QAccessibleInterface *cellOf(QTreeView *table, int row, int column)
+// The header names of the table's interface, in its column order.
+QStringList headerNames(QAccessibleInterface *table)
 {
-    QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(table);
-    QAccessibleTableInterface *cells = tree->tableInterface();
-    return cells ? cells->cellAt(row, column) : nullptr;
+    QStringList names;
+    for (int column = 0; column < table->tableInterface()->columnCount(); ++column)
+        names << table->child(column)->text(QAccessible::Name);
+    return names;
+}
+
+// The cell of the table's interface in the column with this header.
+QAccessibleInterface *cellUnder(QAccessibleInterface *table, int row, const QString &header)
+{
+    const int column = int(headerNames(table).indexOf(header));
+    return column < 0 ? nullptr : table->tableInterface()->cellAt(row, column);
 }
 
 TEST_F(ItemViewsAccessibilityTest, TableCellsSayTheFlagsAndKindTheirIconsShow)
 {
     views.ShowResearchView(false);
     QApplication::processEvents();
-    QTreeView *table = views.tableView();
+    QAccessibleInterface *table = accessible(views.tableView());
     // The table stands in the order of keeping: the link, the text, the picture.
     struct Expected
     {
         int row;
-        int column;
+        const char *header;
         const char *text;
     };
     const Expected cells[] = {
-        {2, colProtected, "Protected"}, {2, colFavorite, "Favorite"},     {2, colContentType, "Picture"},
-        {0, colContentType, "Link"},    {1, colContentType, "Text"},      {1, colProtected, ""},
-        {1, colFavorite, ""},           {1, colCaption, "shopping list"},
+        {2, "Protected", "Protected"}, {2, "Favorite", "Favorite"},
+        {2, "Type", "Picture"},        {0, "Type", "Link"},
+        {1, "Type", "Text"},           {1, "Protected", ""},
+        {1, "Favorite", ""},           {1, "Caption", "shopping list"},
     };
     for (const Expected &c : cells) {
-        QAccessibleInterface *cell = cellOf(table, c.row, c.column);
-        ASSERT_NE(cell, nullptr) << c.row << " " << c.column;
-        EXPECT_EQ(cell->text(QAccessible::Name), QLatin1String(c.text)) << c.row << " " << c.column;
+        QAccessibleInterface *cell = cellUnder(table, c.row, QLatin1String(c.header));
+        ASSERT_NE(cell, nullptr) << c.row << " " << c.header;
+        EXPECT_EQ(cell->role(), QAccessible::Cell);
+        EXPECT_EQ(cell->text(QAccessible::Name), QLatin1String(c.text)) << c.row << " " << c.header;
+        EXPECT_EQ(table->indexOfChild(cell),
+                  (c.row + 1) * table->tableInterface()->columnCount()
+                      + headerNames(table).indexOf(QLatin1String(c.header)));
     }
-    // No cell, shown or hidden, speaks the huge caption or the content whole.
-    for (int column = 0; column < ItemColumnCount; ++column)
-        EXPECT_LE(cellOf(table, 0, column)->text(QAccessible::Name).size(), MaxSpokenLength + 1) << column;
+    // No cell speaks the huge caption whole, and no cell tells the content.
+    for (int column = 0; column < table->tableInterface()->columnCount(); ++column) {
+        const QString name = table->tableInterface()->cellAt(0, column)->text(QAccessible::Name);
+        EXPECT_LE(name.size(), MaxSpokenLength + 1) << column;
+        EXPECT_FALSE(name.contains(QStringLiteral("SECRET"))) << column;
+    }
+}
 
-    QAccessibleTableInterface *cellsOfTable = accessible(table)->tableInterface();
-    QAccessibleInterface *typeHeader = cellsOfTable->columnCount() > colContentType
-        ? accessible(table)->child(colContentType) // the header row comes first
-        : nullptr;
-    ASSERT_NE(typeHeader, nullptr);
-    EXPECT_EQ(typeHeader->role(), QAccessible::ColumnHeader);
-    EXPECT_EQ(typeHeader->text(QAccessible::Name), QStringLiteral("Type"));
-    EXPECT_EQ(accessible(table)->child(colCaption)->text(QAccessible::Name), QStringLiteral("Caption"));
+TEST_F(ItemViewsAccessibilityTest, TheTableOffersItsShownColumnsInTheirShownOrder)
+{
+    views.ShowResearchView(false);
+    QApplication::processEvents();
+    QTreeView *tree = views.tableView();
+    QAccessibleInterface *table = accessible(tree);
+    ASSERT_NE(table->tableInterface(), nullptr);
+    const QStringList designed{"Type",  "Protected", "Caption",  "Copied From", "Application Name", "Last Used",
+                               "Group", "Size (KB)", "Reminder", "Favorite",    "Times Copied",     "Notes"};
+    EXPECT_EQ(headerNames(table), designed);
+    EXPECT_EQ(table->child(0)->role(), QAccessible::ColumnHeader);
+    EXPECT_EQ(table->tableInterface()->rowCount(), 3);
+    EXPECT_EQ(table->childCount(), 4 * int(designed.size()));
+
+    tree->header()->moveSection(tree->header()->visualIndex(colNotes), 0);
+    tree->setColumnHidden(colGroup, true);
+    QStringList moved = designed;
+    moved.removeAll(QStringLiteral("Group"));
+    moved.move(moved.indexOf(QStringLiteral("Notes")), 0);
+    EXPECT_EQ(headerNames(table), moved);
+    EXPECT_EQ(table->tableInterface()->cellAt(1, 0)->text(QAccessible::Name), QString()); // no notes
+    EXPECT_EQ(table->tableInterface()->cellAt(2, 0)->text(QAccessible::Name), QStringLiteral("for the album"));
+}
+
+TEST_F(ItemViewsAccessibilityTest, GroupRowsAndTheItemsOfExpandedGroupsAreTheTablesRows)
+{
+    views.ShowResearchView(false);
+    views.groupBy(colFavorite);
+    QApplication::processEvents();
+    QTreeView *tree = views.tableView();
+    QAccessibleTableInterface *table = accessible(tree)->tableInterface();
+    ASSERT_EQ(table->rowCount(), 2); // the two groups, collapsed
+    const int caption = int(headerNames(accessible(tree)).indexOf(QStringLiteral("Caption")));
+    QAccessibleInterface *group = table->cellAt(0, caption);
+    EXPECT_TRUE(group->state().expandable);
+    EXPECT_TRUE(group->state().collapsed);
+
+    tree->expand(tree->model()->index(0, 0));
+    const int inFirstGroup = tree->model()->rowCount(tree->model()->index(0, 0));
+    ASSERT_EQ(table->rowCount(), 2 + inFirstGroup);
+    EXPECT_TRUE(table->cellAt(0, caption)->state().expanded);
+    const QModelIndex firstItem = tree->model()->index(0, colCaption, tree->model()->index(0, 0));
+    EXPECT_EQ(table->cellAt(1, caption)->text(QAccessible::Name), SpokenText(firstItem.data().toString()));
 }
 
 TEST_F(ItemViewsAccessibilityTest, TheTableExposesItsSelectedRows)
