@@ -253,4 +253,31 @@ TEST_F(WebPreviewTest, ALoadedPageIsNamedAndLeavesTheFocusWhereTheUserHasIt)
     EXPECT_EQ(web->text(QAccessible::Name), QStringLiteral("Preview"));
 }
 
+TEST_F(WebPreviewTest, TabLeavesTheShownPage)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *pane = new PreviewPane(PreviewPane::Role::Main, &window);
+    auto *after = new QLineEdit(&window);
+    layout->addWidget(pane);
+    layout->addWidget(after);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    showAndWait(*pane, item(m_site.url(QStringLiteral("/")).toString(), ctLink));
+
+    QWidget *page = engineView(*pane)->focusProxy() ? engineView(*pane)->focusProxy() : engineView(*pane);
+    page->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->hasFocus(); }, 2000));
+    // The page has one link: the first Tab reaches it, the next leaves the page.
+    for (int presses = 0; presses < 4 && !after->hasFocus(); ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::qWait(300);
+    }
+    EXPECT_TRUE(after->hasFocus()) << "focus stayed on "
+                                   << (QApplication::focusWidget()
+                                           ? QApplication::focusWidget()->metaObject()->className()
+                                           : "nothing");
+}
+
 } // namespace
