@@ -56,7 +56,16 @@ CopyBackResult ItemActions::copyToClipboard(qint64 id, bool quickMenuMark)
 
 void ItemActions::CopyFocusedToClipboard()
 {
-    if (const qint64 id = m_parts.views.focusedId())
+    const qint64 id = m_parts.views.focusedId();
+    if (!id)
+        return;
+    // The picture question is a dialog of its own: the command returns before it opens,
+    // so whoever triggered the command (a screen reader's action) is not held until the
+    // question is answered.
+    if (m_copyBack.AsksPictureOrFile(id))
+        QMetaObject::invokeMethod(
+            this, [this, id] { copyItem(id); }, Qt::QueuedConnection);
+    else
         copyItem(id);
 }
 

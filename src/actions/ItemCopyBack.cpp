@@ -172,6 +172,25 @@ CopyBackResult ItemCopyBack::copyPicture(const ItemRecord &item, bool quickMenuM
     return write(item.id, content, QStringLiteral("picture"));
 }
 
+bool ItemCopyBack::AsksPictureOrFile(qint64 id) const
+{
+    const ItemRecord *item = m_context.table.findById(id);
+    if (!item)
+        return false;
+    switch (item->contentType) {
+    case ctText:
+    case ctLink:
+    case ctFolder:
+    case ctHTML:
+    case ctRichText:
+        return false;
+    default:
+        break;
+    }
+    const int graphicsStore = m_context.settings.read(SettingKeys::GraphicsStore);
+    return hasPictureExtension(item->caption) && graphicsStore != 1 && graphicsStore != 2;
+}
+
 ItemCopyBack::PictureChoice ItemCopyBack::choosePictureOrFile(bool quickMenuMark)
 {
     if (quickMenuMark) {

@@ -58,6 +58,9 @@ public:
 
     // Only the item's caption, as text; the item is not counted as used.
     CopyBackResult CopyCaption(qint64 id);
+    // Copying the item from the main window asks first whether to copy a picture or its file.
+    bool AsksPictureOrFile(qint64 id) const;
+
     // The item's stored file or folder as a file list that file managers paste.
     CopyBackResult CopyStoredCopyAsFileDrop(const ItemRecord &item);
     // HTML (as an "HTML Format" block) with its plain text.

@@ -3,6 +3,12 @@
 #include <QMessageBox>
 
 namespace {
+// Messages are written with CR LF line breaks; a screen reader would read the CR aloud.
+QString shownText(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
 QMessageBox::StandardButton toStandard(Prompter::Button button)
 {
     switch (button) {
@@ -38,7 +44,7 @@ Prompter::Button MessageBoxPrompter::ask(const QString &text, const QList<Button
     QMessageBox::StandardButtons standard;
     for (const Button button : buttons)
         standard |= toStandard(button);
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Tucklo"), text, standard, m_owner);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Tucklo"), shownText(text), standard, m_owner);
     if (!buttons.isEmpty())
         box.setDefaultButton(toStandard(buttons.first()));
     return fromStandard(box.exec());
@@ -46,12 +52,12 @@ Prompter::Button MessageBoxPrompter::ask(const QString &text, const QList<Button
 
 void MessageBoxPrompter::inform(const QString &text)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Tucklo"), text, QMessageBox::Ok, m_owner);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Tucklo"), shownText(text), QMessageBox::Ok, m_owner);
     box.exec();
 }
 
 void MessageBoxPrompter::informOfError(const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Tucklo"), text, QMessageBox::Ok, m_owner);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Tucklo"), shownText(text), QMessageBox::Ok, m_owner);
     box.exec();
 }

@@ -2,9 +2,11 @@
 
 #include "EmptyListText.h"
 
+#include "CardAccessibility.h"
 #include "CardDelegate.h"
 #include "store/ItemRecord.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 
@@ -17,6 +19,7 @@ bool isEditableRow(int column)
 
 CardListView::CardListView(CardDelegate *delegate, QWidget *parent) : QListView(parent), m_delegate(delegate)
 {
+    CardListAccessible::install();
     m_editDelay.setSingleShot(true);
     connect(&m_editDelay, &QTimer::timeout, this, [this] {
         if (m_toEdit.isValid())
@@ -38,6 +41,31 @@ QStyleOptionViewItem CardListView::cardOption(const QModelIndex &card) const
     initViewItemOption(&option);
     option.rect = QListView::visualRect(card);
     return option;
+}
+
+void CardListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // The list view's own announcement names a cell of the first card, and comes also
+    // when the program moves the current card while the user types elsewhere.
+    QAbstractItemView::currentChanged(current, previous);
+    announceCurrentCard();
+}
+
+void CardListView::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    // After the view's own focus announcement, which names only the view.
+    QTimer::singleShot(0, this, &CardListView::announceCurrentCard);
+}
+
+void CardListView::announceCurrentCard()
+{
+    const QModelIndex current = currentIndex();
+    if (!QAccessible::isActive() || !hasFocus() || !current.isValid())
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(current.row());
+    QAccessible::updateAccessibility(&event);
 }
 
 void CardListView::resizeEvent(QResizeEvent *event)

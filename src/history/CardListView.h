@@ -26,6 +26,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Tells assistive tools which card has the focus, only while the view has it.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusInEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -33,6 +36,7 @@ protected:
 
 private:
     std::function<QString()> m_emptyText;
+    void announceCurrentCard();
     QStyleOptionViewItem cardOption(const QModelIndex &index) const;
 
     CardDelegate *m_delegate;

@@ -1,6 +1,7 @@
 #include "ItemModel.h"
 
 #include "DateTimePattern.h"
+#include "ItemSpeech.h"
 #include "ReminderHint.h"
 #include "platform/Clock.h"
 #include "common/DateTimeNumber.h"
@@ -109,6 +110,8 @@ QVariant ItemModel::data(const QModelIndex &index, int role) const
         return fieldValue(*record, index.column());
     case Qt::DecorationRole:
         return decorationValue(*record, index.column());
+    case Qt::AccessibleTextRole:
+        return ItemSpeech::cellText(*record, index.column(), displayValue(*record, index.column()).toString());
     case Qt::ToolTipRole:
         if (index.column() == colWithReminder)
             return ReminderHint::text(*record, m_clock ? m_clock->now() : QDateTime::currentDateTime(), m_locale);
@@ -185,6 +188,8 @@ QVariant ItemModel::headerData(int section, Qt::Orientation orientation, int rol
         const QString caption = columnCaption(section);
         return caption.isEmpty() ? caption : TranslateText(caption);
     }
+    if (role == Qt::AccessibleTextRole && section == colContentType) // its caption is only "*"
+        return TranslateText(QStringLiteral("Type"));
     return {};
 }
 

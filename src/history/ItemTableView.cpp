@@ -5,14 +5,17 @@
 #include "ColumnFilterModel.h"
 #include "ColumnFilterPopup.h"
 #include "ItemGroupingModel.h"
+#include "ItemTableAccessibility.h"
 #include "ItemTableHeader.h"
 #include "common/Translate.h"
 #include "store/ItemRecord.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace {
 const QColor groupRowColour(0xe3, 0xe9, 0xf2);
@@ -22,6 +25,7 @@ const QColor groupLineColour(0xc3, 0xcd, 0xdb);
 ItemTableView::ItemTableView(ItemGroupingModel &grouping, ColumnFilterModel &filters, QWidget *parent)
     : QTreeView(parent), m_grouping(grouping), m_filters(filters)
 {
+    ItemTableAccessible::install();
     m_header = new ItemTableHeader(this);
     setHeader(m_header);
     m_header->setFilterState([](int column) { return ColumnFilterModel::isFilterable(column); },
@@ -46,6 +50,56 @@ bool ItemTableView::isOfferedColumn(int column)
 void ItemTableView::updateFilterButtons()
 {
     m_header->viewport()->update();
+}
+
+void ItemTableView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // The tree view's own announcement names the current cell, often the type icon.
+    QAbstractItemView::currentChanged(current, previous);
+    announceCurrentRow();
+}
+
+void ItemTableView::focusInEvent(QFocusEvent *event)
+{
+    QTreeView::focusInEvent(event);
+    // After the view's own focus announcement, which names only the view.
+    QTimer::singleShot(0, this, &ItemTableView::announceCurrentRow);
+}
+
+void ItemTableView::announceCurrentRow()
+{
+    const QModelIndex current = currentIndex();
+    if (!QAccessible::isActive() || !hasFocus() || !current.isValid())
+        return;
+    announceCell(QAccessible::Focus, current);
+}
+
+void ItemTableView::announceCell(QAccessible::Event kind, const QModelIndex &index)
+{
+    auto *table = static_cast<ItemTableAccessible *>(QAccessible::queryAccessibleInterface(this));
+    if (!table)
+        return;
+    // A row is spoken by its caption; by the cell itself while the caption column is hidden.
+    int child = table->childOfCell(index.siblingAtColumn(colCaption));
+    if (child < 0)
+        child = table->childOfCell(index);
+    if (child < 0)
+        return;
+    QAccessibleEvent event(this, kind);
+    event.setChild(child);
+    QAccessible::updateAccessibility(&event);
+}
+
+void ItemTableView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    // The tree view's own announcements number the cells by model column.
+    QAbstractItemView::selectionChanged(selected, deselected);
+    if (!QAccessible::isActive())
+        return;
+    if (!selected.isEmpty())
+        announceCell(QAccessible::SelectionAdd, selected.first().topLeft());
+    if (!deselected.isEmpty())
+        announceCell(QAccessible::SelectionRemove, deselected.first().topLeft());
 }
 
 void ItemTableView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

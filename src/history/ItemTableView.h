@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QTreeView>
 #include <functional>
 
@@ -41,6 +42,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Assistive tools hear the row's caption cell when a row gets the focus, whichever of
+    // its cells is current, and only while the table has the focus.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+    void focusInEvent(QFocusEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -51,6 +57,8 @@ private:
     // The logical index of the next shown column in the direction of step (1 or -1), by
     // the columns' visual order; -1 past the last.
     int nextShownColumn(int column, int step) const;
+    void announceCurrentRow();
+    void announceCell(QAccessible::Event kind, const QModelIndex &index);
     bool onGroupArrow(const QPoint &pos, QModelIndex *group) const;
     void showHeaderMenu(const QPoint &pos);
     void groupBy(int column);

@@ -19,6 +19,7 @@
 #include "common/Logging.h"
 #include "common/Translate.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -119,7 +120,12 @@ void PreviewPane::ClearPreview()
     m_editWhenShown = false;
     m_itemId = -1;
     m_siteNotLoaded.clear();
-    m_stack->setCurrentWidget(m_empty);
+    // While the focus is in the shown viewer it stays on that viewer's emptied page: going
+    // through the empty page would send the focus there and back on every rebuild, and a
+    // screen reader would announce each move.
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus || !m_stack->currentWidget() || !m_stack->currentWidget()->isAncestorOf(focus))
+        m_stack->setCurrentWidget(m_empty);
     for (PreviewViewer *viewer : std::initializer_list<PreviewViewer *>{
              m_text.get(), m_page.get(), m_richText.get(), m_web.get(), m_picture.get(), m_folderTree.get(),
              m_zipListing.get(), m_officeText.get(), m_media.get(), m_versions})

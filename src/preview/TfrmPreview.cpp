@@ -3,13 +3,29 @@
 #include "common/AppIcon.h"
 #include "PreviewPane.h"
 
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
 
+namespace {
+// A detached preview is a window of its own to assistive tools, not a part of another.
+QAccessibleInterface *detachedPreviewFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("TfrmPreview") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+} // namespace
+
 TfrmPreview::TfrmPreview(const QString &aCaption, qint32 aMode)
     : QWidget(nullptr, Qt::Tool), m_pane(new PreviewPane(PreviewPane::Role::Detached, this)), m_mode(aMode)
 {
+    static const bool accessibleAsWindow = [] {
+        QAccessible::installFactory(detachedPreviewFactory);
+        return true;
+    }();
+    Q_UNUSED(accessibleAsWindow)
     setObjectName(QStringLiteral("frmPreview"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);

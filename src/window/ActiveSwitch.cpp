@@ -12,7 +12,9 @@ ActiveSwitch::ActiveSwitch(QCheckBox *box, QAction *menuEntry, SettingsStore &se
     : QObject(parent), m_box(box), m_menuEntry(menuEntry), m_settings(settings), m_saveSettings(std::move(saveSettings))
 {
     m_menuEntry->setCheckable(true);
-    connect(m_box, &QCheckBox::clicked, this, &ActiveSwitch::setByUser);
+    // toggled, not clicked: assistive tools turn the box over without clicking it. The
+    // program's own changes are made with the box's signals blocked.
+    connect(m_box, &QCheckBox::toggled, this, &ActiveSwitch::setByUser);
     connect(m_menuEntry, &QAction::triggered, this, &ActiveSwitch::setByUser);
 }
 

@@ -3,6 +3,7 @@
 #include "NavigationController.h"
 #include "SearchBox.h"
 #include "common/FirstLine.h"
+#include "common/SpokenText.h"
 #include "common/Translate.h"
 
 #include <QAction>
@@ -196,6 +197,7 @@ void NavigationPane::showLastCopied(const QString &caption, const QIcon &icon)
         return;
     auto *entry = new QListWidgetItem(icon, FirstLine(caption), m_lastCopied);
     entry->setToolTip(caption);
+    entry->setData(Qt::AccessibleTextRole, SpokenText(FirstLine(caption.left(2 * MaxSpokenLength + 1))));
 }
 
 QAction *NavigationPane::entry(const QString &name) const

@@ -17,10 +17,12 @@ SearchBox::SearchBox(QWidget *parent) : QLineEdit(parent), m_pause(new QTimer(th
     const QStyle *style = QApplication::style();
     QAction *search = addAction(style->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     search->setObjectName(QStringLiteral("beFilterSearch"));
-    search->setToolTip(TranslateText(QStringLiteral("Search")));
+    search->setText(TranslateText(QStringLiteral("Search"))); // names its button for screen readers
+    search->setToolTip(search->text());
     QAction *clear = addAction(style->standardIcon(QStyle::SP_LineEditClearButton), QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("beFilterClear"));
-    clear->setToolTip(TranslateText(QStringLiteral("Clear")));
+    clear->setText(TranslateText(QStringLiteral("Clear")));
+    clear->setToolTip(clear->text());
 
     m_pause->setSingleShot(true);
     m_pause->setInterval(TypingPauseMs);

@@ -93,7 +93,11 @@ WebEnginePreviewView::WebEnginePreviewView(ContextMenu contextMenu, QWidget *par
       m_view(new QWebEngineView(this))
 {
     m_page->setUrlRequestInterceptor(m_guard);
+    // A page that loads leaves the focus where the user has it.
+    m_page->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
     m_view->setPage(m_page);
+    setAccessibleName(QStringLiteral("Preview"));
+    m_view->setAccessibleName(accessibleName());
     m_view->setContextMenuPolicy(contextMenu == ContextMenu::Swallowed ? Qt::PreventContextMenu
                                                                        : Qt::DefaultContextMenu);
     auto *layout = new QVBoxLayout(this);

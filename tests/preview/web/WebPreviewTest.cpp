@@ -4,7 +4,11 @@
 #include "preview/PreviewWebView.h"
 #include "support/CountingWebServer.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -217,6 +221,63 @@ TEST_F(WebPreviewTest, DetachingALinkItemShownAsItsAddressLoadsTheSite)
     ASSERT_TRUE(loaded.wait(30000));
     EXPECT_EQ(engineView(detached)->page()->title(), QStringLiteral("scripts ran"));
     EXPECT_EQ(m_site.requested, QStringList{QStringLiteral("/")});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WebPreviewTest, ALoadedPageIsNamedAndLeavesTheFocusWhereTheUserHasIt)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *search = new QLineEdit(&window);
+    auto *pane = new PreviewPane(PreviewPane::Role::Main, &window);
+    layout->addWidget(search);
+    layout->addWidget(pane);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    search->setFocus();
+    ASSERT_TRUE(search->hasFocus());
+
+    showAndWait(*pane, item(m_site.url(QStringLiteral("/")).toString(), ctLink));
+    QTest::qWait(500);
+
+    EXPECT_TRUE(search->hasFocus()) << "focus went to "
+                                    << (QApplication::focusWidget()
+                                            ? QApplication::focusWidget()->metaObject()->className()
+                                            : "nothing");
+    QAccessibleInterface *web = QAccessible::queryAccessibleInterface(engineView(*pane));
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(web->text(QAccessible::Name), QStringLiteral("Preview"));
+}
+
+TEST_F(WebPreviewTest, TabLeavesTheShownPage)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *pane = new PreviewPane(PreviewPane::Role::Main, &window);
+    auto *after = new QLineEdit(&window);
+    layout->addWidget(pane);
+    layout->addWidget(after);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    showAndWait(*pane, item(m_site.url(QStringLiteral("/")).toString(), ctLink));
+
+    QWidget *page = engineView(*pane)->focusProxy() ? engineView(*pane)->focusProxy() : engineView(*pane);
+    page->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->hasFocus(); }, 2000));
+    // The page has one link: the first Tab reaches it, the next leaves the page.
+    for (int presses = 0; presses < 4 && !after->hasFocus(); ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::qWait(300);
+    }
+    EXPECT_TRUE(after->hasFocus()) << "focus stayed on "
+                                   << (QApplication::focusWidget()
+                                           ? QApplication::focusWidget()->metaObject()->className()
+                                           : "nothing");
 }
 
 } // namespace
