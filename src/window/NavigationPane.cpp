@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -134,9 +133,6 @@ NavigationPane::NavigationPane(QWidget *parent) : QFrame(parent)
     scroll->setAccessibleName(TranslateText(QStringLiteral("Navigation bar")));
     scroll->setFocusPolicy(Qt::NoFocus); // its entries are the tab stops
     outer->addWidget(scroll, 1);
-    // Narrower, the entries' captions would be cut.
-    setMinimumWidth(
-        std::max(minimumWidth(), bar->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width()));
 
     m_controller = new NavigationController(m_actions, this);
 }
