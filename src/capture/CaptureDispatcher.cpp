@@ -24,7 +24,6 @@
 #include <QEventLoop>
 #include <QHash>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 
 #include <exception>
@@ -146,19 +145,19 @@ void CaptureDispatcher::tryPass()
 
 void CaptureDispatcher::shapeTextThenTry(const ClipboardSnapshot &clip)
 {
-    if (!clip.hasText || clip.text.size() < ShapedAsideChars || QThread::currentThread()->loopLevel() == 0) {
+    // Without an event loop to end the work, or with an abandoned pass's text still being
+    // shaped, the text is shaped in place.
+    if (!clip.hasText || clip.text.size() < ShapedAsideChars || !BackgroundWork::possible() || m_shaping.busy()) {
         tryWith(clip);
         return;
     }
     auto shaped = std::make_shared<QString>();
-    QThread *shaper = QThread::create([text = clip.text, shaped] { *shaped = normalisedText(text); });
-    connect(shaper, &QThread::finished, shaper, &QObject::deleteLater);
     const Pass *asking = m_pass.get();
-    connect(shaper, &QThread::finished, this, [this, asking, clip, shaped] {
-        if (m_pass.get() == asking)
-            tryWith(clip, std::move(*shaped));
-    });
-    shaper->start();
+    m_shaping.start([text = clip.text, shaped] { *shaped = normalisedText(text); },
+                    [this, asking, clip, shaped] {
+                        if (m_pass.get() == asking)
+                            tryWith(clip, std::move(*shaped));
+                    });
 }
 
 void CaptureDispatcher::tryWith(const ClipboardSnapshot &clip, std::optional<QString> shapedText)

@@ -3,6 +3,7 @@
 #include "CaptureContext.h"
 
 #include "platform/ClipboardSnapshot.h"
+#include "store/BackgroundWork.h"
 
 #include <QObject>
 #include <QStringList>
@@ -111,4 +112,5 @@ private:
     bool m_holdingChanges = false;
     qint64 m_currentItem = 0;
     int m_retryDelayMs = 500;
+    BackgroundWork m_shaping{*this}; // a very large text made ready for keeping; last, so it ends first
 };

@@ -1,6 +1,7 @@
 #include "ItemIcons.h"
 
 #include "ItemRecord.h"
+#include "common/DamagedFiles.h"
 #include "common/Logging.h"
 #include "common/TuckloError.h"
 #include "platform/FileTypeIcons.h"
@@ -135,17 +136,15 @@ std::optional<IconsFileDamage> ItemIcons::LoadItemIcons()
 
 IconsFileDamage ItemIcons::moveDamagedFileAside(const QString &reason)
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = m_iconsFilePath + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = m_iconsFilePath + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
-    if (!QFile::rename(m_iconsFilePath, target)) {
+    try {
+        const QString target = ::moveDamagedFileAside(m_iconsFilePath);
+        m_iconsFileBlocked = false;
+        return {reason, target};
+    } catch (const TuckloError &error) {
         m_list = IconList();
         m_iconsFileBlocked = true;
-        throw TuckloError(QStringLiteral("%1\nThe file could not be moved aside to %2.").arg(reason, target));
+        throw TuckloError(reason + QLatin1Char('\n') + error.message());
     }
-    m_iconsFileBlocked = false;
-    return {reason, target};
 }
 
 void ItemIcons::FillPictureColumns()
