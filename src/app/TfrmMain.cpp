@@ -361,22 +361,27 @@ void TfrmMain::showQuickMenu()
 
 void TfrmMain::RegisterQuickHotKey()
 {
-    const QString setting = m_session.settings().read(SettingKeys::HotKey);
-    const bool taken = ::RegisterQuickHotKey(m_services.hotKey, setting);
-    const std::optional<QuickHotKey> key = QuickHotKey::parse(setting);
+    const std::optional<QuickHotKey> held =
+        ::RegisterQuickHotKey(m_services.hotKey, m_session.settings().read(SettingKeys::HotKey));
     m_views->setHotKeyText(
-        taken && key ? QKeySequence(QtModifiersOf(*key) | Qt::Key(QtKeyOf(*key))).toString(QKeySequence::NativeText)
-                     : QString());
+        held ? QKeySequence(QtModifiersOf(*held) | Qt::Key(QtKeyOf(*held))).toString(QKeySequence::NativeText)
+             : QString());
     m_quickMenu->markHotKeyMenuStale();
 }
 
 void TfrmMain::onSettingChanged(const QString &section, const QString &key)
 {
-    if (NamesSetting(SettingKeys::HotKey, section, key))
+    // A setting changed through tucklo-cli is followed as the settings dialog's are.
+    const auto names = [&](const auto &setting) { return NamesSetting(setting, section, key); };
+    if (names(SettingKeys::HotKey)) {
         RegisterQuickHotKey();
-    else if (NamesSetting(SettingKeys::LastUsedCount, section, key)
-             || NamesSetting(SettingKeys::MostUsedCount, section, key))
+    } else if (names(SettingKeys::LastUsedCount) || names(SettingKeys::MostUsedCount)) {
         m_quickMenu->markHotKeyMenuStale();
+        m_sidebar->RefreshSidebarLists();
+    } else if (names(SettingKeys::ShowSidebar) || names(SettingKeys::SidebarLocation)
+               || names(SettingKeys::SidebarTransparency) || names(SettingKeys::SidebarShowIcons)) {
+        m_sidebar->ShowSidebarIfWanted();
+    }
 }
 
 bool TfrmMain::copyForQuickAccess(qint64 id)
@@ -493,15 +498,6 @@ void TfrmMain::createSidebar()
         settings.write(SettingKeys::ShowSidebar, !settings.read(SettingKeys::ShowSidebar));
         m_session.saveSettings();
         m_sidebar->ShowSidebarIfWanted();
-    });
-    // A setting changed through tucklo-cli is followed as the settings dialog's are.
-    connect(&m_session, &HistorySession::settingChanged, this, [this](const QString &section, const QString &key) {
-        const auto names = [&](const auto &setting) { return NamesSetting(setting, section, key); };
-        if (names(SettingKeys::ShowSidebar) || names(SettingKeys::SidebarLocation)
-            || names(SettingKeys::SidebarTransparency) || names(SettingKeys::SidebarShowIcons))
-            m_sidebar->ShowSidebarIfWanted();
-        else if (names(SettingKeys::LastUsedCount) || names(SettingKeys::MostUsedCount))
-            m_sidebar->RefreshSidebarLists();
     });
 }
 

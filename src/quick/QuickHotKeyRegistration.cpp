@@ -26,22 +26,22 @@ Qt::KeyboardModifiers QtModifiersOf(const QuickHotKey &hotKey)
     return modifiers;
 }
 
-bool RegisterQuickHotKey(GlobalHotKey &hotKey, const QString &setting)
+std::optional<QuickHotKey> RegisterQuickHotKey(GlobalHotKey &hotKey, const QString &setting)
 {
     hotKey.release();
     const std::optional<QuickHotKey> parsed = QuickHotKey::parse(setting);
     if (!parsed)
-        return false;
+        return std::nullopt;
     const int key = QtKeyOf(*parsed);
     if (key == 0) {
         qCInfo(lcQuick) << "The hot key setting names no key this program can take:" << setting;
-        return false;
+        return std::nullopt;
     }
     if (!hotKey.grab(QtModifiersOf(*parsed), key)) {
         qCWarning(lcQuick) << "The hot key" << setting
-                              << "could not be taken (another program may hold it); the quick menu opens "
-                                 "only through tucklo-cli popup";
-        return false;
+                           << "could not be taken (another program may hold it); the quick menu opens "
+                              "only through tucklo-cli popup";
+        return std::nullopt;
     }
-    return true;
+    return parsed;
 }
