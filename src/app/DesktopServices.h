@@ -12,6 +12,7 @@ class Prompter;
 class SaveLocationChooser;
 class SourceApplications;
 class TaskbarEntry;
+class WindowGlass;
 class WindowStacking;
 
 // Everything the program asks of the desktop it runs on. main() builds the real back ends
@@ -32,4 +33,5 @@ struct DesktopServices
     DialogParent &dialogParent;
     GlobalHotKey &hotKey;         // the key that opens the quick menu from anywhere
     KeyboardPaste &keyboardPaste; // Ctrl+V into the window the user was typing in
+    WindowGlass &windowGlass;     // see-through parts where the desktop composites
 };

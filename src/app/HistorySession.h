@@ -79,6 +79,7 @@ public:
     CaptureDispatcher &dispatcher() { return *m_dispatcher; }
     PictureCapture &pictureCapture() { return *m_pictures; }
     ItemDeleter &itemDeleter() { return *m_deleter; }
+    CaptureSound &captureSound() { return *m_sound; }
     // The one way an item goes back to the clipboard, and what it works with.
     ItemCopyBack &copyBack() { return *m_copyBack; }
     ItemCopyBack::Context copyBackContext();

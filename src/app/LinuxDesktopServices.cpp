@@ -9,6 +9,7 @@
 #include "platform/linux/X11Clipboard.h"
 #include "platform/linux/X11GlobalHotKey.h"
 #include "platform/linux/X11KeyboardPaste.h"
+#include "platform/linux/X11WindowGlass.h"
 #include "platform/linux/X11SourceApplications.h"
 #include "platform/linux/X11TaskbarEntry.h"
 #include "platform/linux/X11WindowStacking.h"
@@ -45,7 +46,8 @@ LinuxDesktopServices::LinuxDesktopServices()
       m_launcher(std::make_unique<XdgDesktopLauncher>()), m_dataProtector(std::make_unique<KeyFileDataProtector>()),
       m_fileTypeIcons(std::make_unique<DesktopFileTypeIcons>()), m_prompter(std::make_unique<MessageBoxPrompter>()),
       m_saveLocations(std::make_unique<WindowFileDialogs>()), m_clock(std::make_unique<SystemClock>()),
-      m_hotKey(std::make_unique<X11GlobalHotKey>()), m_keyboardPaste(std::make_unique<X11KeyboardPaste>())
+      m_hotKey(std::make_unique<X11GlobalHotKey>()), m_keyboardPaste(std::make_unique<X11KeyboardPaste>()),
+      m_windowGlass(std::make_unique<X11WindowGlass>())
 {
 }
 
@@ -65,7 +67,8 @@ DesktopServices LinuxDesktopServices::services()
                            .clock = *m_clock,
                            .dialogParent = *this,
                            .hotKey = *m_hotKey,
-                           .keyboardPaste = *m_keyboardPaste};
+                           .keyboardPaste = *m_keyboardPaste,
+                           .windowGlass = *m_windowGlass};
 }
 
 void LinuxDesktopServices::setParentWindow(QWidget *window)

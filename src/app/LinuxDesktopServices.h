@@ -8,6 +8,7 @@
 class GlobalHotKey;
 class KeyboardPaste;
 class MessageBoxPrompter;
+class WindowGlass;
 class WindowFileDialogs;
 
 // The real back ends on an X11 desktop, kept for the whole run: the X clipboard and window
@@ -35,6 +36,7 @@ private:
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<GlobalHotKey> m_hotKey;
     std::unique_ptr<KeyboardPaste> m_keyboardPaste;
+    std::unique_ptr<WindowGlass> m_windowGlass;
 };
 
 // Builds the desktop services of this machine; the QApplication must exist.

@@ -17,6 +17,7 @@
 #include "common/AppIcon.h"
 #include "common/Logging.h"
 #include "common/Translate.h"
+#include "common/WaitCursor.h"
 #include "common/TuckloError.h"
 #include "history/FlagIcons.h"
 #include "history/ItemGroups.h"
@@ -28,6 +29,7 @@
 #include "platform/GlobalHotKey.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/Prompter.h"
+#include "platform/WindowGlass.h"
 #include "preview/DetachedPreviews.h"
 #include "preview/PreviewPane.h"
 #include "preview/TfrmPreview.h"
@@ -42,6 +44,7 @@
 #include "quick/TrayResidence.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
+#include "settingsdialog/TfrmSettings.h"
 #include "store/GridLayoutFile.h"
 #include "store/ItemIcons.h"
 #include "store/ItemTable.h"
@@ -71,20 +74,10 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
-
-namespace {
-// Shows the wait cursor for as long as it lives, also when a step throws.
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-} // namespace
 
 TfrmMain::TfrmMain(HistorySession &session, const DesktopServices &services, QWidget *parent)
     : QMainWindow(parent), m_session(session), m_services(services)
@@ -95,6 +88,10 @@ TfrmMain::TfrmMain(HistorySession &session, const DesktopServices &services, QWi
     setWindowIcon(AppIcon::icon());
     resize(871, 762 + 30);
     setMinimumSize(MinimumSize);
+    // Only a window made see-through before it is first shown can show glass.
+    m_seeThrough = m_services.windowGlass.compositing();
+    if (m_seeThrough)
+        setAttribute(Qt::WA_TranslucentBackground);
 
     m_services.dialogParent.setParentWindow(this);
     m_session.captureViews().attach(*this);
@@ -163,6 +160,7 @@ void TfrmMain::createWindow()
         if (!m_session.LoadData(true))
             return;
     }
+    SetAero(m_session.settings().read(SettingKeys::Aero));
     showActiveView();
     m_session.emptyTempFolder();
     m_session.purgeOldItems();
@@ -245,6 +243,7 @@ void TfrmMain::connectMainMenu()
             [this] { VendorLinks::openFaq(m_services.launcher, m_session.notices()); });
     connect(menu->comments(), &QAction::triggered, this,
             [this] { VendorLinks::writeComments(m_services.launcher, m_services.prompter, m_services.clipboard); });
+    connect(menu->settings(), &QAction::triggered, this, &TfrmMain::openSettings);
     connect(menu->exit(), &QAction::triggered, this, &QWidget::close);
     connect(menu->menu(), &QMenu::aboutToShow, this,
             [this, menu] { menu->showSidebar()->setChecked(m_session.settings().read(SettingKeys::ShowSidebar)); });
@@ -359,14 +358,86 @@ void TfrmMain::showQuickMenu()
     m_quickMenu->popup(QCursor::pos());
 }
 
-void TfrmMain::RegisterQuickHotKey()
+bool TfrmMain::RegisterQuickHotKey()
 {
-    const std::optional<QuickHotKey> held =
-        ::RegisterQuickHotKey(m_services.hotKey, m_session.settings().read(SettingKeys::HotKey));
+    const QString setting = m_session.settings().read(SettingKeys::HotKey);
+    const std::optional<QuickHotKey> held = ::RegisterQuickHotKey(m_services.hotKey, setting);
     m_views->setHotKeyText(
         held ? QKeySequence(QtModifiersOf(*held) | Qt::Key(QtKeyOf(*held))).toString(QKeySequence::NativeText)
              : QString());
     m_quickMenu->markHotKeyMenuStale();
+    return held.has_value() || !QuickHotKey::parse(setting).has_value();
+}
+
+void TfrmMain::openSettings()
+{
+    if (m_shutDown || !m_views)
+        return;
+    const SettingsDialogContext context{m_session.settings(),
+                                        [this] { return m_session.saveSettings(); },
+                                        m_session.folders(),
+                                        QCoreApplication::applicationFilePath(),
+                                        m_services.prompter,
+                                        m_session.captureSound(),
+                                        [this](bool enable) { SetAero(enable); }};
+    bool accepted = false;
+    bool hotKeyChanged = false;
+    {
+        TfrmSettings dialog(context, this);
+        accepted = dialog.exec() == QDialog::Accepted;
+        hotKeyChanged = accepted && dialog.changeHotKey();
+    }
+    applySettingsAfterDialog(accepted, hotKeyChanged);
+}
+
+void TfrmMain::applySettingsAfterDialog(bool accepted, bool hotKeyChanged)
+{
+    SettingsStore &settings = m_session.settings();
+    if (accepted) {
+        // The time columns read the formats as they paint.
+        m_views->shownItemView()->viewport()->update();
+        m_residence->applyTaskbarEntry();
+        m_frame->centre()->ArrangePanes();
+    }
+    if (hotKeyChanged && !RegisterQuickHotKey())
+        m_frame->topStrip()->setStatus(
+            TranslateText(QStringLiteral("The hot key %1 could not be taken; another program may hold it"))
+                .arg(settings.read(SettingKeys::HotKey)));
+    // Also after Cancel: the side bar as the settings now ask, and the preview's text size.
+    m_sidebar->ShowSidebarIfWanted();
+    m_quickMenu->markHotKeyMenuStale();
+    m_preview->setTextSize(settings.read(SettingKeys::ClippedTextSize));
+}
+
+void TfrmMain::SetAero(bool enable)
+{
+    const bool glass = enable && m_seeThrough;
+    TopStrip *strip = m_frame->topStrip();
+    if (strip->isGlass() == glass)
+        return;
+    strip->setGlass(glass);
+    if (m_seeThrough && testAttribute(Qt::WA_WState_Created))
+        m_services.windowGlass.setBlurBehind(winId(),
+                                             glass ? QRect(strip->mapTo(this, QPoint()), strip->size()) : QRect());
+    update();
+}
+
+void TfrmMain::paintEvent(QPaintEvent *event)
+{
+    if (!m_seeThrough)
+        return QMainWindow::paintEvent(event);
+    // The window's background is see-through so that the strip can be glass; everything
+    // else stands on the usual opaque background.
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    QRegion opaque(rect());
+    TopStrip *strip = m_frame->topStrip();
+    if (strip->isGlass())
+        opaque -= QRect(strip->mapTo(this, QPoint()), strip->size());
+    for (const QRect &part : opaque & event->region())
+        painter.fillRect(part, palette().window());
+    for (const QRect &part : (QRegion(rect()) - opaque) & event->region())
+        painter.fillRect(part, Qt::transparent);
 }
 
 void TfrmMain::onSettingChanged(const QString &section, const QString &key)

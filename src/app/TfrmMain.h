@@ -60,8 +60,13 @@ public:
     void bringToFront();
     // The hot key's menu at the mouse pointer; tucklo-cli popup opens it too.
     void showQuickMenu();
-    // Takes the hot key the settings name now, in place of the one held.
-    void RegisterQuickHotKey();
+    // Takes the hot key the settings name now, in place of the one held; false when the
+    // setting names a key that could not be taken.
+    bool RegisterQuickHotKey();
+    // The settings dialog, and afterwards what it may have changed.
+    void openSettings();
+    // The top strip drawn as glass where the desktop composites windows.
+    void SetAero(bool enable);
 
     HistorySession &session() { return m_session; }
 
@@ -86,6 +91,7 @@ protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -105,6 +111,8 @@ private:
     void openFromSidebar(qint64 id);
     void createQuickMenu();
     void onSettingChanged(const QString &section, const QString &key);
+    // What the main window re-applies after the settings dialog closed.
+    void applySettingsAfterDialog(bool accepted, bool hotKeyChanged);
     // Copies an item back as the hot-key menu and the side bar do; false, after telling the
     // user, when nothing was copied.
     bool copyForQuickAccess(qint64 id);
@@ -159,4 +167,5 @@ private:
     bool m_firstActivation = true;
     bool m_closeWithoutAsking = false; // the end of the desktop session or an update closes the window
     bool m_shutDown = false;
+    bool m_seeThrough = false; // a compositing desktop: the window's background can be see-through
 };

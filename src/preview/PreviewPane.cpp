@@ -133,6 +133,12 @@ void PreviewPane::ClearPreview()
     emit cleared();
 }
 
+void PreviewPane::setTextSize(int points)
+{
+    m_context.clippedTextSize = points;
+    m_text->setPointSize(qMax(1, points));
+}
+
 void PreviewPane::BuildPreview(const ItemRecord &item, const PreviewContext &context)
 {
     EndEditMode();

@@ -58,6 +58,8 @@ public:
     void BuildPreview(const ItemRecord &item, const PreviewContext &context);
     // Hides every viewer and forgets the shown item; the text view keeps its text.
     void ClearPreview();
+    // The point size of the text view, as the settings name it (ClippedTextSize).
+    void setTextSize(int points);
     // Shows one file by its kind; also used by the versions list.
     void PreviewFile(const QString &path);
     // Shows a copy of what the other preview shows now: its folder tree, picture, text,

@@ -15,13 +15,12 @@ MainMenu::MainMenu(QWidget *owner) : QObject(owner), m_menu(new QMenu(owner))
 
     m_active = addEntry("Active1", QStringLiteral("Active"), true);
     m_active->setCheckable(true);
-    // The settings dialog and the update arrive with their own work; until then their
-    // entries stay in place, switched off.
+    // The update arrives with its own work; until then its entry stays in place, switched off.
     m_showSidebar = addEntry("Showsidebar1", QStringLiteral("Show sidebar"), true);
     m_showSidebar->setCheckable(true);
     m_menu->addSeparator()->setObjectName(QStringLiteral("N6"));
     m_showWindow = addEntry("ShowTuckloWindow1", QStringLiteral("Show Tucklo window"), true);
-    m_settings = addEntry("Settings1", QStringLiteral("Settings"), false);
+    m_settings = addEntry("Settings1", QStringLiteral("Settings"), true);
     m_site = addEntry("Site1", QStringLiteral("Site"), true);
     m_faq = addEntry("FAQ1", QStringLiteral("FAQ"), true);
     m_update = addEntry("Update1", QStringLiteral("Update"), false);

@@ -15,11 +15,7 @@ TopStrip::TopStrip(QMenu *mainMenu, QWidget *parent) : QWidget(parent), m_menu(m
     setObjectName(QStringLiteral("dxRibbon1"));
     setAccessibleName(TranslateText(QStringLiteral("Title bar")));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#dxRibbon1 { background: #eef2f8; border-bottom: 1px solid #c5cfdd; }"
-                                 "#dxRibbon1ApplicationButton { background: #2b579a; color: white; font-weight: bold;"
-                                 " border: none; padding: 3px 14px 3px 8px; }"
-                                 "#dxRibbon1ApplicationButton:hover { background: #3c6cb4; }"
-                                 "#dxRibbon1ApplicationButton:pressed { background: #1e3f70; }"));
+    setGlass(false);
 
     m_appButton = new QToolButton(this);
     m_appButton->setObjectName(QStringLiteral("dxRibbon1ApplicationButton"));
@@ -47,6 +43,22 @@ TopStrip::TopStrip(QMenu *mainMenu, QWidget *parent) : QWidget(parent), m_menu(m
     layout->addWidget(m_status, 1);
     layout->addWidget(m_active);
     setMinimumHeight(30);
+}
+
+void TopStrip::setGlass(bool glass)
+{
+    m_glass = glass;
+    // As glass the strip lets the desktop show through, brighter towards its top edge.
+    const QString background = glass
+        ? QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgba(250, 252, 255, 120),"
+                         " stop:1 rgba(225, 232, 244, 170))")
+        : QStringLiteral("#eef2f8");
+    setStyleSheet(QStringLiteral("#dxRibbon1 { background: %1; border-bottom: 1px solid #c5cfdd; }"
+                                 "#dxRibbon1ApplicationButton { background: #2b579a; color: white; font-weight: bold;"
+                                 " border: none; padding: 3px 14px 3px 8px; }"
+                                 "#dxRibbon1ApplicationButton:hover { background: #3c6cb4; }"
+                                 "#dxRibbon1ApplicationButton:pressed { background: #1e3f70; }")
+                      .arg(background));
 }
 
 void TopStrip::setStatus(const QString &text)

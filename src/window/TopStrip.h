@@ -21,6 +21,10 @@ public:
     QCheckBox *activeBox() const { return m_active; }
 
     void setStatus(const QString &text);
+    // Glass lets what lies behind the window show through the strip; the window must have
+    // a see-through background for it to show.
+    void setGlass(bool glass);
+    bool isGlass() const { return m_glass; }
 
 private:
     void openMainMenu();
@@ -29,4 +33,5 @@ private:
     QToolButton *m_appButton;
     QLabel *m_status;
     QCheckBox *m_active;
+    bool m_glass = false;
 };

@@ -10,6 +10,7 @@
 #include "platform/fake/FakeFileTypeIcons.h"
 #include "platform/fake/FakeGlobalHotKey.h"
 #include "platform/fake/FakeKeyboardPaste.h"
+#include "platform/fake/FakeWindowGlass.h"
 #include "platform/fake/FakeSourceApplications.h"
 #include "platform/fake/FakeTaskbarEntry.h"
 #include "platform/fake/FakeWindowStacking.h"
@@ -54,7 +55,8 @@ struct FakeWindowServices
                                .clock = clock,
                                .dialogParent = dialogParent,
                                .hotKey = hotKey,
-                               .keyboardPaste = keyboardPaste};
+                               .keyboardPaste = keyboardPaste,
+                               .windowGlass = windowGlass};
     }
 
     ScriptedPrompter prompter;
@@ -70,4 +72,5 @@ struct FakeWindowServices
     NoDialogParent dialogParent;
     FakeGlobalHotKey hotKey;
     FakeKeyboardPaste keyboardPaste;
+    FakeWindowGlass windowGlass;
 };

@@ -321,8 +321,8 @@ TEST_F(MainWindowFrameTest, EntriesOfWorkNotBuiltYetStayDisabledAndEveryEntryHas
         EXPECT_FALSE(navigation->entry(QLatin1String(name))->isEnabled()) << name;
     EXPECT_TRUE(navigation->actionsMarker());
     MainMenu *menu = window->frame().mainMenu();
-    for (QAction *disabled : {menu->settings(), menu->update()})
-        EXPECT_FALSE(disabled->isEnabled()) << disabled->objectName().toStdString();
+    EXPECT_FALSE(menu->update()->isEnabled());
+    EXPECT_TRUE(menu->settings()->isEnabled());
 
     for (QWidget *widget : window->findChildren<QWidget *>()) {
         if (widget->focusPolicy() != Qt::NoFocus && widget->isVisibleTo(window.get())

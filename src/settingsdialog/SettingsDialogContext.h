@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class CaptureSound;
+class Prompter;
+class SettingsStore;
+struct DataFolders;
+
+// What the settings dialog works with: the settings store and how to save it, the
+// program's folders, and the few things it asks of the program and the desktop.
+struct SettingsDialogContext
+{
+    SettingsStore &settings;
+    std::function<bool()> saveSettings;
+    const DataFolders &folders;
+    QString programPath; // the running executable, for start at log-in and the desktop link
+    Prompter &prompter;
+    CaptureSound &sound;
+    std::function<void(bool)> setAero; // the main window's glass strip
+};

@@ -1,0 +1,159 @@
+#include "TfrmSettings.h"
+
+#include "ApplicationPage.h"
+#include "ClipboardPage.h"
+#include "DataFoldersPage.h"
+#include "EmailPage.h"
+#include "IntegrityPage.h"
+#include "PersonalizationPage.h"
+#include "SoundFileChoice.h"
+#include "SourcesPage.h"
+#include "TranslationsPage.h"
+
+#include "common/Logging.h"
+#include "common/Translate.h"
+#include "common/WaitCursor.h"
+#include "common/TuckloError.h"
+#include "platform/Prompter.h"
+#include "settings/SettingsStore.h"
+#include "settings/StartWithWindows.h"
+#include "store/DataFolders.h"
+
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+TfrmSettings::TfrmSettings(const SettingsDialogContext &context, QWidget *parent) : QDialog(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("frmSettings"));
+    setWindowTitle(TranslateText(QStringLiteral("Settings")));
+    setAccessibleName(windowTitle());
+    setModal(true);
+
+    auto *categories = new QLabel(TranslateText(QStringLiteral("Categories")));
+    m_navigation = new QListWidget;
+    m_navigation->setObjectName(QStringLiteral("nbCategories"));
+    m_navigation->setAccessibleName(TranslateText(QStringLiteral("Categories")));
+    m_navigation->setFixedWidth(160);
+    categories->setBuddy(m_navigation);
+    m_pages = new QStackedWidget;
+    m_pages->setObjectName(QStringLiteral("pcPages"));
+
+    const DataFolders &folders = m_context.folders;
+    m_personalization = new PersonalizationPage(folders.settingsFolder, m_context.sound, m_context.prompter);
+    m_application = new ApplicationPage(m_context.programPath, m_context.prompter);
+    m_sources = new SourcesPage(folders);
+    addPage(m_personalization);
+    addPage(new ClipboardPage);
+    addPage(new DataFoldersPage(folders));
+    addPage(new TranslationsPage(m_context.settings, m_context.saveSettings, folders.settingsFolder));
+    addPage(new EmailPage);
+    addPage(m_application);
+    addPage(m_sources);
+    addPage(new IntegrityPage);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText(TranslateText(QStringLiteral("OK")));
+    buttons->button(QDialogButtonBox::Cancel)->setText(TranslateText(QStringLiteral("Cancel")));
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &TfrmSettings::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TfrmSettings::reject);
+
+    auto *navigationColumn = new QVBoxLayout;
+    navigationColumn->addWidget(categories);
+    navigationColumn->addWidget(m_navigation, 1);
+    auto *body = new QHBoxLayout;
+    body->addLayout(navigationColumn);
+    body->addWidget(m_pages, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(body, 1);
+    layout->addWidget(buttons);
+    // Enter is OK wherever the focus is, except on a button of a page, which Enter presses.
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+
+    connect(m_navigation, &QListWidget::currentRowChanged, m_pages, &QStackedWidget::setCurrentIndex);
+
+    for (SettingsPage *page : m_allPages)
+        page->load(m_context.settings);
+    showPage(0);
+
+    resize(sizeHint().expandedTo(QSize(760, 560)));
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmSettings::addPage(SettingsPage *page)
+{
+    m_allPages.push_back(page);
+    m_pages->addWidget(page);
+    m_navigation->addItem(page->title());
+}
+
+void TfrmSettings::showPage(int index)
+{
+    m_navigation->setCurrentRow(index);
+    m_pages->setCurrentIndex(index);
+}
+
+bool TfrmSettings::changeHotKey() const
+{
+    return m_application->hotKeyChanged();
+}
+
+QString TfrmSettings::dateFormat() const
+{
+    return m_application->dateFormat();
+}
+
+QString TfrmSettings::timeFormat() const
+{
+    return m_application->timeFormat();
+}
+
+void TfrmSettings::writeSettings()
+{
+    SettingsStore &settings = m_context.settings;
+    for (SettingsPage *page : m_allPages)
+        page->save(settings);
+    if (m_context.setAero)
+        m_context.setAero(settings.read(SettingKeys::Aero));
+
+    const SoundFileChoice::Outcome sound =
+        SoundFileChoice::store(m_personalization->soundFieldText(), m_context.folders.settingsFolder);
+    if (sound.kind == SoundFileChoice::Outcome::Kind::Stored) {
+        settings.write(SettingKeys::SoundFile, sound.name);
+    } else if (sound.kind == SoundFileChoice::Outcome::Kind::Cleared) {
+        settings.write(SettingKeys::SoundFile, QString());
+        settings.write(SettingKeys::PlaySound, false);
+    }
+
+    StartWithWindows(m_application->startAtLogInWanted(), false, m_context.programPath, m_context.prompter);
+}
+
+void TfrmSettings::accept()
+{
+    QString failure;
+    {
+        WaitCursor waitCursor;
+        try {
+            writeSettings();
+        } catch (const TuckloError &error) {
+            failure = error.message();
+        }
+        // Whatever failed above, what was written is kept.
+        m_context.saveSettings();
+    }
+    if (!failure.isEmpty()) {
+        qCWarning(lcSettings) << "The settings dialog could not apply every setting:" << failure;
+        m_context.prompter.informOfError(failure);
+        return;
+    }
+    QDialog::accept();
+}
