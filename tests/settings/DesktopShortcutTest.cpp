@@ -85,6 +85,7 @@ TEST_F(DesktopLauncher, IsAnExecutableLauncherThatStartsTheProgramInItsFolder)
     {};
     ASSERT_EQ(::stat(QFile::encodeName(launcher).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0755u);
+    EXPECT_EQ(validatorComplaints(launcher), QString());
     const std::optional<DesktopEntry> entry = DesktopEntry::read(launcher);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->name, QStringLiteral("Tucklo"));

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QDir>
 #include <QList>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -41,6 +43,22 @@ protected:
     void write(const QString &relative, const QByteArray &bytes) const
     {
         TestEnvironment::writeFile(path(relative), bytes);
+    }
+
+    // What desktop-file-validate says against a desktop entry; empty when it accepts the
+    // file or is not installed.
+    static QString validatorComplaints(const QString &file)
+    {
+        const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+        if (validator.isEmpty())
+            return {};
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(validator, {file});
+        if (!process.waitForFinished(10000))
+            return QStringLiteral("desktop-file-validate did not finish");
+        const QString output = QString::fromLocal8Bit(process.readAll()).trimmed();
+        return process.exitCode() == 0 ? QString() : output;
     }
 
 private:

@@ -58,6 +58,7 @@ TEST_F(AutostartEntry, SetEntryNamesTheProgramAndQueryFindsExactlyThatPath)
         if (!c.execLine.isEmpty()) {
             EXPECT_TRUE(entryBytes().contains(c.execLine)) << entryBytes().toStdString();
         }
+        EXPECT_EQ(validatorComplaints(entry()), QString());
         EXPECT_TRUE(query(c.program));
         EXPECT_FALSE(query(c.program + QStringLiteral("2")));
         EXPECT_FALSE(query(QStringLiteral("/other") + c.program));
