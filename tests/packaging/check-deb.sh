@@ -61,9 +61,12 @@ wanted="$(printf '%s\n' "${expected[@]}" | sort)"
 [ "$actual" = "$wanted" ] || fail "the package holds other files than expected:
 $(diff <(echo "$wanted") <(echo "$actual") || true)"
 
+# A PNG's width and height are the big-endian words at bytes 16 and 20.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ print $1*16777216 + $2*65536 + $3*256 + $4 "x" $5*16777216 + $6*65536 + $7*256 + $8 }'; }
 for size in 16 22 24 32 48 64 128 256; do
-  file "$root/usr/share/icons/hicolor/${size}x${size}/apps/tucklo.png" | grep -q "PNG image data, $size x $size" ||
-    fail "the ${size}x${size} icon is not a PNG of that size"
+  icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/tucklo.png"
+  [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "the ${size}x${size} icon is no PNG"
+  [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "the ${size}x${size} icon measures $(png_size "$icon")"
 done
 desktop-file-validate "$root/usr/share/applications/tucklo.desktop" || fail "the menu entry is not valid"
 gzip -t "$root/usr/share/man/man1/tucklo-cli.1.gz" || fail "the man page is damaged"
