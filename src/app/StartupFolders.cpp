@@ -71,6 +71,10 @@ FolderSetup prepareLocalFolders(const DataFolders &folders)
 
 void removeUpdateLeftovers(const DataFolders &folders)
 {
+    // Only a portable copy updates itself in its own folder; an installed program shares
+    // its folder (/usr/bin, ~/.local/bin) with other programs' files of these names.
+    if (folders.localDataFolder != folders.programFolder + QStringLiteral("data/"))
+        return;
     const QString updateCopy = folders.programFolder + QStringLiteral("acu");
     if (QFileInfo::exists(updateCopy)) {
         QThread::msleep(1500); // give the finishing update copy time to exit

@@ -21,5 +21,6 @@ struct FolderSetup
 // Checks the data folder (see DataFolderCheck.h) before anything is written.
 FolderSetup prepareLocalFolders(const DataFolders &folders);
 
-// Deletes "acu" and "newversion" left in the program folder by a finished update.
+// Deletes "acu" and "newversion" left in the program folder by a finished update; only a
+// portable copy (its data folder beside it) does this.
 void removeUpdateLeftovers(const DataFolders &folders);

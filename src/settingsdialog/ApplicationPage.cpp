@@ -32,13 +32,6 @@ QComboBox *fixedList(const char *objectName, const QString &accessibleName, cons
     return list;
 }
 
-QSpinBox *countField(const char *objectName, const QString &accessibleName, int minimum, int maximum)
-{
-    auto *field = named(new QSpinBox, objectName, accessibleName);
-    field->setRange(minimum, maximum);
-    return field;
-}
-
 } // namespace
 
 ApplicationPage::ApplicationPage(const QString &programPath, Prompter &prompter, QWidget *parent)
@@ -54,8 +47,10 @@ ApplicationPage::ApplicationPage(const QString &programPath, Prompter &prompter,
         fixedList("cbHK2", TranslateText(QStringLiteral("Hot key, second modifier")), HotKeyFields::modifierEntries());
     m_key = fixedList("cbHK3", TranslateText(QStringLiteral("Hot key, key")), HotKeyFields::keyEntries());
     auto *hotKeyRow = new QHBoxLayout;
-    for (QComboBox *list : {m_firstModifier, m_secondModifier, m_key})
+    for (QComboBox *list : {m_firstModifier, m_secondModifier, m_key}) {
+        list->setMinimumContentsLength(6);
         hotKeyRow->addWidget(list);
+    }
     hotKeyRow->addStretch(1);
     auto *hotKeyCaption = new QLabel(TranslateText(QStringLiteral("Define a hot key:")));
     hotKeyCaption->setBuddy(m_firstModifier);
@@ -64,9 +59,9 @@ ApplicationPage::ApplicationPage(const QString &programPath, Prompter &prompter,
     auto *hotKeyShows = named(new QGroupBox(TranslateText(QStringLiteral("Hotkey will show"))), "gbHotkey", QString());
     auto *shows = new QGridLayout(hotKeyShows);
     QCheckBox *lastUsed = checkBox("cbLastUsed", "Last used");
-    QSpinBox *lastUsedCount = countField("seLastUsedCount", TranslateText(QStringLiteral("Last used count")), 1, 25);
+    QSpinBox *lastUsedCount = numberField("seLastUsedCount", TranslateText(QStringLiteral("Last used count")), 1, 25);
     QCheckBox *mostUsed = checkBox("cbMostUsed", "Most used");
-    QSpinBox *mostUsedCount = countField("seMostUsedCount", TranslateText(QStringLiteral("Most used count")), 1, 25);
+    QSpinBox *mostUsedCount = numberField("seMostUsedCount", TranslateText(QStringLiteral("Most used count")), 1, 25);
     QCheckBox *favorites = checkBox("cbFavorites", "Favorites");
     shows->addWidget(lastUsed, 0, 0);
     shows->addWidget(lastUsedCount, 0, 1);
@@ -100,7 +95,7 @@ ApplicationPage::ApplicationPage(const QString &programPath, Prompter &prompter,
         page->addWidget(box);
 
     auto *sidebarForm = new QFormLayout;
-    QSpinBox *transparency = countField("seSidebarTransparency", QString(), 0, 255);
+    QSpinBox *transparency = numberField("seSidebarTransparency", QString(), 0, 255);
     sidebarForm->addRow(captionFor(QStringLiteral("Sidebar transparency:"), transparency), transparency);
     page->addLayout(sidebarForm);
     QCheckBox *sidebarIcons = checkBox("cbShowIconsInSidebar", "Show icons in Sidebar");
@@ -108,8 +103,12 @@ ApplicationPage::ApplicationPage(const QString &programPath, Prompter &prompter,
 
     auto *shortcut = named(new QPushButton(TranslateText(QStringLiteral("Create Desktop shortcut"))),
                            "lnkDesktopShortcut", QString());
+    // It reads as a link: an action done at once, not a setting.
     shortcut->setFlat(true);
     shortcut->setCursor(Qt::PointingHandCursor);
+    shortcut->setStyleSheet(
+        QStringLiteral("QPushButton { color: palette(link); text-decoration: underline; border: none;"
+                       " padding: 2px 0px; text-align: left; }"));
     page->addWidget(shortcut, 0, Qt::AlignLeft);
     QCheckBox *taskbar = checkBox("cbTaskbarEntry", "Show Taskbar entry");
     QCheckBox *progress = checkBox("cbShowProgressPopup", "Show progress popup");

@@ -25,16 +25,6 @@ QCheckBox *checkBox(const char *objectName, const char *caption)
     return named(new QCheckBox(TranslateText(QLatin1String(caption))), objectName, QString());
 }
 
-QSpinBox *numberField(const char *objectName, const QString &accessibleName, int minimum, int maximum,
-                      const char *suffix)
-{
-    auto *field = named(new QSpinBox, objectName, accessibleName);
-    field->setRange(minimum, maximum);
-    field->setSuffix(QLatin1Char(' ') + TranslateText(QLatin1String(suffix)));
-    field->setAccelerated(true);
-    return field;
-}
-
 } // namespace
 
 ClipboardPage::ClipboardPage(QWidget *parent) : SettingsPage(TranslateText(QStringLiteral("Clipboard")), parent)

@@ -24,8 +24,7 @@ EmailPage::EmailPage(QWidget *parent) : SettingsPage(TranslateText(QStringLitera
     auto *password = named(new QLineEdit, "txtPassword", QString());
     password->setEchoMode(QLineEdit::Password);
     auto *server = named(new QLineEdit, "txtServer", QString());
-    auto *port = named(new QSpinBox, "sePort", QString());
-    port->setRange(0, 65535);
+    QSpinBox *port = numberField("sePort", QString(), 0, 65535);
     auto *ssl = named(new QCheckBox(TranslateText(QStringLiteral("SSL"))), "cbSSL", QString());
     form->addRow(captionFor(QStringLiteral("Name:"), name), name);
     form->addRow(captionFor(QStringLiteral("Email:"), email), email);

@@ -25,19 +25,6 @@
 
 using namespace PageParts;
 
-namespace {
-
-QSpinBox *numberField(const char *objectName, int maximum, int minimum = 0)
-{
-    auto *field = new QSpinBox;
-    field->setObjectName(QLatin1String(objectName));
-    field->setRange(minimum, maximum);
-    field->setAccelerated(true);
-    return field;
-}
-
-} // namespace
-
 PersonalizationPage::PersonalizationPage(const QString &settingsFolder, CaptureSound &sound, Prompter &prompter,
                                          QWidget *parent)
     : SettingsPage(TranslateText(QStringLiteral("Personalization")), parent), m_settingsFolder(settingsFolder),
@@ -72,8 +59,8 @@ PersonalizationPage::PersonalizationPage(const QString &settingsFolder, CaptureS
 
     auto *limits = named(new QGroupBox(TranslateText(QStringLiteral("Limits"))), "gbLimits", QString());
     auto *limitsForm = new QFormLayout(limits);
-    QSpinBox *items = numberField("seLimitItems", 999999999);
-    QSpinBox *kilobytes = numberField("seLimitKB", 999999999);
+    QSpinBox *items = numberField("seLimitItems", QString(), 0, 999999999);
+    QSpinBox *kilobytes = numberField("seLimitKB", QString(), 0, 999999999);
     limitsForm->addRow(captionFor(QStringLiteral("Items"), items), items);
     limitsForm->addRow(captionFor(QStringLiteral("KB"), kilobytes), kilobytes);
     auto *limitNote = new QLabel(TranslateText(QStringLiteral(
@@ -81,10 +68,9 @@ PersonalizationPage::PersonalizationPage(const QString &settingsFolder, CaptureS
     limitNote->setWordWrap(true);
     limitsForm->addRow(limitNote);
     limitsForm->addRow(new QLabel(TranslateText(QStringLiteral("0 means unlimit"))));
-    QSpinBox *olderThan = numberField("seOlderThanDays", 999999999);
-    olderThan->setSuffix(QLatin1Char(' ') + TranslateText(QStringLiteral("days")));
+    QSpinBox *olderThan = numberField("seOlderThanDays", QString(), 0, 999999999, "days");
     limitsForm->addRow(captionFor(QStringLiteral("Delete items older than:"), olderThan), olderThan);
-    QSpinBox *versions = numberField("seFileVersions", 50, 1);
+    QSpinBox *versions = numberField("seFileVersions", QString(), 1, 50);
     limitsForm->addRow(captionFor(QStringLiteral("Versions to keep:"), versions), versions);
     page->addWidget(limits);
 

@@ -3,6 +3,7 @@
 #include "common/Translate.h"
 
 #include <QLabel>
+#include <QSpinBox>
 
 SettingsPage::SettingsPage(const QString &title, QWidget *parent) : QWidget(parent), m_title(title)
 {
@@ -17,6 +18,17 @@ QString spokenCaption(const QString &caption)
     while (text.endsWith(QLatin1Char(':')))
         text.chop(1);
     return text.remove(QLatin1Char('&')).trimmed();
+}
+
+QSpinBox *numberField(const char *objectName, const QString &accessibleName, int minimum, int maximum, const char *unit)
+{
+    auto *field = named(new QSpinBox, objectName, accessibleName);
+    field->setRange(minimum, maximum);
+    if (unit)
+        field->setSuffix(QLatin1Char(' ') + TranslateText(QLatin1String(unit)));
+    field->setAccelerated(true);
+    field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("999999999 days")) + 40);
+    return field;
 }
 
 QLabel *captionFor(const QString &caption, QWidget *control)

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QLabel;
+class QSpinBox;
 class SettingsStore;
 
 // One page of the settings dialog: it loads its keys when the dialog opens and writes them
@@ -41,6 +42,10 @@ Control *named(Control *control, const char *objectName, const QString &accessib
     control->setAccessibleName(accessibleName);
     return control;
 }
+
+// A number field of a fixed width with its range and, when given, a unit after the number.
+QSpinBox *numberField(const char *objectName, const QString &accessibleName, int minimum, int maximum,
+                      const char *unit = nullptr);
 
 // A label for a control: it names the control and moves the focus there on its mnemonic.
 QLabel *captionFor(const QString &caption, QWidget *control);

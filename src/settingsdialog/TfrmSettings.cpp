@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 TfrmSettings::TfrmSettings(const SettingsDialogContext &context, QWidget *parent) : QDialog(parent), m_context(context)
@@ -40,23 +41,33 @@ TfrmSettings::TfrmSettings(const SettingsDialogContext &context, QWidget *parent
     m_navigation = new QListWidget;
     m_navigation->setObjectName(QStringLiteral("nbCategories"));
     m_navigation->setAccessibleName(TranslateText(QStringLiteral("Categories")));
-    m_navigation->setFixedWidth(160);
+    m_navigation->setFixedWidth(170);
+    m_navigation->setIconSize(QSize(20, 20));
+    m_navigation->setSpacing(3);
     categories->setBuddy(m_navigation);
     m_pages = new QStackedWidget;
     m_pages->setObjectName(QStringLiteral("pcPages"));
+    m_heading = new QLabel;
+    m_heading->setObjectName(QStringLiteral("lblPageTitle"));
+    QFont headingFont = m_heading->font();
+    headingFont.setBold(true);
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.3);
+    m_heading->setFont(headingFont);
 
     const DataFolders &folders = m_context.folders;
     m_personalization = new PersonalizationPage(folders.settingsFolder, m_context.sound, m_context.prompter);
     m_application = new ApplicationPage(m_context.programPath, m_context.prompter);
     m_sources = new SourcesPage(folders);
-    addPage(m_personalization);
-    addPage(new ClipboardPage);
-    addPage(new DataFoldersPage(folders));
-    addPage(new TranslationsPage(m_context.settings, m_context.saveSettings, folders.settingsFolder));
-    addPage(new EmailPage);
-    addPage(m_application);
-    addPage(m_sources);
-    addPage(new IntegrityPage);
+    const QStyle *look = style();
+    addPage(m_personalization, look->standardIcon(QStyle::SP_FileDialogInfoView));
+    addPage(new ClipboardPage, look->standardIcon(QStyle::SP_FileDialogContentsView));
+    addPage(new DataFoldersPage(folders), look->standardIcon(QStyle::SP_DirIcon));
+    addPage(new TranslationsPage(m_context.settings, m_context.saveSettings, folders.settingsFolder),
+            look->standardIcon(QStyle::SP_DriveNetIcon));
+    addPage(new EmailPage, look->standardIcon(QStyle::SP_DialogOkButton));
+    addPage(m_application, look->standardIcon(QStyle::SP_ComputerIcon));
+    addPage(m_sources, look->standardIcon(QStyle::SP_DirOpenIcon));
+    addPage(new IntegrityPage, look->standardIcon(QStyle::SP_DialogApplyButton));
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setText(TranslateText(QStringLiteral("OK")));
@@ -71,14 +82,21 @@ TfrmSettings::TfrmSettings(const SettingsDialogContext &context, QWidget *parent
     navigationColumn->addWidget(m_navigation, 1);
     auto *body = new QHBoxLayout;
     body->addLayout(navigationColumn);
-    body->addWidget(m_pages, 1);
+    auto *pageColumn = new QVBoxLayout;
+    pageColumn->addWidget(m_heading);
+    pageColumn->addWidget(m_pages, 1);
+    body->addLayout(pageColumn, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
     layout->addWidget(buttons);
     // Enter is OK wherever the focus is, except on a button of a page, which Enter presses.
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
 
-    connect(m_navigation, &QListWidget::currentRowChanged, m_pages, &QStackedWidget::setCurrentIndex);
+    connect(m_navigation, &QListWidget::currentRowChanged, this, [this](int row) {
+        m_pages->setCurrentIndex(row);
+        if (row >= 0)
+            m_heading->setText(m_allPages[std::size_t(row)]->title());
+    });
 
     for (SettingsPage *page : m_allPages)
         page->load(m_context.settings);
@@ -89,17 +107,18 @@ TfrmSettings::TfrmSettings(const SettingsDialogContext &context, QWidget *parent
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TfrmSettings::addPage(SettingsPage *page)
+void TfrmSettings::addPage(SettingsPage *page, const QIcon &icon)
 {
     m_allPages.push_back(page);
     m_pages->addWidget(page);
-    m_navigation->addItem(page->title());
+    m_navigation->addItem(new QListWidgetItem(icon, page->title()));
 }
 
 void TfrmSettings::showPage(int index)
 {
     m_navigation->setCurrentRow(index);
     m_pages->setCurrentIndex(index);
+    m_heading->setText(m_allPages[std::size_t(index)]->title());
 }
 
 bool TfrmSettings::changeHotKey() const

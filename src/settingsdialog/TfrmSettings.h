@@ -8,6 +8,8 @@
 
 class ApplicationPage;
 class PersonalizationPage;
+class QIcon;
+class QLabel;
 class QListWidget;
 class QStackedWidget;
 class SettingsPage;
@@ -36,13 +38,14 @@ public slots:
     void accept() override;
 
 private:
-    void addPage(SettingsPage *page);
+    void addPage(SettingsPage *page, const QIcon &icon);
     // OK's writes; throws TuckloError when one of them fails.
     void writeSettings();
 
     SettingsDialogContext m_context;
     QListWidget *m_navigation;
     QStackedWidget *m_pages;
+    QLabel *m_heading;
     std::vector<SettingsPage *> m_allPages;
     PersonalizationPage *m_personalization = nullptr;
     ApplicationPage *m_application = nullptr;

@@ -38,6 +38,7 @@ TranslationsPage::TranslationsPage(SettingsStore &settings, std::function<bool()
     auto *translations =
         named(new QListWidget, "lbTranslations", TranslateText(QStringLiteral("Translations to download")));
     translations->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    page->addWidget(new QLabel(TranslateText(QStringLiteral("Translations to download:"))));
     page->addWidget(translations, 1);
     auto *buttons = new QHBoxLayout;
     for (const auto &[objectName, caption] :
