@@ -148,7 +148,8 @@ void ApplicationPage::load(const SettingsStore &settings)
     SettingsPage::load(settings);
     showHotKey(HotKeyFields::fromSetting(settings.read(SettingKeys::HotKey)));
     m_hotKeyChanged = false;
-    m_startAtLogIn->setChecked(StartWithWindows(false, true, m_programPath, m_prompter));
+    m_startsAtLogIn = StartWithWindows(false, true, m_programPath, m_prompter);
+    m_startAtLogIn->setChecked(m_startsAtLogIn);
 }
 
 void ApplicationPage::save(SettingsStore &settings)
@@ -157,9 +158,12 @@ void ApplicationPage::save(SettingsStore &settings)
     settings.write(SettingKeys::HotKey, shownHotKey().setting());
 }
 
-bool ApplicationPage::startAtLogInWanted() const
+void ApplicationPage::applyStartAtLogIn()
 {
-    return m_startAtLogIn->isChecked();
+    // Left alone unless the user changed the box: an entry that starts another copy of the
+    // program (the box then shows unticked) stays.
+    if (m_startAtLogIn->isChecked() != m_startsAtLogIn)
+        StartWithWindows(m_startAtLogIn->isChecked(), false, m_programPath, m_prompter);
 }
 
 QString ApplicationPage::dateFormat() const

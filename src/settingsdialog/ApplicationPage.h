@@ -21,7 +21,8 @@ public:
 
     // Whether the user changed one of the hot-key lists.
     bool hotKeyChanged() const { return m_hotKeyChanged; }
-    bool startAtLogInWanted() const;
+    // Sets or clears the start at log-in as the box now asks, when the user changed it.
+    void applyStartAtLogIn();
     QString dateFormat() const;
     QString timeFormat() const;
 
@@ -38,6 +39,7 @@ private:
     QComboBox *m_dateFormat;
     QComboBox *m_timeFormat;
     QCheckBox *m_startAtLogIn;
+    bool m_startsAtLogIn = false; // as the dialog found it
     bool m_hotKeyChanged = false;
     bool m_showingHotKey = false;
 };

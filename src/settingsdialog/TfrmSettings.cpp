@@ -16,7 +16,6 @@
 #include "common/TuckloError.h"
 #include "platform/Prompter.h"
 #include "settings/SettingsStore.h"
-#include "settings/StartWithWindows.h"
 #include "store/DataFolders.h"
 
 #include <QDialogButtonBox>
@@ -153,7 +152,7 @@ void TfrmSettings::writeSettings()
         settings.write(SettingKeys::PlaySound, false);
     }
 
-    StartWithWindows(m_application->startAtLogInWanted(), false, m_context.programPath, m_context.prompter);
+    m_application->applyStartAtLogIn();
 }
 
 void TfrmSettings::accept()

@@ -288,6 +288,20 @@ TEST_F(TfrmSettingsTest, StartAtLogInIsWrittenOnOkAndShownAtTheNextOpening)
     EXPECT_FALSE(QFile::exists(autostartEntryPath()));
 }
 
+TEST_F(TfrmSettingsTest, AnEntryThatStartsAnotherCopyStaysUnlessTheUserTicksTheBox)
+{
+    StartWithWindows(true, false, scratch() + QStringLiteral("elsewhere/tucklo"), prompter);
+    openDialog();
+    EXPECT_FALSE(control<QCheckBox>("cbStartup")->isChecked());
+    pressOk(); // OK for other settings keeps the other copy's entry
+    EXPECT_TRUE(StartWithWindows(false, true, scratch() + QStringLiteral("elsewhere/tucklo"), prompter));
+
+    openDialog();
+    control<QCheckBox>("cbStartup")->setChecked(true);
+    pressOk();
+    EXPECT_TRUE(StartWithWindows(false, true, programPath(), prompter));
+}
+
 TEST_F(TfrmSettingsTest, ASoundFileThatIsGoneIsNotOffered)
 {
     settings.write(SettingKeys::PlaySound, true);
