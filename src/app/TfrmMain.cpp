@@ -446,6 +446,8 @@ void TfrmMain::onSettingChanged(const QString &section, const QString &key)
     const auto names = [&](const auto &setting) { return NamesSetting(setting, section, key); };
     if (names(SettingKeys::HotKey)) {
         RegisterQuickHotKey();
+    } else if (names(SettingKeys::Aero)) {
+        SetAero(m_session.settings().read(SettingKeys::Aero));
     } else if (names(SettingKeys::LastUsedCount) || names(SettingKeys::MostUsedCount)) {
         m_quickMenu->markHotKeyMenuStale();
         m_sidebar->RefreshSidebarLists();

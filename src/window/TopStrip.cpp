@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QStyle>
 #include <QToolButton>
 
 TopStrip::TopStrip(QMenu *mainMenu, QWidget *parent) : QWidget(parent), m_menu(mainMenu)
@@ -59,6 +60,11 @@ void TopStrip::setGlass(bool glass)
                                  "#dxRibbon1ApplicationButton:hover { background: #3c6cb4; }"
                                  "#dxRibbon1ApplicationButton:pressed { background: #1e3f70; }")
                       .arg(background));
+    // A strip the style has read before it was first shown keeps the rules of its former
+    // sheet unless it is polished anew.
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
 }
 
 void TopStrip::setStatus(const QString &text)
