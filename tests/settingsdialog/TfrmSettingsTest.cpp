@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QApplication>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -379,6 +381,33 @@ TEST_F(TfrmSettingsTest, EveryPageHasItsEntryAndEveryControlOnItANameAndAPlaceIn
             EXPECT_FALSE(accessible->text(QAccessible::Name).trimmed().isEmpty())
                 << titles[row].toStdString() << ": " << widget->metaObject()->className() << " "
                 << widget->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(TfrmSettingsTest, TabReachesEveryControlOfEveryPage)
+{
+    TfrmSettings &dialog = openDialog();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto *navigation = control<QListWidget>("nbCategories");
+    auto *pages = control<QStackedWidget>("pcPages");
+    control<QCheckBox>("cbShell")->setChecked(true);
+    for (int row = 0; row < navigation->count(); ++row) {
+        navigation->setFocus();
+        QTest::keyClick(navigation, row == 0 ? Qt::Key_Home : Qt::Key_Down);
+        ASSERT_EQ(pages->currentIndex(), row);
+        QSet<QWidget *> reached;
+        for (int step = 0; step < 120 && QApplication::focusWidget() != nullptr; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.insert(QApplication::focusWidget());
+            if (QApplication::focusWidget() == navigation)
+                break;
+        }
+        for (QWidget *widget : pages->currentWidget()->findChildren<QWidget *>()) {
+            if (widget->isVisibleTo(&dialog) && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)
+                && !widget->focusProxy())
+                EXPECT_TRUE(reached.contains(widget)) << row << " " << widget->objectName().toStdString();
         }
     }
 }
