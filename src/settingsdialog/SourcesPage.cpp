@@ -111,6 +111,14 @@ void SourcesPage::load(const SettingsStore &settings)
     }
     m_folders->setItems(settings.read(SettingKeys::FoldersList), false);
     m_folders->tick(settings.read(SettingKeys::SelectedFolders));
+    // A folder that is gone stays listed, as stored, but says so.
+    for (int row = 0; row < m_folders->count(); ++row) {
+        QListWidgetItem *item = m_folders->item(row);
+        if (!QDir(item->text()).exists()) {
+            item->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
+            item->setToolTip(TranslateText(QStringLiteral("This folder no longer exists")));
+        }
+    }
     followShell();
 }
 

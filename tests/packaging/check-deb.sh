@@ -80,10 +80,9 @@ done
 # The installed programs start with the system's libraries and a home of their own.
 home="$scratch/home"
 mkdir -p "$home"
-run() {
-  env -u LD_LIBRARY_PATH HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-    XDG_STATE_HOME="$home/.local/state" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$scratch/runtime" "$@"
-}
+environment=(HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
+  XDG_STATE_HOME="$home/.local/state" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$scratch/runtime")
+run() { env -u LD_LIBRARY_PATH "${environment[@]}" "$@"; }
 mkdir -m 0700 "$scratch/runtime"
 run "$root/usr/bin/tucklo-cli" --help | grep -q "tucklo-cli list --json" || fail "the installed tucklo-cli does not start"
 
@@ -95,7 +94,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 everything_installed() { (cd "$root" && find . -mindepth 1 | sort); }
 before="$(everything_installed)"
-run "$root/usr/bin/tucklo" >"$scratch/tucklo.log" 2>&1 &
+# Started by exec, so that the PID is the program's own and the signals below reach it.
+(exec env -u LD_LIBRARY_PATH "${environment[@]}" "$root/usr/bin/tucklo") >"$scratch/tucklo.log" 2>&1 &
 program_pid=$!
 # Once it answers, it keeps a text given through tucklo-cli; asked to end, it saves.
 for _ in $(seq 1 100); do
