@@ -1,4 +1,5 @@
 #include "BenchItems.h"
+#include "InstallationWriter.h"
 
 #include "store/ContainerStore.h"
 
@@ -99,6 +100,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     PrepareEmbeddedBrowser();
     QApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--write-history") == 0)
+        return InstallationWriter::writeHistory(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "store/ContainerStore.h"
+#include "tests/app/PortableInstall.h"
+
+#include <QDir>
+#include <QString>
+
+#include <cstdio>
+
+// Writes the history of a scratch installation for the scripts in bench/ that time the
+// real program: n distinct texts of about 210 characters, the help item counted as added.
+namespace InstallationWriter {
+
+inline QString scriptItemText(int n)
+{
+    QString text =
+        QStringLiteral("Snippet %1: the build on the shared machine ran out of disk at the link step; ").arg(n);
+    while (text.size() < 210)
+        text += QStringLiteral("clean folder %1 first. ").arg(n % 977 + text.size());
+    return text.left(210);
+}
+
+// `tucklo_bench --write-history SETTINGS_FOLDER N`: returns the exit status.
+inline int writeHistory(const QString &settingsFolder, int n)
+{
+    QDir().mkpath(settingsFolder);
+    writeSettingsInto(settingsFolder, {}, true);
+    ItemTable table;
+    ContainerStore store(table, settingsFolder);
+    store.load();
+    QVector<ItemRecord> rows;
+    rows.reserve(n);
+    for (int i = 1; i <= n; ++i) {
+        ItemRecord record;
+        record.id = i;
+        record.theContent = scriptItemText(i);
+        record.caption = record.theContent.left(60);
+        record.lastUsed = 46000 + i / 10000.0;
+        record.applicationName = QStringLiteral("editor");
+        record.itemSize = record.theContent.size() / 1024.0;
+        record.timesUsed = 1;
+        rows.append(record);
+    }
+    table.adopt(std::move(rows), n + 1);
+    if (!store.saveContainer()) {
+        std::fprintf(stderr, "the container could not be written in %s\n", qPrintable(settingsFolder));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace InstallationWriter
