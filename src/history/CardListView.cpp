@@ -20,6 +20,11 @@ bool isEditableRow(int column)
 CardListView::CardListView(CardDelegate *delegate, QWidget *parent) : QListView(parent), m_delegate(delegate)
 {
     CardListAccessible::install();
+    // Cards differ in height, so every inserted row makes the list lay all cards out again.
+    // Laid out a batch at a time, the first cards show at once and a new item does not hold
+    // the window (or a script adding items) for a pass over the whole history.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(500);
     m_editDelay.setSingleShot(true);
     connect(&m_editDelay, &QTimer::timeout, this, [this] {
         if (m_toEdit.isValid())
