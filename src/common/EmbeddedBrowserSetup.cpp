@@ -4,6 +4,9 @@
 
 #include <QByteArrayList>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <QLoggingCategory>
 
 #include <unistd.h>
@@ -39,13 +42,38 @@ void keepRendererSandbox()
 
 } // namespace
 
+// Qt's application-wide share context, which the application and the engine look for.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
+QT_END_NAMESPACE
+
 void PrepareEmbeddedBrowser()
 {
+    // Both Qt and the engine make the shared context as the application starts unless one
+    // is in place: an empty one is, made for real by MakeSharedGraphicsContext.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (!qt_gl_global_share_context())
+        qt_gl_set_global_share_context(new QOpenGLContext);
     if (geteuid() != 0)
         keepRendererSandbox();
     else if (qEnvironmentVariableIsEmpty(DisableSandbox))
         qputenv(DisableSandbox, "1");
     // The engine describes its GL set-up at every start; QT_LOGGING_RULES can bring it back.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+}
+
+void MakeSharedGraphicsContext()
+{
+    QOpenGLContext *context = qt_gl_global_share_context();
+    if (!context) {
+        context = new QOpenGLContext;
+        qt_gl_set_global_share_context(context);
+    }
+    if (context->isValid())
+        return;
+    context->setScreen(QGuiApplication::primaryScreen());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create())
+        qCWarning(lcCommon) << "No shared GL context could be made; web previews may stay blank";
 }

@@ -5,12 +5,14 @@
 class PreviewMediaPlayer;
 class QStackedWidget;
 
-// Sound and video files, loaded into the player and left for the user to start.
+// Sound and video files, loaded into the player and left for the user to start. The
+// player, and the media framework behind it, is made at the first file shown.
 class MediaViewer : public FileViewer
 {
 public:
     explicit MediaViewer(QStackedWidget &stack);
 
+    // Null until the first file is shown.
     QWidget *widget() const override;
     // Lets go of the file, so it can be deleted or replaced.
     void clear() override;
@@ -21,5 +23,5 @@ public:
 
 private:
     QStackedWidget &m_stack;
-    PreviewMediaPlayer *m_player;
+    PreviewMediaPlayer *m_player = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "preview/web/WebEnginePreviewView.h"
 
+#include "common/EmbeddedBrowserSetup.h"
+
 #include <QMutex>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
@@ -84,6 +86,7 @@ private:
 
 PreviewWebView *PreviewWebView::create(ContextMenu contextMenu, QWidget *parent)
 {
+    MakeSharedGraphicsContext();
     return new WebEnginePreviewView(contextMenu, parent);
 }
 
