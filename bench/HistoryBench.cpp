@@ -12,6 +12,8 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 
+#include <optional>
+
 // A search typed into the search box: from the text to the first matching row of the
 // filtered view, sorted newest first as the card view is, with n items kept.
 namespace {
@@ -33,6 +35,9 @@ void BM_Search(benchmark::State &state)
     SearchBench bench(int(state.range(0)));
     // A plain text and a wildcard text, each matching a few items among many.
     const QString searches[] = {QStringLiteral("NOTES 42"), QStringLiteral("notes 9_9%agreed")};
+    // The search index is built once, at the first search (BM_SearchFirst times that); the
+    // loop times the keystrokes after it.
+    bench.search.RunSearch(searches[1]);
     int turn = 0;
     for (auto _ : state) {
         bench.search.RunSearch(searches[turn++ % 2]);
@@ -42,7 +47,44 @@ void BM_Search(benchmark::State &state)
         benchmark::DoNotOptimize(first);
     }
     state.counters["shown"] = bench.search.rowCount();
+    state.counters["index_MB"] = double(bench.search.searchIndexBytes()) / (1024.0 * 1024.0);
     reportMemory(state);
+}
+
+// The first search after start, which also builds the search index.
+void BM_SearchFirst(benchmark::State &state)
+{
+    std::optional<SearchBench> bench;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.reset();
+        bench.emplace(int(state.range(0)));
+        state.ResumeTiming();
+        bench->search.RunSearch(QStringLiteral("NOTES 42"));
+        benchmark::DoNotOptimize(bench->search.rowCount());
+    }
+}
+
+// The first keystroke from the whole list (the search was cleared), and the clearing:
+// every row leaves the filtered view, or comes back.
+void BM_SearchFromWholeList(benchmark::State &state)
+{
+    SearchBench bench(int(state.range(0)));
+    const bool timeClearing = state.range(1) == 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (timeClearing)
+            bench.search.RunSearch(QStringLiteral("NOTES 42"));
+        else
+            bench.search.ClearSearch();
+        state.ResumeTiming();
+        if (timeClearing)
+            bench.search.ClearSearch();
+        else
+            bench.search.RunSearch(QStringLiteral("NOTES 42"));
+        benchmark::DoNotOptimize(bench.search.index(0, colCaption).data());
+    }
+    state.counters["shown"] = bench.search.rowCount();
 }
 
 // Moving the focus from one item to another: the preview is rebuilt for the other item and
@@ -126,6 +168,8 @@ BENCHMARK(BM_PreviewRebuild)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFirst)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SearchFromWholeList)->ArgsProduct({{100000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The table view grouped by a column, as the model chain of the main window builds it:
 // search filter, column filters and sort order, grouping.

@@ -1,10 +1,13 @@
 #pragma once
 
-#include <QRegularExpression>
+#include "SearchIndex.h"
+
 #include <QSortFilterProxyModel>
-#include <QStringMatcher>
 
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class ItemModel;
 struct ItemRecord;
@@ -13,6 +16,10 @@ struct ItemRecord;
 // ApplicationName, CopiedFrom or Notes contains the text, without regard to case, where
 // "%" stands for any run of characters and "_" for any one character. Every other
 // character stands for itself.
+//
+// The text is compiled once into folded literals (see SearchFolding): the runs between
+// "%" are found left to right, each as early as it can stand, which is all a "contains"
+// with "%" needs.
 class SearchPattern
 {
 public:
@@ -20,15 +27,38 @@ public:
 
     bool matches(const ItemRecord &record) const;
     bool matches(const QString &field) const;
+    // On one field in folded form.
+    bool matchesFolded(std::string_view field) const;
+
+    // A folded run that every matching field contains; empty when the text has none.
+    const std::string &anchor() const { return m_anchor; }
+    // True when containing the anchor is the whole test.
+    bool isPlain() const { return m_plain; }
 
 private:
-    bool m_hasWildcards = false;
-    QStringMatcher m_plain;     // a text without wildcards
-    QRegularExpression m_regex; // a text with wildcards
+    struct Literal
+    {
+        int charactersBefore = 0; // "_" in front of it
+        std::string text;
+    };
+    // A run between "%": literals with "_" between them and after them.
+    struct Run
+    {
+        std::vector<Literal> literals;
+        int charactersAfter = 0;
+
+        // The end of the earliest match at or after from, nullptr when none.
+        const char *findIn(const char *from, const char *end) const;
+    };
+
+    std::vector<Run> m_runs;
+    std::string m_anchor;
+    bool m_plain = false;
 };
 
 // The search filter of both grid views, over the item model. The pattern is compiled
-// once per search; the test of a row reads the item table directly.
+// once per search and tried on the search index in one pass; the test of a row is then a
+// bit lookup. Rows the model adds or changes during a search are tested on their record.
 class ItemFilterModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -45,11 +75,28 @@ public:
     bool isSearching() const { return m_pattern.has_value(); }
     QString searchText() const { return m_text; }
 
+    // Bytes held by the search index (built at the first search).
+    size_t searchIndexBytes() const { return m_index.memoryBytes(); }
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
+    void followItems();
+    void ensureIndex();
+    void findMatches();
+    void indexRows(int first, int last);
+    static bool changesSearchedText(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                    const QList<int> &roles);
+    const ItemRecord &recordForIndex(int row) const;
+
     ItemModel *m_items = nullptr;
+    QList<QMetaObject::Connection> m_itemConnections;
     QString m_text;
     std::optional<SearchPattern> m_pattern;
+    SearchIndex m_index;
+    bool m_indexBuilt = false;
+    // The rows matching m_pattern, valid while the index is at m_matchesVersion.
+    SearchIndex::RowSet m_matches;
+    quint64 m_matchesVersion = 0;
 };

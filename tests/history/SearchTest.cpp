@@ -3,6 +3,9 @@
 #include "history/ItemGroups.h"
 #include "history/ItemModel.h"
 #include "history/ItemSearch.h"
+#include "history/SearchIndex.h"
+
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,24 @@ TEST(SearchPatternTest, WildcardsCaseAndLiteralCharacters)
         {"ÄRGER", "ärger", true},
         {" two", "one two", true}, // the text is searched untrimmed
         {" two", "two", false},
+        {"ab_d", "abxabcd", true}, // the first "ab" leads nowhere, a later one does
+        {"a_c", "aéc", true},      // "_" is one character, however it is stored
+        {"a__c", "aéc", false},
+        {"a_c", "a😀c", true},
+        {"_abc", "abc", false}, // "_" at either end still needs its character
+        {"abc_", "abc", false},
+        {"abc_", "xABCd", true},
+        {"__", "a", false},
+        {"%", "", true},
+        {"a%b%c", "c b a", false}, // the runs between "%" in their order
+        {"a%b%c", "xAxBxC", true},
+        {"a_%c", "ac", false},
+        {"a_%c", "a-c", true},
+        {"é_%ß", "ÉxyzSS", false},
+        {"é_%ß", "ÉxyzẞEnd", true},
+        {"σ", "ΟΔΟΣ", true}, // letters with several cased forms
+        {"Σ_", "ας1", true},
+        {"k", "\u212A", true}, // the Kelvin sign folds to "k"
     };
     for (const Case &c : cases)
         EXPECT_EQ(SearchPattern(QString::fromUtf8(c.search)).matches(QString::fromUtf8(c.field)), c.matches)
@@ -126,6 +147,102 @@ TEST_F(ItemFilterModelTest, TableChangesAreFilteredWhileASearchIsInForce)
 
     table.remove(table.at(1).id);
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("Shopping list"), QStringLiteral("Invoice 101")}));
+}
+
+TEST_F(ItemFilterModelTest, ANewSearchSeesItemsAddedEditedAndDeletedSinceTheLast)
+{
+    search.RunSearch(QStringLiteral("invoice"));
+    add(QStringLiteral("Invoice 101"), QStringLiteral("mail")); // arrives during the search
+    const int shoppingRow = model.rowOfId(table.at(0).id);
+    ASSERT_TRUE(model.setData(model.index(shoppingRow, colNotes), QStringLiteral("pay the INVOICE")));
+    table.remove(table.at(1).id); // "Invoice 100"
+
+    search.RunSearch(QStringLiteral("invoice ")); // the next keystroke
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Invoice 101")});
+    search.RunSearch(QStringLiteral("invoice"));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Shopping list"), QStringLiteral("Invoice 101")}));
+
+    // Changes while no search is in force reach the next search as well.
+    search.ClearSearch();
+    ASSERT_TRUE(model.setData(model.index(shoppingRow, colNotes), QString()));
+    add(QStringLiteral("Invoice 102"), QStringLiteral("mail"));
+    search.RunSearch(QStringLiteral("invoice"));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Invoice 101"), QStringLiteral("Invoice 102")}));
+
+    // A whole new table (a load) while searching.
+    QVector<ItemRecord> loaded(2);
+    loaded[0].id = 1;
+    loaded[0].caption = QStringLiteral("invoice from the load");
+    loaded[1].id = 2;
+    loaded[1].caption = QStringLiteral("receipt");
+    table.adopt(loaded, 3);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("invoice from the load")});
+    search.RunSearch(QStringLiteral("RECEIPT"));
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("receipt")});
+}
+
+// The index against the record-by-record test, through enough insertions, changes and
+// removals to fill, split and empty its blocks.
+TEST(SearchIndexTest, AgreesWithTheRecordsAfterEveryKindOfChange)
+{
+    QRandomGenerator random(16);
+    const QStringList words = {QStringLiteral("Apple"), QStringLiteral("orange"), QStringLiteral("Grüße"),
+                               QStringLiteral("ΣΟΦΙΑ"), QStringLiteral("pear"),   QStringLiteral("1234")};
+    const auto randomRecord = [&] {
+        ItemRecord record;
+        record.caption = words[random.bounded(words.size())] + QString::number(random.bounded(100));
+        if (random.bounded(3) == 0)
+            record.notes = words[random.bounded(words.size())];
+        record.applicationName = random.bounded(2) ? QStringLiteral("editor") : QStringLiteral("mail");
+        return record;
+    };
+    const QStringList searches = {QStringLiteral("apple"), QStringLiteral("GRÜ_E"), QStringLiteral("ange%2"),
+                                  QStringLiteral("σοφ"),   QStringLiteral("_"),     QStringLiteral("r%i%o")};
+
+    SearchIndex index;
+    QVector<ItemRecord> records;
+    const auto expectAgreement = [&](const char *after) {
+        ASSERT_EQ(index.rowCount(), records.size()) << after;
+        for (const QString &text : searches) {
+            const SearchPattern pattern(text);
+            const SearchIndex::RowSet rows = index.matchingRows(pattern);
+            int wrong = 0;
+            for (int row = 0; row < records.size(); ++row)
+                wrong += rows.contains(row) != pattern.matches(records[row]);
+            EXPECT_EQ(wrong, 0) << qPrintable(text) << " after " << after;
+        }
+    };
+
+    for (int n = 0; n < 2500; ++n) {
+        records.append(randomRecord());
+        index.insert(n, records.last());
+    }
+    expectAgreement("appends");
+
+    for (int n = 0; n < 1200; ++n) { // one block grows past twice its size
+        const int row = n % 2 ? 10 : random.bounded(records.size() + 1);
+        records.insert(row, randomRecord());
+        index.insert(row, records[row]);
+    }
+    expectAgreement("insertions");
+
+    for (int n = 0; n < 500; ++n) {
+        const int row = random.bounded(records.size());
+        records[row] = randomRecord();
+        index.replace(row, records[row]);
+    }
+    expectAgreement("changes");
+
+    for (const auto &[first, last] : {std::pair{1000, 1100}, std::pair{0, 0}, std::pair{0, 1500}}) {
+        records.remove(first, last - first + 1);
+        index.remove(first, last);
+        expectAgreement("removals");
+    }
+    index.remove(0, int(records.size()) - 1);
+    records.clear();
+    expectAgreement("removing all");
+    index.insert(0, randomRecord());
+    EXPECT_TRUE(index.matchingRows(SearchPattern(QStringLiteral("%"))).contains(0));
 }
 
 TEST(GroupListTest, ANameMovesToTheHeadAndIsStoredAsCommaText)
