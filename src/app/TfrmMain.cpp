@@ -373,6 +373,11 @@ void TfrmMain::openSettings()
 {
     if (m_shutDown || !m_views)
         return;
+    if (m_settingsDialog) { // chosen again from the tray while it is open
+        m_settingsDialog->raise();
+        m_settingsDialog->activateWindow();
+        return;
+    }
     const SettingsDialogContext context{m_session.settings(),
                                         [this] { return m_session.saveSettings(); },
                                         m_session.folders(),
@@ -384,6 +389,7 @@ void TfrmMain::openSettings()
     bool hotKeyChanged = false;
     {
         TfrmSettings dialog(context, this);
+        m_settingsDialog = &dialog;
         accepted = dialog.exec() == QDialog::Accepted;
         hotKeyChanged = accepted && dialog.changeHotKey();
     }

@@ -29,6 +29,7 @@ class QuickPaste;
 class WorkerStepRunner;
 class TextItemAdding;
 class TfrmImageSlider;
+class TfrmSettings;
 class TrayIcon;
 class TrayResidence;
 struct PreviewContext;
@@ -157,6 +158,7 @@ private:
     TextItemAdding *m_textAdding = nullptr;
     ImageItemAdding *m_imageAdding = nullptr;
     QPointer<TfrmImageSlider> m_imageSlider;
+    QPointer<TfrmSettings> m_settingsDialog; // while the settings dialog is open
     QuickMenu *m_quickMenu = nullptr;
     QuickPaste *m_quickPaste = nullptr;
     std::unique_ptr<SidebarHost> m_sidebar;

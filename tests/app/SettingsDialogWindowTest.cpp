@@ -120,6 +120,18 @@ TEST_F(SettingsDialogWindowTest, AHotKeyAnotherProgramHoldsIsToldOnTheStatusLine
     EXPECT_TRUE(m_window->frame().topStrip()->statusLabel()->text().contains(QStringLiteral("CTRL++F9")));
 }
 
+TEST_F(SettingsDialogWindowTest, ChoosingSettingsAgainWhileItIsOpenOpensNoSecondDialog)
+{
+    int dialogs = 0;
+    useSettingsDialog(
+        [&](TfrmSettings &) {
+            m_window->frame().mainMenu()->settings()->trigger(); // from the tray menu, say
+            dialogs = int(m_window->findChildren<TfrmSettings *>().size());
+        },
+        false);
+    EXPECT_EQ(dialogs, 1);
+}
+
 TEST_F(SettingsDialogWindowTest, CancelLeavesTheSettingsAsTheyWere)
 {
     useSettingsDialog(
