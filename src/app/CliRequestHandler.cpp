@@ -7,10 +7,14 @@
 #include "capture/CaptureDispatcher.h"
 #include "common/TuckloError.h"
 #include "settings/SettingsStore.h"
+#include "store/ItemTable.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QEventLoop>
 #include <QJsonArray>
+#include <QPointer>
+#include <QSet>
 
 namespace {
 QJsonObject failure(const QString &message)
@@ -26,6 +30,18 @@ QJsonObject outcome(qint64 id)
             QStringLiteral("message"),
             QStringLiteral("Nothing was kept: capture is switched off, the settings exclude it, or it is empty."));
     return reply;
+}
+
+// Waits, without taking user input, until a capture pass that runs (a copy caught just
+// before) has finished.
+void waitUntilIdle(CaptureDispatcher &dispatcher)
+{
+    while (dispatcher.isBusy()) {
+        QEventLoop loop;
+        QObject::connect(&dispatcher, &CaptureDispatcher::passFinished, &loop, &QEventLoop::quit);
+        QObject::connect(&dispatcher, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 // Line breaks as the clipboard layer presents them.
@@ -44,6 +60,8 @@ QJsonObject CliRequestHandler::handle(const QJsonObject &request)
     try {
         if (command == QLatin1String("add"))
             return add(request);
+        if (command == QLatin1String("addBatch"))
+            return addBatch(request);
         if (command == QLatin1String("addFile"))
             return addFile(request);
         if (command == QLatin1String("set"))
@@ -66,6 +84,62 @@ QJsonObject CliRequestHandler::add(const QJsonObject &request)
     snapshot.hasText = true;
     snapshot.text = withCrLf(request.value(QStringLiteral("text")).toString());
     return outcome(m_session.dispatcher().HandleSnapshot(snapshot));
+}
+
+QJsonObject CliRequestHandler::addBatch(const QJsonObject &request)
+{
+    const QJsonValue texts = request.value(QStringLiteral("texts"));
+    if (!texts.isArray())
+        return failure(QStringLiteral("no texts given"));
+    CaptureDispatcher &dispatcher = m_session.dispatcher();
+    waitUntilIdle(dispatcher);
+
+    // IDs are never given twice: one below the counter was there before the batch, and one
+    // met again in the batch is the duplicate of an earlier text of it.
+    const qint64 firstNewId = m_session.itemTable().nextId();
+    QSet<qint64> added;
+    int duplicates = 0;
+    int refused = 0;
+    dispatcher.beginBatch();
+    try {
+        for (const QJsonValue &text : texts.toArray()) {
+            ClipboardSnapshot snapshot;
+            snapshot.hasText = true;
+            snapshot.text = withCrLf(text.toString());
+            const qint64 id = dispatcher.HandleSnapshot(snapshot);
+            if (id == 0)
+                ++refused;
+            else if (id >= firstNewId && !added.contains(id))
+                added.insert(id);
+            else
+                ++duplicates;
+        }
+    } catch (...) {
+        dispatcher.endBatch([] {});
+        throw;
+    }
+    // Answered once what the batch kept is on the disk.
+    struct Waiting
+    {
+        bool written = false;
+        QPointer<QEventLoop> loop;
+    };
+    auto waiting = std::make_shared<Waiting>();
+    dispatcher.endBatch([waiting] {
+        waiting->written = true;
+        if (waiting->loop)
+            waiting->loop->quit();
+    });
+    if (!waiting->written) {
+        QEventLoop loop;
+        waiting->loop = &loop;
+        QObject::connect(&dispatcher, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return {{QStringLiteral("ok"), true},
+            {QStringLiteral("added"), added.size()},
+            {QStringLiteral("duplicates"), duplicates},
+            {QStringLiteral("refused"), refused}};
 }
 
 QJsonObject CliRequestHandler::addFile(const QJsonObject &request)

@@ -19,6 +19,7 @@ public:
 
 private:
     QJsonObject add(const QJsonObject &request);
+    QJsonObject addBatch(const QJsonObject &request);
     QJsonObject addFile(const QJsonObject &request);
     QJsonObject set(const QJsonObject &request);
     QJsonObject deleteItems(const QJsonObject &request);

@@ -222,7 +222,7 @@ void CaptureDispatcher::endPass()
         reportFailure();
     }
     releaseChanges();
-    if (!m_context.containerStore) {
+    if (!m_context.containerStore || m_inBatch) {
         passWritten(std::move(pass));
         return;
     }
@@ -242,8 +242,44 @@ void CaptureDispatcher::passWritten(std::unique_ptr<Pass> pass)
     emit passFinished(pass->state.passItem);
     if (pass->whenDone)
         pass->whenDone(pass->state.passItem);
-    if (m_changePending)
+    if (m_changePending && !m_inBatch)
         HandleClipboardChange();
+}
+
+void CaptureDispatcher::beginBatch()
+{
+    if (m_inBatch)
+        throw TuckloError(QStringLiteral("A batch of items is being added; try again."));
+    m_inBatch = true;
+    m_batchLastCopied.reset();
+    m_parts.recorder.holdSources();
+    if (m_context.containerStore)
+        m_context.containerStore->holdChanges();
+}
+
+void CaptureDispatcher::endBatch(std::function<void()> whenWritten)
+{
+    m_inBatch = false;
+    m_parts.recorder.releaseSources();
+    CaptureViews &views = m_context.views;
+    if (m_batchLastCopied) {
+        views.showLastCopied(*m_batchLastCopied);
+        views.focusFirstRecord();
+        views.markHotKeyMenuStale();
+    }
+    views.refreshSidebarLists();
+    const QPointer<CaptureDispatcher> self(this);
+    auto written = [self, whenWritten = std::move(whenWritten)] {
+        if (self && self->m_changePending && !self->m_passRunning)
+            self->HandleClipboardChange();
+        whenWritten();
+    };
+    if (!m_context.containerStore) {
+        written();
+        return;
+    }
+    m_context.containerStore->releaseChanges();
+    m_context.containerStore->whenWritten(std::move(written));
 }
 
 void CaptureDispatcher::reportFailure()
@@ -426,15 +462,21 @@ void CaptureDispatcher::finishPass(PassState &state)
         // The copy back marks its item as used itself, once; the pass over its own
         // write leaves the item and "Last copied" to it.
         if (!state.copyFromWithinAtStart) {
-            if (!state.skip && state.passItem != 0)
-                TouchItem(state.passItem, true);
-            else
+            const bool kept = !state.skip && state.passItem != 0;
+            if (kept)
+                TouchItem(state.passItem, !m_inBatch);
+            if (m_inBatch)
+                m_batchLastCopied = kept ? state.passItem : 0;
+            else if (!kept)
                 views.showLastCopied(0);
         }
-        views.focusFirstRecord();
-        views.markHotKeyMenuStale();
+        if (!m_inBatch) {
+            views.focusFirstRecord();
+            views.markHotKeyMenuStale();
+        }
     }
-    views.refreshSidebarLists();
+    if (!m_inBatch)
+        views.refreshSidebarLists();
     try {
         AddHelpLinkOnce();
     } catch (const std::exception &) {

@@ -65,6 +65,15 @@ public:
     qint64 HandleSnapshot(const ClipboardSnapshot &snapshot);
     // True from the start of a pass or a drop to its end, the waits between tries included.
     bool isBusy() const { return m_passRunning; }
+
+    // Snapshots handed over between these two calls (tucklo-cli add --batch) each go
+    // through a pass of their own, but what they keep reaches the disk as one write and the
+    // views catch up once, at the end, as they would stand after the last of the passes.
+    // During a batch a pass counts as finished when it has kept its item in memory; the
+    // clipboard's own changes wait for the end. `whenWritten` follows once everything the
+    // batch kept is on the disk.
+    void beginBatch();
+    void endBatch(std::function<void()> whenWritten);
     // Files dropped on the main window, whatever the switch says.
     void HandleDroppedFiles(const QStringList &paths);
 
@@ -110,6 +119,8 @@ private:
     bool m_changePending = false;
     std::unique_ptr<Pass> m_pass; // the pass that runs, between its tries too
     bool m_holdingChanges = false;
+    bool m_inBatch = false;
+    std::optional<qint64> m_batchLastCopied; // what "Last copied" shows once the batch ends
     qint64 m_currentItem = 0;
     int m_retryDelayMs = 500;
     BackgroundWork m_shaping{*this}; // a very large text made ready for keeping; last, so it ends first

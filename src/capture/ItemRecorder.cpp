@@ -13,9 +13,44 @@
 #include "store/ItemTable.h"
 #include "store/RetentionLimits.h"
 
+#include "platform/SourceApplications.h"
+
 #include <optional>
 
 namespace {
+
+// The answers of the desktop, each asked once.
+class HeldSources final : public SourceApplications
+{
+public:
+    explicit HeldSources(SourceApplications &desktop) : m_desktop(desktop) {}
+
+    QString clipboardOwnerExecutable() override
+    {
+        return held(m_owner, [this] { return m_desktop.clipboardOwnerExecutable(); });
+    }
+    QString foregroundWindowCaption() override
+    {
+        return held(m_caption, [this] { return m_desktop.foregroundWindowCaption(); });
+    }
+    QString foregroundApplicationExecutable() override
+    {
+        return held(m_application, [this] { return m_desktop.foregroundApplicationExecutable(); });
+    }
+    QStringList runningProcesses() override { return m_desktop.runningProcesses(); }
+
+private:
+    template <typename Ask>
+    static QString held(std::optional<QString> &answer, Ask ask)
+    {
+        if (!answer)
+            answer = ask();
+        return *answer;
+    }
+
+    SourceApplications &m_desktop;
+    std::optional<QString> m_owner, m_caption, m_application;
+};
 
 // What a new row says about its content, by content type.
 struct Description
@@ -45,7 +80,7 @@ QString folderPart(const QString &path)
 class Describer
 {
 public:
-    explicit Describer(CaptureContext &context) : m_context(context) {}
+    Describer(CaptureContext &context, SourceApplications &sources) : m_context(context), m_sources(sources) {}
 
     // Nothing when the content gives no caption: no row is appended then.
     std::optional<Description> describe(const QStringList &lines, qint32 contentType, const QString &content,
@@ -65,7 +100,7 @@ public:
     }
 
 private:
-    QString foregroundCaption() const { return ForegroundWindowCaption(m_context.sources); }
+    QString foregroundCaption() const { return ForegroundWindowCaption(m_sources); }
 
     std::optional<Description> describeHtml(const QStringList &lines) const
     {
@@ -106,14 +141,34 @@ private:
     }
 
     CaptureContext &m_context;
+    SourceApplications &m_sources;
 };
 
 } // namespace
 
+ItemRecorder::ItemRecorder(CaptureContext &context) : m_context(context) {}
+
+ItemRecorder::~ItemRecorder() = default;
+
+void ItemRecorder::holdSources()
+{
+    m_heldSources = std::make_unique<HeldSources>(m_context.sources);
+}
+
+void ItemRecorder::releaseSources()
+{
+    m_heldSources.reset();
+}
+
+SourceApplications &ItemRecorder::sources() const
+{
+    return m_heldSources ? *m_heldSources : m_context.sources;
+}
+
 qint64 ItemRecorder::RecordItem(const QString &content, qint32 contentType, const QString &captionOrPath, bool refresh)
 {
     SettingsStore &settings = m_context.settings;
-    const QString application = ClipboardOwnerApp(m_context.sources);
+    const QString application = ClipboardOwnerApp(sources());
     if (!IsAppAllowed(application, settings.read(SettingKeys::AppsNotToStore)))
         return 0;
 
@@ -128,7 +183,7 @@ qint64 ItemRecorder::RecordItem(const QString &content, qint32 contentType, cons
         const QString firstLine = lines.value(0);
         std::optional<Description> description;
         if (!TrimBlanksAndControls(firstLine).isEmpty())
-            description = Describer(m_context).describe(lines, contentType, content, captionOrPath);
+            description = Describer(m_context, sources()).describe(lines, contentType, content, captionOrPath);
         if (description) {
             ItemRecord row;
             row.lastUsed = DateTimeNumber::fromDateTime(m_context.clock.now());

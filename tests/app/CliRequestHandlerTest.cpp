@@ -8,6 +8,8 @@
 
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
+#include "store/ContainerStore.h"
+#include "store/ItemTable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -96,6 +98,75 @@ TEST_F(CliRequestHandlerTest, ItemIdsTravelAs64BitIntegers)
             << ids;
     }
     EXPECT_EQ(session.itemTable().count(), 1);
+}
+
+// `tucklo-cli add --batch`: every text goes through the pass a copy would, the counts say
+// what became of each, and what was kept is on the disk when the answer comes.
+TEST_F(CliRequestHandlerTest, ABatchKeepsEachTextAsACopyWouldAndIsOnTheDiskWhenAnswered)
+{
+    sources.ownerExecutable = QStringLiteral("editor");
+    sources.caption = QStringLiteral("notes.txt - Editor");
+    clipboard.setText(QStringLiteral("kept before"));
+
+    const QJsonObject reply = handle(R"({"command":"addBatch","texts":["first","kept before","second\nline",
+        "first","","  \t ","https://example.org/page","last"]})");
+    EXPECT_TRUE(reply.value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(reply.value(QStringLiteral("added")).toInt(), 4);
+    EXPECT_EQ(reply.value(QStringLiteral("duplicates")).toInt(), 2);
+    EXPECT_EQ(reply.value(QStringLiteral("refused")).toInt(), 2);
+
+    const StoredTable stored = readStoredTable(settingsFolder());
+    QStringList contents;
+    for (const ItemRecord &row : stored.rows)
+        contents.append(row.theContent);
+    ASSERT_EQ(contents,
+              (QStringList{QStringLiteral("kept before\r\n"), QStringLiteral("first\r\n"),
+                           QStringLiteral("second\r\nline\r\n"), QStringLiteral("https://example.org/page\r\n"),
+                           QStringLiteral("last\r\n")}));
+    const auto storedRow = [&stored](const QString &content) {
+        return *std::find_if(stored.rows.cbegin(), stored.rows.cend(), [&content](const ItemRecord &row) {
+            return row.theContent == content + QStringLiteral("\r\n");
+        });
+    };
+    EXPECT_EQ(storedRow(QStringLiteral("https://example.org/page")).contentType, ctLink);
+    EXPECT_EQ(storedRow(QStringLiteral("last")).applicationName, QStringLiteral("editor"));
+    EXPECT_EQ(storedRow(QStringLiteral("last")).copiedFrom, QStringLiteral("notes.txt - Editor"));
+    // A duplicate is used again, as a copy of it would use it.
+    EXPECT_EQ(storedRow(QStringLiteral("first")).timesUsed, 2);
+    EXPECT_EQ(storedRow(QStringLiteral("kept before")).timesUsed, 2);
+
+    // After the batch, copies are seen again and ask the desktop afresh.
+    sources.ownerExecutable = QStringLiteral("terminal");
+    clipboard.setText(QStringLiteral("copied after"));
+    const QList<qint64> after = session.itemTable().findByContent(QStringLiteral("copied after\r\n"));
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(session.itemTable().findById(after.first())->applicationName, QStringLiteral("terminal"));
+}
+
+// The exclusion list and the capture switch hold for a batch as for a copy.
+TEST_F(CliRequestHandlerTest, ABatchFromAnExcludedProgramOrWithCaptureOffKeepsNothing)
+{
+    const struct
+    {
+        const char *setting;
+        const char *value;
+    } cases[] = {{"AppsNotToStore", "editor"}, {"ClipboardAsSource", "0"}};
+    for (const auto &c : cases) {
+        sources.ownerExecutable = QStringLiteral("editor");
+        ASSERT_TRUE(handle(QStringLiteral(R"({"command":"set","section":"General Settings","key":"%1","value":"%2"})")
+                               .arg(QLatin1String(c.setting), QLatin1String(c.value))
+                               .toUtf8())
+                        .value(QStringLiteral("ok"))
+                        .toBool());
+        const QJsonObject reply = handle(R"({"command":"addBatch","texts":["one","two"]})");
+        EXPECT_EQ(reply.value(QStringLiteral("added")).toInt(), 0) << c.setting;
+        EXPECT_EQ(reply.value(QStringLiteral("refused")).toInt(), 2) << c.setting;
+        EXPECT_EQ(session.itemTable().count(), 0) << c.setting;
+        handle(QStringLiteral(R"({"command":"set","section":"General Settings","key":"%1","value":""})")
+                   .arg(QLatin1String(c.setting))
+                   .toUtf8());
+        handle(R"({"command":"set","section":"General Settings","key":"ClipboardAsSource","value":"1"})");
+    }
 }
 
 // A request that arrives before the program has opened its history (a start-up question is

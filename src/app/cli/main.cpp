@@ -14,6 +14,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,6 +29,8 @@ const char *const usage =
     "  tucklo-cli settings --json [--data-folder DIR]  print every stored setting as JSON\n"
     "  tucklo-cli add TEXT [--data-folder DIR]         keep TEXT as the running Tucklo would a copy\n"
     "  tucklo-cli add --file PATH [--data-folder DIR]  keep a file or folder through the running Tucklo\n"
+    "  tucklo-cli add --batch [--data-folder DIR]      keep each text of standard input (texts end with a\n"
+    "                                                  NUL byte) as the running Tucklo would a copy\n"
     "  tucklo-cli set SECTION KEY VALUE [--data-folder DIR]\n"
     "                                                  change one setting (in the running Tucklo, or in\n"
     "                                                  the settings file when none runs)\n"
@@ -79,6 +82,90 @@ int report(const QJsonObject &reply)
 {
     print(QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n');
     return reply.value(QStringLiteral("ok")).toBool() ? 0 : 1;
+}
+
+// Requests of at most this size carry the texts of a batch; the program reads up to 1 MiB
+// a line.
+constexpr qsizetype batchRequestBytes = 512 * 1024;
+
+// The texts of standard input, each ended by a NUL byte (the last one may lack it).
+QStringList readNulSeparatedTexts()
+{
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        throw TuckloError(QStringLiteral("standard input cannot be read"));
+    const QByteArray bytes = input.readAll();
+    QList<QByteArray> pieces = bytes.split('\0');
+    if (!bytes.isEmpty() && bytes.endsWith('\0'))
+        pieces.removeLast();
+    if (bytes.isEmpty())
+        pieces.clear();
+    QStringList texts;
+    texts.reserve(pieces.size());
+    for (const QByteArray &piece : pieces)
+        texts.append(QString::fromUtf8(piece));
+    return texts;
+}
+
+// Sends the texts in requests of bounded size, each one batch in the program, and prints
+// the counts of all of them.
+int addBatch(const DataFolders &folders)
+{
+    const QStringList texts = readNulSeparatedTexts();
+    const RunningInstance instance(folders.dataFolder);
+    qint64 added = 0, duplicates = 0, refused = 0;
+    const auto counts = [&] {
+        return QJsonObject{{QStringLiteral("added"), added},
+                           {QStringLiteral("duplicates"), duplicates},
+                           {QStringLiteral("refused"), refused}};
+    };
+    QJsonArray chunk;
+    qsizetype chunkBytes = 0;
+    const auto send = [&]() -> std::optional<QString> {
+        if (chunk.isEmpty())
+            return std::nullopt;
+        const auto reply = instance.request(
+            {{QStringLiteral("command"), QStringLiteral("addBatch")}, {QStringLiteral("texts"), chunk}});
+        chunk = QJsonArray();
+        chunkBytes = 0;
+        if (!reply)
+            return QStringLiteral("Tucklo is not running on %1").arg(folders.dataFolder);
+        added += reply->value(QStringLiteral("added")).toInteger();
+        duplicates += reply->value(QStringLiteral("duplicates")).toInteger();
+        refused += reply->value(QStringLiteral("refused")).toInteger();
+        if (!reply->value(QStringLiteral("ok")).toBool())
+            return reply->value(QStringLiteral("error")).toString();
+        return std::nullopt;
+    };
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        // Its size as a JSON string, quotes and escapes included.
+        const qsizetype bytes = QJsonDocument(QJsonArray{texts[i]}).toJson(QJsonDocument::Compact).size();
+        if (bytes > batchRequestBytes) {
+            QTextStream(stderr) << "tucklo-cli: text " << i + 1
+                                << " is longer than a request may be; it was not added\n";
+            ++refused;
+            continue;
+        }
+        if (chunkBytes + bytes > batchRequestBytes) {
+            if (const auto error = send()) {
+                QJsonObject reply = counts();
+                reply.insert(QStringLiteral("ok"), false);
+                reply.insert(QStringLiteral("error"), *error);
+                return report(reply);
+            }
+        }
+        chunk.append(texts[i]);
+        chunkBytes += bytes;
+    }
+    if (const auto error = send()) {
+        QJsonObject reply = counts();
+        reply.insert(QStringLiteral("ok"), false);
+        reply.insert(QStringLiteral("error"), *error);
+        return report(reply);
+    }
+    QJsonObject reply = counts();
+    reply.insert(QStringLiteral("ok"), true);
+    return report(reply);
 }
 
 int add(const DataFolders &folders, const QStringList &arguments, const QString &file)
@@ -136,7 +223,8 @@ int popup(const DataFolders &folders, const QStringList &arguments)
 {
     if (arguments.size() != 1)
         return fail(QLatin1String(usage), 2);
-    const auto reply = RunningInstance(folders.dataFolder).request({{QStringLiteral("command"), QStringLiteral("popup")}});
+    const auto reply =
+        RunningInstance(folders.dataFolder).request({{QStringLiteral("command"), QStringLiteral("popup")}});
     if (!reply)
         return fail(QStringLiteral("Tucklo is not running on %1; there is no menu to open.").arg(folders.dataFolder));
     return report(*reply);
@@ -180,9 +268,11 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("tucklo-cli"));
 
     QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, settings, add, set, copy, delete or popup"));
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("list, settings, add, set, copy, delete or popup"));
     parser.addOption({QStringLiteral("json"), QStringLiteral("Print JSON.")});
     parser.addOption({QStringLiteral("file"), QStringLiteral("File or folder to add."), QStringLiteral("PATH")});
+    parser.addOption({QStringLiteral("batch"), QStringLiteral("Add the NUL-separated texts of standard input.")});
     parser.addOption({QStringLiteral("data-folder"), QStringLiteral("Data folder to use."), QStringLiteral("DIR")});
     parser.addHelpOption();
     if (!parser.parse(app.arguments()))
@@ -211,6 +301,11 @@ int main(int argc, char **argv)
             settings.replaceContents(lines);
             print(QJsonDocument(settingsToJson(settings)).toJson(QJsonDocument::Indented));
             return 0;
+        }
+        if (command == QLatin1String("add") && parser.isSet(QStringLiteral("batch"))) {
+            if (arguments.size() != 1 || parser.isSet(QStringLiteral("file")))
+                return fail(QLatin1String(usage), 2);
+            return addBatch(folders);
         }
         if (command == QLatin1String("add"))
             return add(folders, arguments, parser.value(QStringLiteral("file")));
