@@ -188,10 +188,7 @@ void ItemFilterModel::ensureIndex()
 {
     if (m_indexBuilt || !m_items)
         return;
-    m_index.clear();
-    const int rows = m_items->rowCount();
-    for (int row = 0; row < rows; ++row)
-        m_index.insert(row, recordForIndex(row));
+    m_index.rebuild(m_items->rowCount(), [this](int row) -> const ItemRecord & { return recordForIndex(row); });
     m_indexBuilt = true;
 }
 

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace {
 
 // Small enough that rewriting a block for one change costs little, large enough that a
 // search spends its time in the byte search.
 constexpr int BlockRows = 1024;
+// Below this many blocks one thread is done before a second would have started.
+constexpr size_t BlocksForTwoThreads = 16;
 
 void appendFoldedFields(const ItemRecord &record, std::string &out)
 {
@@ -35,6 +38,37 @@ void SearchIndex::clear()
     m_blocks.clear();
     m_rows = 0;
     ++m_version;
+}
+
+void SearchIndex::forBlocks(const std::function<void(size_t, size_t)> &work)
+{
+    const size_t count = m_blocks.size();
+    if (count < BlocksForTwoThreads) {
+        work(0, count);
+        return;
+    }
+    const size_t half = count / 2;
+    std::thread second([&] { work(half, count); });
+    work(0, half);
+    second.join();
+}
+
+void SearchIndex::rebuild(int rows, const std::function<const ItemRecord &(int)> &recordAt)
+{
+    ++m_version;
+    m_rows = rows;
+    m_blocks.clear();
+    m_blocks.resize(size_t(rows + BlockRows - 1) / BlockRows);
+    forBlocks([&](size_t firstBlock, size_t endBlock) {
+        for (size_t b = firstBlock; b < endBlock; ++b) {
+            Block &block = m_blocks[b];
+            const int endRow = std::min(rows, int(b + 1) * BlockRows);
+            for (int row = int(b) * BlockRows; row < endRow; ++row) {
+                appendFoldedFields(recordAt(row), block.text);
+                block.starts.push_back(quint32(block.text.size()));
+            }
+        }
+    });
 }
 
 std::pair<size_t, int> SearchIndex::locate(int row) const
@@ -135,6 +169,8 @@ void SearchIndex::splitIfFull(size_t blockIndex)
 
 SearchIndex::RowSet SearchIndex::matchingRows(const SearchPattern &pattern) const
 {
+    // One thread: the pass takes a few milliseconds, and a second thread gained nothing
+    // measurable while the other core had work of its own.
     RowSet result;
     result.reset(m_rows);
     int firstRow = 0;

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,6 @@ public:
         int size() const { return m_rows; }
 
     private:
-        friend class SearchIndex;
         std::vector<quint64> m_words;
         int m_rows = 0;
     };
@@ -43,6 +43,9 @@ public:
     quint64 version() const { return m_version; }
 
     void clear();
+    // Indexes rows 0 to rows - 1 anew. recordAt is called from two threads at once for a
+    // large index, so it must only read.
+    void rebuild(int rows, const std::function<const ItemRecord &(int row)> &recordAt);
     void insert(int row, const ItemRecord &record);
     void replace(int row, const ItemRecord &record);
     void remove(int first, int last);
@@ -63,6 +66,9 @@ private:
     // The block holding row (or the last block for the row after the last) and the row's
     // position in it.
     std::pair<size_t, int> locate(int row) const;
+    // Runs work(firstBlock, endBlock) over all blocks, split over two threads when there are
+    // enough of them to pay for the second thread.
+    void forBlocks(const std::function<void(size_t firstBlock, size_t endBlock)> &work);
     void insertInto(Block &block, int at, const std::string &fields);
     void eraseFrom(Block &block, int first, int count);
     void splitIfFull(size_t blockIndex);

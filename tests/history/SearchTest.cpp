@@ -213,9 +213,14 @@ TEST(SearchIndexTest, AgreesWithTheRecordsAfterEveryKindOfChange)
         }
     };
 
-    for (int n = 0; n < 2500; ++n) {
+    for (int n = 0; n < 20000; ++n) // enough to be built on two threads
         records.append(randomRecord());
-        index.insert(n, records.last());
+    index.rebuild(int(records.size()), [&](int row) -> const ItemRecord & { return records[row]; });
+    expectAgreement("building");
+
+    for (int n = 0; n < 700; ++n) {
+        records.append(randomRecord());
+        index.insert(int(records.size()) - 1, records.last());
     }
     expectAgreement("appends");
 
@@ -233,7 +238,8 @@ TEST(SearchIndexTest, AgreesWithTheRecordsAfterEveryKindOfChange)
     }
     expectAgreement("changes");
 
-    for (const auto &[first, last] : {std::pair{1000, 1100}, std::pair{0, 0}, std::pair{0, 1500}}) {
+    for (const auto &[first, last] :
+         {std::pair{1000, 1100}, std::pair{0, 0}, std::pair{0, 1500}, std::pair{3000, 15000}}) {
         records.remove(first, last - first + 1);
         index.remove(first, last);
         expectAgreement("removals");
