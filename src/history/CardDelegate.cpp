@@ -2,8 +2,10 @@
 #include "common/FirstLine.h"
 
 #include "common/Translate.h"
+#include "ItemModel.h"
 #include "store/ItemRecord.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <algorithm>
 #include <QPainter>
@@ -127,11 +129,46 @@ QRect CardDelegate::textRect(const QStyleOptionViewItem &option, const QModelInd
     return editable ? rowTextRect(inner, top, line) : QRect();
 }
 
+namespace {
+// The item behind a card, read straight from the item model under the view's proxies;
+// null when the view shows another model.
+const ItemRecord *recordBehind(QModelIndex index)
+{
+    while (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(index.model()))
+        index = proxy->mapToSource(index);
+    const auto *items = qobject_cast<const ItemModel *>(index.model());
+    return items ? items->recordAt(index.row()) : nullptr;
+}
+
+// The text a card row shows for a column whose shown text is the stored one.
+const QString *storedText(const ItemRecord &record, int column)
+{
+    switch (column) {
+    case colCopiedFrom:
+        return &record.copiedFrom;
+    case colApplicationName:
+        return &record.applicationName;
+    case colGroup:
+        return &record.group;
+    case colNotes:
+        return &record.notes;
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
 int CardDelegate::cardRowCount(const QModelIndex &index)
 {
-    // Called for every card when the view lays itself out: no date is formatted here.
-    return int(std::count_if(std::begin(cardLayout), std::end(cardLayout), [&index](const CardRow &row) {
-        return row.alwaysShown || !isBlank(cell(index, row.column));
+    // Called for every card whenever the view lays itself out, which a new item makes it
+    // do: the record is read once rather than each row through the proxies, and no date
+    // is formatted.
+    const ItemRecord *record = recordBehind(index);
+    return int(std::count_if(std::begin(cardLayout), std::end(cardLayout), [&](const CardRow &row) {
+        if (row.alwaysShown)
+            return true;
+        const QString *stored = record ? storedText(*record, row.column) : nullptr;
+        return !isBlank(stored ? *stored : cell(index, row.column));
     }));
 }
 
