@@ -84,9 +84,10 @@ int report(const QJsonObject &reply)
     return reply.value(QStringLiteral("ok")).toBool() ? 0 : 1;
 }
 
-// Requests of at most this size carry the texts of a batch; the program reads up to 1 MiB
-// a line.
+// The texts of a batch travel in requests of about this size; a longer text goes alone,
+// as long as its request stays within the 1 MiB a line the program reads.
 constexpr qsizetype batchRequestBytes = 512 * 1024;
+constexpr qsizetype longestBatchText = (1 << 20) - 256;
 
 // The texts of standard input, each ended by a NUL byte (the last one may lack it).
 QStringList readNulSeparatedTexts()
@@ -140,13 +141,13 @@ int addBatch(const DataFolders &folders)
     for (qsizetype i = 0; i < texts.size(); ++i) {
         // Its size as a JSON string, quotes and escapes included.
         const qsizetype bytes = QJsonDocument(QJsonArray{texts[i]}).toJson(QJsonDocument::Compact).size();
-        if (bytes > batchRequestBytes) {
+        if (bytes > longestBatchText) {
             QTextStream(stderr) << "tucklo-cli: text " << i + 1
                                 << " is longer than a request may be; it was not added\n";
             ++refused;
             continue;
         }
-        if (chunkBytes + bytes > batchRequestBytes) {
+        if (!chunk.isEmpty() && chunkBytes + bytes > batchRequestBytes) {
             if (const auto error = send()) {
                 QJsonObject reply = counts();
                 reply.insert(QStringLiteral("ok"), false);
