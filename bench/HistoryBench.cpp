@@ -87,6 +87,44 @@ void BM_SearchFromWholeList(benchmark::State &state)
     state.counters["shown"] = bench.search.rowCount();
 }
 
+// The search as the window's views follow it: the search filter unsorted, with the card
+// view's newest-first order and the table view's column filter over it. Arg 1: 0 one
+// keystroke to the next, 1 from the whole list, 2 back to the whole list.
+void BM_SearchThroughViews(benchmark::State &state)
+{
+    ItemModelParts parts;
+    fillWithTextItems(parts.table, int(state.range(0)), 0);
+    QSortFilterProxyModel newestFirst;
+    newestFirst.setSourceModel(&parts.search);
+    newestFirst.setSortRole(ItemModel::RawValueRole);
+    newestFirst.setDynamicSortFilter(true);
+    newestFirst.sort(colLastUsed, Qt::DescendingOrder);
+    ColumnFilterModel columnFilter;
+    columnFilter.setSourceModel(&parts.search);
+    columnFilter.sort(-1);
+    const QString searches[] = {QStringLiteral("NOTES 42"), QStringLiteral("notes 9_9%agreed")};
+    const int mode = int(state.range(1));
+    parts.search.RunSearch(searches[1]);
+    int turn = 0;
+    for (auto _ : state) {
+        if (mode != 0) {
+            state.PauseTiming();
+            if (mode == 1)
+                parts.search.ClearSearch();
+            else
+                parts.search.RunSearch(searches[0]);
+            state.ResumeTiming();
+        }
+        if (mode == 2)
+            parts.search.ClearSearch();
+        else
+            parts.search.RunSearch(searches[turn++ % 2]);
+        benchmark::DoNotOptimize(newestFirst.index(0, colCaption).data());
+        benchmark::DoNotOptimize(columnFilter.index(0, colCaption).data());
+    }
+    state.counters["shown"] = newestFirst.rowCount();
+}
+
 // Moving the focus from one item to another: the preview is rebuilt for the other item and
 // drawn. Kinds: 0 text of about 300 characters, 1 text of 100 KB, 2 an HTML item, 3 a
 // rich-text item.
@@ -170,6 +208,7 @@ BENCHMARK(BM_PreviewRebuild)
 BENCHMARK(BM_Search)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchFirst)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SearchFromWholeList)->ArgsProduct({{100000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SearchThroughViews)->ArgsProduct({{100000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The table view grouped by a column, as the model chain of the main window builds it:
 // search filter, column filters and sort order, grouping.
