@@ -34,14 +34,30 @@
 namespace {
 
 // The card view's order: most recently used first; of two used at the same moment, the
-// one kept later.
+// one kept later. It compares the records themselves: a sort of 100,000 rows makes over a
+// million comparisons, too many to pay for two model look-ups each.
 class NewestFirstModel : public QSortFilterProxyModel
 {
 public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
+    NewestFirstModel(const ItemModel &items, const QSortFilterProxyModel &search, QObject *parent)
+        : QSortFilterProxyModel(parent), m_items(items), m_search(search)
+    {
+    }
 
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+    {
+        const ItemRecord *leftRecord = m_items.recordAt(m_search.mapToSource(left).row());
+        const ItemRecord *rightRecord = m_items.recordAt(m_search.mapToSource(right).row());
+        if (!leftRecord || !rightRecord) // a removal under way: ask the model
+            return lessThanByModel(left, right);
+        if (leftRecord->lastUsed != rightRecord->lastUsed)
+            return leftRecord->lastUsed < rightRecord->lastUsed;
+        return leftRecord->id < rightRecord->id;
+    }
+
+private:
+    static bool lessThanByModel(const QModelIndex &left, const QModelIndex &right)
     {
         // The stored day numbers order as the times do, without a time-zone lookup each.
         const double leftUsed = left.siblingAtColumn(colLastUsed).data(ItemModel::RawValueRole).toDouble();
@@ -50,6 +66,9 @@ protected:
             return leftUsed < rightUsed;
         return left.data(ItemModel::IdRole).toLongLong() < right.data(ItemModel::IdRole).toLongLong();
     }
+
+    const ItemModel &m_items;
+    const QSortFilterProxyModel &m_search;
 };
 
 // The table view's columns in the order they are shown, with their designed widths.
@@ -186,7 +205,7 @@ void ItemViews::buildTable()
 
 void ItemViews::buildCards()
 {
-    m_newestFirst = new NewestFirstModel(this);
+    m_newestFirst = new NewestFirstModel(m_model, m_filter, this);
     m_newestFirst->setSourceModel(&m_filter);
     m_newestFirst->setDynamicSortFilter(true);
     m_newestFirst->sort(colLastUsed, Qt::DescendingOrder);
