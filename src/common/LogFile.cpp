@@ -1,5 +1,7 @@
 #include "LogFile.h"
 
+#include "XdgFolders.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -9,10 +11,7 @@ LogFile::LogFile(const QString &path, qint64 maxBytes) : m_path(path), m_maxByte
 
 QString LogFile::defaultPath()
 {
-    QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
-    if (stateHome.isEmpty() || !QDir::isAbsolutePath(stateHome))
-        stateHome = QDir::homePath() + QStringLiteral("/.local/state");
-    return stateHome + QStringLiteral("/tucklo/tucklo.log");
+    return XdgBaseFolder("XDG_STATE_HOME", QStringLiteral("/.local/state")) + QStringLiteral("/tucklo/tucklo.log");
 }
 
 QString LogFile::formatLine(QtMsgType type, const char *category, const QString &message)

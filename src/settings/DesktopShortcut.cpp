@@ -4,6 +4,7 @@
 #include "common/AtomicFile.h"
 #include "common/Logging.h"
 #include "common/TuckloError.h"
+#include "common/XdgFolders.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -18,19 +19,6 @@
 #include <optional>
 
 namespace {
-
-QString absoluteEnvironmentFolder(const char *name, const QString &fallbackBelowHome)
-{
-    const QString value = qEnvironmentVariable(name);
-    if (!value.isEmpty() && QDir::isAbsolutePath(value))
-        return QDir::cleanPath(value);
-    return QDir::homePath() + fallbackBelowHome;
-}
-
-QString configHome()
-{
-    return absoluteEnvironmentFolder("XDG_CONFIG_HOME", QStringLiteral("/.config"));
-}
 
 QString defaultDesktopFolder()
 {
@@ -70,7 +58,7 @@ std::optional<QString> folderFromValue(const QString &value)
 
 std::optional<QString> desktopFolderFromUserDirs()
 {
-    QFile file(configHome() + QStringLiteral("/user-dirs.dirs"));
+    QFile file(XdgBaseFolder("XDG_CONFIG_HOME", QStringLiteral("/.config")) + QStringLiteral("/user-dirs.dirs"));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     std::optional<QString> folder;
@@ -106,7 +94,7 @@ bool escapedInQuotes(QChar c)
 // The program's icon drawn into the user's own icon theme folder; its path, or nothing.
 QString drawnIconPath()
 {
-    const QString dataHome = absoluteEnvironmentFolder("XDG_DATA_HOME", QStringLiteral("/.local/share"));
+    const QString dataHome = XdgBaseFolder("XDG_DATA_HOME", QStringLiteral("/.local/share"));
     const QString path = dataHome + QStringLiteral("/icons/hicolor/128x128/apps/tucklo.png");
     if (QFileInfo(path).isFile())
         return path;

@@ -5,6 +5,7 @@
 #include "common/AtomicFile.h"
 #include "common/Logging.h"
 #include "common/Translate.h"
+#include "common/XdgFolders.h"
 #include "platform/Prompter.h"
 #include "platform/linux/DesktopEntry.h"
 
@@ -95,10 +96,7 @@ bool removeEntry(Prompter &prompter)
 
 QString autostartEntryPath()
 {
-    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (configHome.isEmpty() || !QDir::isAbsolutePath(configHome))
-        configHome = QDir::homePath() + QStringLiteral("/.config");
-    return QDir::cleanPath(configHome) + QStringLiteral("/autostart/tucklo.desktop");
+    return XdgBaseFolder("XDG_CONFIG_HOME", QStringLiteral("/.config")) + QStringLiteral("/autostart/tucklo.desktop");
 }
 
 bool StartWithWindows(bool set, bool query, const QString &programPath, Prompter &prompter)

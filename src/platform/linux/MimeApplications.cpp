@@ -2,6 +2,8 @@
 
 #include "DesktopEntry.h"
 
+#include "common/XdgFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,14 +21,6 @@ QStringList foldersFromEnvironment(const char *variable, const QString &fallback
             folders << QDir::cleanPath(folder);
     }
     return folders;
-}
-
-QString homeFolderOr(const char *variable, const QString &belowHome)
-{
-    const QString value = qEnvironmentVariable(variable);
-    if (!value.isEmpty() && QDir::isAbsolutePath(value))
-        return QDir::cleanPath(value);
-    return QDir::homePath() + QLatin1Char('/') + belowHome;
 }
 
 QStringList currentDesktops()
@@ -95,7 +89,7 @@ QStringList declaringApplications(const QString &folder, const QStringList &type
 
 QStringList MimeApplications::mimeappsLists() const
 {
-    QStringList configFolders{homeFolderOr("XDG_CONFIG_HOME", QStringLiteral(".config"))};
+    QStringList configFolders{XdgBaseFolder("XDG_CONFIG_HOME", QStringLiteral("/.config"))};
     configFolders << foldersFromEnvironment("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"));
     QStringList dataFolders = applicationFolders();
 
@@ -115,7 +109,7 @@ QStringList MimeApplications::mimeappsLists() const
 
 QStringList MimeApplications::applicationFolders() const
 {
-    QStringList folders{homeFolderOr("XDG_DATA_HOME", QStringLiteral(".local/share"))
+    QStringList folders{XdgBaseFolder("XDG_DATA_HOME", QStringLiteral("/.local/share"))
                         + QStringLiteral("/applications")};
     for (const QString &folder : foldersFromEnvironment("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share")))
         folders << folder + QStringLiteral("/applications");
