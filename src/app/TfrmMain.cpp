@@ -423,9 +423,14 @@ void TfrmMain::SetAero(bool enable)
         return;
     strip->setGlass(glass);
     if (m_seeThrough && testAttribute(Qt::WA_WState_Created))
-        m_services.windowGlass.setBlurBehind(winId(),
-                                             glass ? QRect(strip->mapTo(this, QPoint()), strip->size()) : QRect());
+        m_services.windowGlass.setBlurBehind(winId(), glass ? stripRect() : QRect());
     update();
+}
+
+QRect TfrmMain::stripRect() const
+{
+    const TopStrip *strip = m_frame->topStrip();
+    return QRect(strip->mapTo(this, QPoint()), strip->size());
 }
 
 void TfrmMain::paintEvent(QPaintEvent *event)
@@ -437,9 +442,8 @@ void TfrmMain::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     QRegion opaque(rect());
-    TopStrip *strip = m_frame->topStrip();
-    if (strip->isGlass())
-        opaque -= QRect(strip->mapTo(this, QPoint()), strip->size());
+    if (m_frame->topStrip()->isGlass())
+        opaque -= stripRect();
     for (const QRect &part : opaque & event->region())
         painter.fillRect(part, palette().window());
     for (const QRect &part : (QRegion(rect()) - opaque) & event->region())

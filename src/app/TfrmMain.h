@@ -112,6 +112,8 @@ private:
     void openFromSidebar(qint64 id);
     void createQuickMenu();
     void onSettingChanged(const QString &section, const QString &key);
+    // The top strip's place in the window.
+    QRect stripRect() const;
     // What the main window re-applies after the settings dialog closed.
     void applySettingsAfterDialog(bool accepted, bool hotKeyChanged);
     // Copies an item back as the hot-key menu and the side bar do; false, after telling the

@@ -115,10 +115,15 @@ int addBatch(const DataFolders &folders)
     const QStringList texts = readNulSeparatedTexts();
     const RunningInstance instance(folders.dataFolder);
     qint64 added = 0, duplicates = 0, refused = 0;
-    const auto counts = [&] {
-        return QJsonObject{{QStringLiteral("added"), added},
-                           {QStringLiteral("duplicates"), duplicates},
-                           {QStringLiteral("refused"), refused}};
+    // The counts of every request sent, and whether and why it ended early.
+    const auto finish = [&](const std::optional<QString> &error) {
+        QJsonObject reply{{QStringLiteral("added"), added},
+                          {QStringLiteral("duplicates"), duplicates},
+                          {QStringLiteral("refused"), refused},
+                          {QStringLiteral("ok"), !error.has_value()}};
+        if (error)
+            reply.insert(QStringLiteral("error"), *error);
+        return report(reply);
     };
     QJsonArray chunk;
     qsizetype chunkBytes = 0;
@@ -148,25 +153,13 @@ int addBatch(const DataFolders &folders)
             continue;
         }
         if (!chunk.isEmpty() && chunkBytes + bytes > batchRequestBytes) {
-            if (const auto error = send()) {
-                QJsonObject reply = counts();
-                reply.insert(QStringLiteral("ok"), false);
-                reply.insert(QStringLiteral("error"), *error);
-                return report(reply);
-            }
+            if (const auto error = send())
+                return finish(error);
         }
         chunk.append(texts[i]);
         chunkBytes += bytes;
     }
-    if (const auto error = send()) {
-        QJsonObject reply = counts();
-        reply.insert(QStringLiteral("ok"), false);
-        reply.insert(QStringLiteral("error"), *error);
-        return report(reply);
-    }
-    QJsonObject reply = counts();
-    reply.insert(QStringLiteral("ok"), true);
-    return report(reply);
+    return finish(send());
 }
 
 int add(const DataFolders &folders, const QStringList &arguments, const QString &file)
