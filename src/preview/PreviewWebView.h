@@ -4,8 +4,9 @@
 #include <QWidget>
 
 // The web page viewer of a preview: web sites of link items and the item page of HTML
-// items. It only exists when the program was built with a web engine; without one the
-// preview shows pages in its own simple page view instead.
+// items. It only exists when the program was built with a web engine, whose module loads
+// with the first viewer; without one, or when the module cannot be loaded, the preview
+// shows pages in its own simple page view instead.
 //
 // The viewer never follows a clicked link itself: it reports it, and the preview decides
 // (the desktop's browser, or a refusal).
@@ -19,7 +20,7 @@ public:
 
     using QWidget::QWidget;
 
-    // The web engine's viewer, or nullptr when the program has none.
+    // The web engine's viewer, or nullptr when the program has none or its module is missing.
     static PreviewWebView *create(ContextMenu contextMenu, QWidget *parent);
 
     virtual void open(const QUrl &url, Scripts scripts) = 0;

@@ -31,9 +31,11 @@ bool anyMatches(const QStringList &names, const QRegularExpression &pattern)
 }
 
 // A first start adds the help link and shows it; that alone loads no GL driver and starts
-// no web engine. The first web page shown then does, and shows.
+// no web engine: the program does not even link it. The first web page shown loads the
+// web viewer module from the program's library folder, and with it the engine, and shows.
 TEST(LightStart, NoGraphicsDriverOrWebEngineUntilAWebPageIsShown)
 {
+    const QRegularExpression webEngine(QStringLiteral("^(tucklo-webview\\.so|libQt6WebEngine|libQt6Quick|libQt6Qml)"));
     RunningProgram program;
     program.start();
     ASSERT_FALSE(program.waitForWindow(QStringLiteral("^Tucklo 2\\.4\\.0$")).isEmpty());
@@ -42,6 +44,7 @@ TEST(LightStart, NoGraphicsDriverOrWebEngineUntilAWebPageIsShown)
     const qint64 pid = program.process().processId();
     const QRegularExpression graphicsDriver(QStringLiteral("^(swrast_dri|.*_dri|libLLVM|libGLX_mesa)"));
     EXPECT_FALSE(anyMatches(loadedLibraries(pid), graphicsDriver)) << loadedLibraries(pid).join(u' ').toStdString();
+    EXPECT_FALSE(anyMatches(loadedLibraries(pid), webEngine)) << loadedLibraries(pid).join(u' ').toStdString();
     const QByteArray children = program.run(QStringLiteral("pgrep"), {QStringLiteral("-P"), QString::number(pid)});
     EXPECT_TRUE(children.trimmed().isEmpty()) << "processes started: " << children.toStdString();
 
@@ -53,6 +56,10 @@ TEST(LightStart, NoGraphicsDriverOrWebEngineUntilAWebPageIsShown)
         driverLoaded = anyMatches(loadedLibraries(pid), graphicsDriver);
     }
     EXPECT_TRUE(driverLoaded) << "the page was not drawn through the shared graphics context";
+    const QStringList loaded = loadedLibraries(pid);
+    EXPECT_TRUE(loaded.contains(QStringLiteral("tucklo-webview.so"))) << loaded.join(u' ').toStdString();
+    EXPECT_TRUE(anyMatches(loaded, QRegularExpression(QStringLiteral("^libQt6WebEngineCore\\.so"))))
+        << loaded.join(u' ').toStdString();
 
     program.terminate();
     EXPECT_EQ(program.waitForExit(), 0);

@@ -8,14 +8,17 @@ set -euo pipefail
 
 build="$(cd "${1:?usage: check-deb.sh BUILD_FOLDER}" && pwd)"
 scratch="$(mktemp -d)"
-program_pid=""
+program_pid="" xclip_pid=""
 cleanup() {
   if [ -n "$program_pid" ]; then kill -KILL "$program_pid" 2>/dev/null || true; fi
+  if [ -n "$xclip_pid" ]; then kill "$xclip_pid" 2>/dev/null || true; fi
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 fail() { echo "check-deb: $*" >&2; exit 1; }
 webengine=$(sed -n 's/^TUCKLO_WEBENGINE:BOOL=//p' "$build/CMakeCache.txt")
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+webview_module="usr/$libdir/tucklo/tucklo-webview.so"
 
 # The package, from the build as it is (cpack does not rebuild).
 cd "$scratch"
@@ -52,6 +55,7 @@ expected=(
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/tucklo.png")
 done
+if [ "$webengine" = ON ]; then expected+=("$webview_module"); fi
 for translation in "$(dirname "$0")"/../../packaging/translations/*.clf; do
   expected+=("usr/share/tucklo/translations/$(basename "$translation")")
 done
@@ -70,12 +74,20 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 desktop-file-validate "$root/usr/share/applications/tucklo.desktop" || fail "the menu entry is not valid"
 gzip -t "$root/usr/share/man/man1/tucklo-cli.1.gz" || fail "the man page is damaged"
-for program in tucklo tucklo-cli; do
-  [ -x "$root/usr/bin/$program" ] || fail "$program is not executable"
-  if readelf -d "$root/usr/bin/$program" | grep -Eq "R(UN)?PATH"; then
-    fail "$program looks for libraries in the build: $(readelf -d "$root/usr/bin/$program" | grep PATH)"
+binaries=(usr/bin/tucklo usr/bin/tucklo-cli)
+if [ "$webengine" = ON ]; then binaries+=("$webview_module"); fi
+for binary in "${binaries[@]}"; do
+  case "$binary" in
+    usr/bin/*) [ -x "$root/$binary" ] || fail "$binary is not executable" ;;
+  esac
+  if readelf -d "$root/$binary" | grep -Eq "R(UN)?PATH"; then
+    fail "$binary looks for libraries in the build: $(readelf -d "$root/$binary" | grep PATH)"
   fi
 done
+# The web engine comes with its module at the first web page, never with the program.
+if readelf -d "$root/usr/bin/tucklo" | grep -Ei "NEEDED.*libQt6(WebEngine|Quick|Qml)"; then
+  fail "the program links the web engine itself"
+fi
 
 # The installed programs start with the system's libraries and a home of their own.
 home="$scratch/home"
@@ -103,6 +115,20 @@ for _ in $(seq 1 100); do
   kill -0 "$program_pid" 2>/dev/null || fail "the installed program stopped: $(cat "$scratch/tucklo.log")"
   sleep 0.2
 done
+# An HTML item is shown by the web engine, which the installed program finds in its module.
+if [ "$webengine" = ON ]; then
+  printf '<p>shown by the <b>web engine</b></p>' >"$scratch/item.html"
+  (exec env "${environment[@]}" xclip -quiet -selection clipboard -t text/html -i "$scratch/item.html") >/dev/null 2>&1 &
+  xclip_pid=$!
+  module_loaded=""
+  for _ in $(seq 1 100); do
+    if grep -q "$root/$webview_module" "/proc/$program_pid/maps"; then module_loaded=yes; break; fi
+    sleep 0.2
+  done
+  kill "$xclip_pid" 2>/dev/null || true
+  xclip_pid=""
+  [ -n "$module_loaded" ] || fail "the installed program did not load its web viewer module: $(tail -5 "$scratch/tucklo.log")"
+fi
 kill -TERM "$program_pid"
 wait "$program_pid" || true
 program_pid=""

@@ -2,7 +2,9 @@
 
 #include "preview/PreviewPane.h"
 #include "preview/PreviewWebView.h"
+#include "preview/web/WebViewModuleLoader.h"
 #include "support/CountingWebServer.h"
+#include "support/LogCapture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -16,7 +18,16 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <dlfcn.h>
+
 namespace {
+
+// The file of the program or library whose code or data holds the address.
+QString objectFileHolding(const void *address)
+{
+    Dl_info info{};
+    return dladdr(address, &info) && info.dli_fname ? QString::fromLocal8Bit(info.dli_fname) : QString();
+}
 
 // The site of these tests: a page that runs a script and links on, the same page a
 // moment later, and a file that a browser would download.
@@ -95,6 +106,63 @@ TEST_F(WebPreviewTest, HtmlItemIsShownFromItsItemPageWithoutScripts)
     EXPECT_EQ(engineView(pane)->page()->url(), QUrl::fromLocalFile(itemPage));
     EXPECT_TRUE(TestEnvironment::readFile(itemPage).contains("<p>Kept text</p>"));
     EXPECT_EQ(engineView(pane)->page()->title(), QStringLiteral("kept page"));
+    // The view around the engine's was made by the module in the build's library folder,
+    // the one the program finds from its own folder.
+    const QString module = objectFileHolding(engineView(pane)->parentWidget()->metaObject());
+    EXPECT_TRUE(module.endsWith(QStringLiteral("/tucklo/tucklo-webview.so"))) << module.toStdString();
+    EXPECT_TRUE(QFileInfo(module).canonicalFilePath().startsWith(
+        QFileInfo(QStringLiteral(TUCKLO_BIN_DIR "/..")).canonicalFilePath()))
+        << module.toStdString();
+}
+
+// A program whose web viewer module is missing or damaged shows web pages as a program
+// built without a web engine does, and says once why.
+TEST_F(WebPreviewTest, WithoutAUsableModulePagesAreShownInTheSimplePageViewAndTheReasonIsLoggedOnce)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray moduleBytes; // empty: no file at all
+        const char *reason;     // part of the loader's explanation
+    } cases[] = {
+        {"missing", {}, "No such file"},
+        {"not a library", QByteArray(256, 'x'), "invalid ELF header"},
+    };
+    const struct UsualModuleAfterwards
+    {
+        ~UsualModuleAfterwards() { WebViewModuleLoader::useFile({}); }
+    } usualModuleAfterwards;
+    const QString html = QStringLiteral("<html><body><p>Kept text</p></body></html>");
+    const QString site = m_site.url(QStringLiteral("/")).toString();
+    for (const auto &c : cases) {
+        const QString module = folder() + c.name + QStringLiteral("/tucklo-webview.so");
+        if (!c.moduleBytes.isEmpty())
+            TestEnvironment::writeFile(module, c.moduleBytes);
+        WebViewModuleLoader::useFile(module);
+        LogCapture log;
+        {
+            PreviewPane pane;
+            pane.show();
+            pane.BuildPreview(item(QStringLiteral("Kept text"), ctHTML, html), m_context);
+            EXPECT_EQ(pane.visibleViewer(), PreviewPane::Viewer::Page) << c.name;
+            EXPECT_EQ(pane.shownText().trimmed(), QStringLiteral("Kept text")) << c.name;
+        }
+        PreviewPane pane;
+        pane.show();
+        pane.BuildPreview(item(site, ctLink), m_context);
+        EXPECT_EQ(pane.visibleViewer(), PreviewPane::Viewer::Page) << c.name;
+        EXPECT_EQ(pane.shownText().trimmed(), site) << c.name;
+        EXPECT_EQ(pane.findChild<QWebEngineView *>(), nullptr) << c.name;
+
+        QStringList reasons;
+        for (const LogCapture::Message &message : log.messages())
+            if (message.category == QLatin1String("tucklo.preview"))
+                reasons << message.text;
+        ASSERT_EQ(reasons.size(), 1) << c.name << ": " << reasons.join(u'\n').toStdString();
+        EXPECT_TRUE(reasons.at(0).contains(QLatin1String("simple page view"))) << reasons.at(0).toStdString();
+        EXPECT_TRUE(reasons.at(0).contains(QLatin1String(c.reason))) << c.name << ": " << reasons.at(0).toStdString();
+    }
+    EXPECT_EQ(m_site.requested, QStringList());
 }
 
 TEST_F(WebPreviewTest, DownloadIsRefusedInTheMainPaneAndHandedToTheBrowserWhenDetached)

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "preview/PreviewWebView.h"
+#include "preview/web/WebViewModule.h"
+
+#include <QWidget>
 
 class ItemPageGuard;
 class LinkReportingPage;
@@ -10,24 +12,21 @@ class QWebEngineView;
 // The preview's web viewer on the web engine. Each viewer has its own profile kept in
 // memory only, so nothing a previewed site sets (cookies, cache) reaches the disk, and
 // pages never open further windows. Item pages load nothing from the network.
-class WebEnginePreviewView : public PreviewWebView
+class WebEnginePreviewView : public QWidget, public WebViewModule::View
 {
     Q_OBJECT
 
 public:
-    WebEnginePreviewView(ContextMenu contextMenu, QWidget *parent);
+    WebEnginePreviewView(WebViewModule::ContextMenu contextMenu, QWidget *parent, WebViewModule::Events &events);
     ~WebEnginePreviewView() override;
 
-    void open(const QUrl &url, Scripts scripts) override;
+    QWidget *widget() override { return this; }
+    void open(const QUrl &url, bool scripts) override;
     void clear() override;
-    QUrl openedUrl() const override { return m_opened; }
-    Scripts scripts() const override { return m_scripts; }
 
 private:
     QWebEngineProfile *m_profile;
     ItemPageGuard *m_guard;
     LinkReportingPage *m_page;
     QWebEngineView *m_view;
-    QUrl m_opened;
-    Scripts m_scripts = Scripts::Off;
 };

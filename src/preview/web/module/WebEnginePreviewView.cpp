@@ -1,6 +1,4 @@
-#include "preview/web/WebEnginePreviewView.h"
-
-#include "common/EmbeddedBrowserSetup.h"
+#include "preview/web/module/WebEnginePreviewView.h"
 
 #include <QMutex>
 #include <QVBoxLayout>
@@ -11,6 +9,8 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+
+#include <string_view>
 
 // While an item page is shown, it alone is loaded: its images, style sheets, fonts and
 // frames are not requested, from the network nor from the disk. A site shown at the
@@ -59,8 +59,9 @@ private:
 class LinkReportingPage : public QWebEnginePage
 {
 public:
-    LinkReportingPage(QWebEngineProfile *profile, PreviewWebView *viewer, const ItemPageGuard &guard)
-        : QWebEnginePage(profile, viewer), m_viewer(viewer), m_guard(guard)
+    LinkReportingPage(QWebEngineProfile *profile, QObject *parent, WebViewModule::Events &events,
+                      const ItemPageGuard &guard)
+        : QWebEnginePage(profile, parent), m_events(events), m_guard(guard)
     {
     }
 
@@ -71,7 +72,7 @@ protected:
         if (type == NavigationTypeLinkClicked && isMainFrame) {
             if (samePage)
                 return true;
-            emit m_viewer->linkClicked(url);
+            m_events.clickedLink(url);
             return false;
         }
         if (!m_guard.itemPageShown())
@@ -80,19 +81,22 @@ protected:
     }
 
 private:
-    PreviewWebView *m_viewer;
+    WebViewModule::Events &m_events;
     const ItemPageGuard &m_guard;
 };
 
-PreviewWebView *PreviewWebView::create(ContextMenu contextMenu, QWidget *parent)
+extern "C" Q_DECL_EXPORT WebViewModule::View *tucklo_make_web_view_v1(WebViewModule::ContextMenu contextMenu,
+                                                                      QWidget *parent, WebViewModule::Events *events)
 {
-    MakeSharedGraphicsContext();
-    return new WebEnginePreviewView(contextMenu, parent);
+    return new WebEnginePreviewView(contextMenu, parent, *events);
 }
+// The program looks the entry point up by the name it expects.
+static_assert(std::string_view(WebViewModule::EntryPoint) == "tucklo_make_web_view_v1");
 
-WebEnginePreviewView::WebEnginePreviewView(ContextMenu contextMenu, QWidget *parent)
-    : PreviewWebView(parent), m_profile(new QWebEngineProfile(this)), // no storage name: kept in memory only
-      m_guard(new ItemPageGuard(this)), m_page(new LinkReportingPage(m_profile, this, *m_guard)),
+WebEnginePreviewView::WebEnginePreviewView(WebViewModule::ContextMenu contextMenu, QWidget *parent,
+                                           WebViewModule::Events &events)
+    : QWidget(parent), m_profile(new QWebEngineProfile(this)), // no storage name: kept in memory only
+      m_guard(new ItemPageGuard(this)), m_page(new LinkReportingPage(m_profile, this, events, *m_guard)),
       m_view(new QWebEngineView(this))
 {
     m_page->setUrlRequestInterceptor(m_guard);
@@ -101,16 +105,16 @@ WebEnginePreviewView::WebEnginePreviewView(ContextMenu contextMenu, QWidget *par
     m_view->setPage(m_page);
     setAccessibleName(QStringLiteral("Preview"));
     m_view->setAccessibleName(accessibleName());
-    m_view->setContextMenuPolicy(contextMenu == ContextMenu::Swallowed ? Qt::PreventContextMenu
-                                                                       : Qt::DefaultContextMenu);
+    m_view->setContextMenuPolicy(contextMenu == WebViewModule::ContextMenu::Swallowed ? Qt::PreventContextMenu
+                                                                                      : Qt::DefaultContextMenu);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
 
-    connect(m_page, &QWebEnginePage::loadFinished, this, &PreviewWebView::loadFinished);
-    connect(m_profile, &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest *download) {
+    connect(m_page, &QWebEnginePage::loadFinished, this, [&events](bool ok) { events.finishedLoading(ok); });
+    connect(m_profile, &QWebEngineProfile::downloadRequested, this, [&events](QWebEngineDownloadRequest *download) {
         download->cancel();
-        emit downloadRefused(download->url());
+        events.refusedDownload(download->url());
     });
 }
 
@@ -121,11 +125,9 @@ WebEnginePreviewView::~WebEnginePreviewView()
     delete m_page;
 }
 
-void WebEnginePreviewView::open(const QUrl &url, Scripts scripts)
+void WebEnginePreviewView::open(const QUrl &url, bool scripts)
 {
-    m_opened = url;
-    m_scripts = scripts;
-    const bool itemPage = scripts == Scripts::Off;
+    const bool itemPage = !scripts;
     m_guard->setItemPage(itemPage ? url : QUrl());
     QWebEngineSettings *settings = m_page->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, !itemPage);
@@ -135,7 +137,6 @@ void WebEnginePreviewView::open(const QUrl &url, Scripts scripts)
 
 void WebEnginePreviewView::clear()
 {
-    m_opened.clear();
     m_page->triggerAction(QWebEnginePage::Stop);
     m_guard->setItemPage(QUrl());
     m_page->setHtml(QString());
