@@ -45,6 +45,11 @@ void CaptureViewsRelay::reselectFocusedRow()
     forEach([](CaptureViews &view) { view.reselectFocusedRow(); });
 }
 
+void CaptureViewsRelay::focusCapturedItem(qint64 id)
+{
+    forEach([id](CaptureViews &view) { view.focusCapturedItem(id); });
+}
+
 void CaptureViewsRelay::markHotKeyMenuStale()
 {
     forEach([](CaptureViews &view) { view.markHotKeyMenuStale(); });

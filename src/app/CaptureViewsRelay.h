@@ -19,6 +19,7 @@ public:
     void showClipboardPicture(const QImage &picture) override;
     void focusFirstRecord() override;
     void reselectFocusedRow() override;
+    void focusCapturedItem(qint64 id) override;
     void markHotKeyMenuStale() override;
     void refreshSidebarLists() override;
     void showNotice(const QString &text, int displayMs) override;

@@ -10,6 +10,7 @@ class GlobalHotKey;
 class KeyboardPaste;
 class Prompter;
 class SaveLocationChooser;
+class ShellChangeSource;
 class SourceApplications;
 class TaskbarEntry;
 class WindowGlass;
@@ -31,7 +32,8 @@ struct DesktopServices
     SaveLocationChooser &saveLocations;
     Clock &clock;
     DialogParent &dialogParent;
-    GlobalHotKey &hotKey;         // the key that opens the quick menu from anywhere
-    KeyboardPaste &keyboardPaste; // Ctrl+V into the window the user was typing in
-    WindowGlass &windowGlass;     // see-through parts where the desktop composites
+    GlobalHotKey &hotKey;            // the key that opens the quick menu from anywhere
+    KeyboardPaste &keyboardPaste;    // Ctrl+V into the window the user was typing in
+    WindowGlass &windowGlass;        // see-through parts where the desktop composites
+    ShellChangeSource &shellChanges; // files and folders created, saved, renamed
 };

@@ -10,8 +10,11 @@
 #include "capture/FileCapture.h"
 #include "capture/ItemRecorder.h"
 #include "capture/PictureCapture.h"
+#include "capture/SHChangeNotify.h"
+#include "capture/WatchedFileCapture.h"
 #include "common/Logging.h"
 #include "common/Translate.h"
+#include "common/TuckloError.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/DataProtector.h"
@@ -28,6 +31,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <utility>
 
 HistorySession::HistorySession(const QString &programFolder, const DesktopServices &services, QObject *parent)
     : QObject(parent), m_programFolder(programFolder), m_services(services),
@@ -106,6 +111,7 @@ void HistorySession::createCapture()
     m_files->setCopyFromWithin([this] { return m_dispatcher->CopyFromWithin; });
     m_copyBack = std::make_unique<ItemCopyBack>(copyBackContext());
     m_deleter = std::make_unique<ItemDeleter>(*m_captureContext);
+    createShellMonitor();
     // Whatever lists items for quick use shows the deleted ones no more.
     connect(m_deleter.get(), &ItemDeleter::itemsDeleted, this, [this] {
         m_captureViews.markHotKeyMenuStale();
@@ -215,6 +221,9 @@ bool HistorySession::changeSetting(const QString &section, const QString &key, c
     m_settings->writeString(section, key, value);
     if (NamesSetting(SettingKeys::QuillonActive, section, key))
         m_dispatcher->setActive(m_settings->read(SettingKeys::QuillonActive));
+    if (NamesSetting(SettingKeys::ShellAsSource, section, key)
+        || NamesSetting(SettingKeys::SelectedFolders, section, key))
+        restartShellMonitor();
     emit settingChanged(section, key);
     return saveSettings();
 }
@@ -244,4 +253,53 @@ void HistorySession::close()
     m_captureContext->containerStore = nullptr;
     m_container->saveContainer();
     m_container.reset();
+}
+
+void HistorySession::createShellMonitor()
+{
+    m_watchedFiles = std::make_unique<WatchedFileCapture>(*m_captureContext,
+                                                          WatchedFileCapture::Parts{*m_dispatcher, *m_files, *m_sound});
+    m_shellMonitor = std::make_unique<TSHChangeNotify>(m_services.shellChanges);
+    TSHChangeNotify &cn = *m_shellMonitor;
+    cn.HardDriveOnly = false;
+    const auto capture = [this](TSHChangeNotify &, quint32, const QString &path) {
+        m_watchedFiles->CaptureWatchedFile(path);
+    };
+    cn.OnCreate = capture;
+    cn.OnUpdateItem = capture;
+    cn.OnRenameItem = [this](TSHChangeNotify &, quint32, const QString &, const QString &newPath) {
+        m_watchedFiles->CaptureWatchedFile(newPath);
+    };
+    connect(&cn, &TSHChangeNotify::watchLimitReached, this, [this](int folders) {
+        if (std::exchange(m_toldOfWatchLimit, true))
+            return;
+        m_notices.tellStatus(
+            TranslateText(
+                QStringLiteral("Only %1 folders are watched for saved files: the system's limit of watches "
+                               "was reached. Raise it with \"sudo sysctl fs.inotify.max_user_watches=524288\"."))
+                .arg(folders));
+    });
+}
+
+void HistorySession::restartShellMonitor()
+{
+    TSHChangeNotify &cn = *m_shellMonitor;
+    cn.Stop();
+    if (!m_settings->read(SettingKeys::ShellAsSource))
+        return;
+    cn.Roots = m_settings->read(SettingKeys::SelectedFolders);
+    // The program's own files change with every capture.
+    cn.ExcludedFolders = {m_folders.dataFolder, m_folders.localDataFolder};
+    try {
+        cn.Execute();
+    } catch (const TuckloError &error) {
+        qCWarning(lcApp) << "The shell change monitor could not start";
+        m_notices.tellStatus(error.message());
+    }
+}
+
+void HistorySession::stopShellMonitor()
+{
+    if (m_shellMonitor)
+        m_shellMonitor->Stop();
 }

@@ -20,6 +20,8 @@ class ItemIcons;
 class ItemRecorder;
 class PictureCapture;
 class SettingsStore;
+class TSHChangeNotify;
+class WatchedFileCapture;
 struct CaptureContext;
 
 // The clipboard history of one run of the program, without a window: the data folders,
@@ -60,6 +62,12 @@ public:
     void joinClipboardViewerChain();
     void leaveClipboardViewerChain();
 
+    // Stops the shell change monitor and, when the settings make files a source, starts it
+    // again on the watched folders (every folder of the home tree when none is ticked).
+    // A monitor that cannot start is told on the status line.
+    void restartShellMonitor();
+    void stopShellMonitor();
+
     // Folds the journal into the container now (the session manager's checkpoint); the
     // history stays open.
     void saveHistory();
@@ -80,6 +88,8 @@ public:
     PictureCapture &pictureCapture() { return *m_pictures; }
     ItemDeleter &itemDeleter() { return *m_deleter; }
     CaptureSound &captureSound() { return *m_sound; }
+    TSHChangeNotify &shellMonitor() { return *m_shellMonitor; }
+    WatchedFileCapture &watchedFiles() { return *m_watchedFiles; }
     // The one way an item goes back to the clipboard, and what it works with.
     ItemCopyBack &copyBack() { return *m_copyBack; }
     ItemCopyBack::Context copyBackContext();
@@ -96,6 +106,7 @@ private:
     bool informOfFatalError(const QString &message);
     void loadSettings();
     void createCapture();
+    void createShellMonitor();
     void loadItems();
     void noteDataFolderOpenToOthers();
     void reportDamagedFile(const QString &explanation, const QString &movedAsidePath);
@@ -113,6 +124,7 @@ private:
     std::unique_ptr<ItemIcons> m_icons;
 
     bool m_toldOfSealedSecrets = false;
+    bool m_toldOfWatchLimit = false;
 
     NoticeBoard m_notices;
     CaptureViewsRelay m_captureViews;
@@ -124,4 +136,6 @@ private:
     std::unique_ptr<CaptureDispatcher> m_dispatcher;
     std::unique_ptr<ItemCopyBack> m_copyBack;
     std::unique_ptr<ItemDeleter> m_deleter;
+    std::unique_ptr<WatchedFileCapture> m_watchedFiles;
+    std::unique_ptr<TSHChangeNotify> m_shellMonitor; // last: its handlers use the capture
 };

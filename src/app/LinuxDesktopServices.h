@@ -8,6 +8,7 @@
 class GlobalHotKey;
 class KeyboardPaste;
 class MessageBoxPrompter;
+class ShellChangeSource;
 class WindowGlass;
 class WindowFileDialogs;
 
@@ -37,6 +38,7 @@ private:
     std::unique_ptr<GlobalHotKey> m_hotKey;
     std::unique_ptr<KeyboardPaste> m_keyboardPaste;
     std::unique_ptr<WindowGlass> m_windowGlass;
+    std::unique_ptr<ShellChangeSource> m_shellChanges;
 };
 
 // Builds the desktop services of this machine; the QApplication must exist.

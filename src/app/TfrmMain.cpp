@@ -70,6 +70,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -172,6 +173,7 @@ void TfrmMain::createWindow()
     m_session.joinClipboardViewerChain();
     RegisterQuickHotKey();
     collapseGroupsAndFocusFirstRow();
+    m_session.restartShellMonitor();
     m_sidebar->ShowSidebarIfWanted();
 
     m_created = true;
@@ -409,8 +411,10 @@ void TfrmMain::applySettingsAfterDialog(bool accepted, bool hotKeyChanged)
         m_frame->topStrip()->setStatus(
             TranslateText(QStringLiteral("The hot key %1 could not be taken; another program may hold it"))
                 .arg(settings.read(SettingKeys::HotKey)));
-    // Also after Cancel: the side bar as the settings now ask, and the preview's text size.
+    // Also after Cancel: the side bar as the settings now ask, the shell change monitor on
+    // the folders now ticked, and the preview's text size.
     m_sidebar->ShowSidebarIfWanted();
+    m_session.restartShellMonitor();
     m_quickMenu->markHotKeyMenuStale();
     m_preview->setTextSize(settings.read(SettingKeys::ClippedTextSize));
 }
@@ -681,6 +685,22 @@ void TfrmMain::showLastCopied(qint64 id)
     m_frame->navigation()->showLastCopied(record->caption, icon);
 }
 
+void TfrmMain::focusCapturedItem(qint64 id)
+{
+    if (m_preview->editMode() != PreviewPane::EditMode::None || m_views->cellEditorOpen())
+        return;
+    QAbstractItemView *view = m_views->shownItemView();
+    QAbstractItemModel *shown = view->model();
+    const QModelIndexList found =
+        shown->match(shown->index(0, 0), ItemModel::IdRole, id, 1, Qt::MatchExactly | Qt::MatchRecursive);
+    if (!found.isEmpty())
+        view->setCurrentIndex(found.first());
+    const QModelIndex focused = view->currentIndex();
+    if (focused.isValid())
+        view->selectionModel()->select(focused, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_views->RefreshPreview();
+}
+
 void TfrmMain::focusFirstRecord()
 {
     // A capture never ends an edit: the preview keeps the item and the text being typed.
@@ -835,6 +855,7 @@ void TfrmMain::shutDown()
 
     m_session.notices().detach();
     m_session.leaveClipboardViewerChain();
+    m_session.stopShellMonitor();
     m_services.hotKey.release();
     m_tray->remove();
 

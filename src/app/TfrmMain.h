@@ -76,6 +76,7 @@ public:
     void closeNotice() override;
     void showLastCopied(qint64 id) override;
     void focusFirstRecord() override;
+    void focusCapturedItem(qint64 id) override;
     void bringWindowUp() override;
 
     MainWindowFrame &frame() { return *m_frame; }

@@ -22,6 +22,10 @@ public:
     virtual void focusFirstRecord() {}
     // After a drop: select the focused row again.
     virtual void reselectFocusedRow() {}
+    // After a watched file was kept: its item (new, or the one whose stored copy was
+    // replaced) becomes the focused and only selected row or card, and its preview is built
+    // again. An edit under way keeps its item, its editor and the preview.
+    virtual void focusCapturedItem(qint64 id) { Q_UNUSED(id); }
     virtual void markHotKeyMenuStale() {}
     virtual void refreshSidebarLists() {}
     // A short notice in the progress pop-up (shown only when the user wants it).

@@ -10,6 +10,7 @@
 #include "platform/fake/FakeFileTypeIcons.h"
 #include "platform/fake/FakeGlobalHotKey.h"
 #include "platform/fake/FakeKeyboardPaste.h"
+#include "platform/fake/FakeShellChanges.h"
 #include "platform/fake/FakeWindowGlass.h"
 #include "platform/fake/FakeSourceApplications.h"
 #include "platform/fake/FakeTaskbarEntry.h"
@@ -56,7 +57,8 @@ struct FakeWindowServices
                                .dialogParent = dialogParent,
                                .hotKey = hotKey,
                                .keyboardPaste = keyboardPaste,
-                               .windowGlass = windowGlass};
+                               .windowGlass = windowGlass,
+                               .shellChanges = shellChanges};
     }
 
     ScriptedPrompter prompter;
@@ -73,4 +75,5 @@ struct FakeWindowServices
     FakeGlobalHotKey hotKey;
     FakeKeyboardPaste keyboardPaste;
     FakeWindowGlass windowGlass;
+    FakeShellChanges shellChanges;
 };
