@@ -7,9 +7,14 @@
 #include "common/TuckloError.h"
 
 #include <QMetaObject>
-#include <QPointer>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <cstring>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
@@ -30,6 +35,19 @@ QString setUpFailure(int error)
 
 } // namespace
 
+// What one start's thread shares with the object that started it. The thread owns the
+// descriptors and closes them when it ends.
+struct InotifyShellChanges::Run
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    InotifyShellChanges *owner = nullptr; // null once stopped: nothing more is posted
+    bool finished = false;
+    std::atomic<bool> stopping{false};
+    int fd = -1;
+    int wakeFd = -1;
+};
+
 InotifyShellChanges::InotifyShellChanges(QObject *parent) : ShellChangeSource(parent) {}
 
 InotifyShellChanges::~InotifyShellChanges()
@@ -40,55 +58,71 @@ InotifyShellChanges::~InotifyShellChanges()
 void InotifyShellChanges::start(const ShellWatch &watch)
 {
     stop();
-    m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_fd < 0) {
+    auto run = std::make_shared<Run>();
+    run->fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (run->fd < 0) {
         const int error = errno;
         qCWarning(lcPlatform) << "inotify cannot be set up:" << std::strerror(error);
         throw TuckloError(setUpFailure(error));
     }
-    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_wakeFd < 0) {
+    run->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (run->wakeFd < 0) {
         const int error = errno;
-        ::close(m_fd);
-        m_fd = -1;
+        ::close(run->fd);
         throw TuckloError(setUpFailure(error));
     }
-    m_stopping = false;
+    run->owner = this;
+    m_run = run;
     const quint64 generation = ++m_generation;
-    // The thread posts to this object; what it posts after a stop is dropped by generation,
-    // and nothing is posted once the object is gone (the destructor joins the thread).
-    const auto post = [this, generation](std::function<void()> call) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, call = std::move(call)] {
-                if (generation == m_generation)
-                    call();
-            },
-            Qt::QueuedConnection);
+    // Posted while the owner is known to live; a post that arrives after a stop is dropped
+    // by its generation, and Qt drops what was posted to an object that is gone.
+    const auto post = [run, generation](std::function<void(InotifyShellChanges &)> call) {
+        const std::lock_guard lock(run->mutex);
+        if (InotifyShellChanges *owner = run->owner) {
+            QMetaObject::invokeMethod(
+                owner,
+                [owner, generation, call = std::move(call)] {
+                    if (generation == owner->m_generation)
+                        call(*owner);
+                },
+                Qt::QueuedConnection);
+        }
     };
     InotifyTreeWatcher::Sink sink{
-        [this, post](std::vector<ShellChange> changes) { post([this, changes] { deliver(changes); }); },
-        [this, post](int folders) { post([this, folders] { emit watchesReady(folders); }); },
-        [this, post](int folders) { post([this, folders] { emit watchLimitReached(folders); }); }};
-    m_thread = std::thread([fd = m_fd, wakeFd = m_wakeFd, watch, sink = std::move(sink), cap = m_watchCap,
-                            stopping = &m_stopping]() mutable {
-        InotifyTreeWatcher(fd, watch, std::move(sink), cap).run(*stopping, wakeFd);
-    });
+        [post](std::vector<ShellChange> changes) {
+            post([changes](InotifyShellChanges &owner) { owner.deliver(changes); });
+        },
+        [post](int folders) { post([folders](InotifyShellChanges &owner) { emit owner.watchesReady(folders); }); },
+        [post](int folders) {
+            post([folders](InotifyShellChanges &owner) { emit owner.watchLimitReached(folders); });
+        }};
+    std::thread([run, watch, sink = std::move(sink), cap = m_watchCap]() mutable {
+        InotifyTreeWatcher(run->fd, watch, std::move(sink), cap).run(run->stopping, run->wakeFd);
+        const std::lock_guard lock(run->mutex);
+        ::close(run->fd);
+        ::close(run->wakeFd);
+        run->finished = true;
+        run->ended.notify_all();
+    }).detach();
 }
 
 void InotifyShellChanges::stop()
 {
-    if (!m_thread.joinable())
+    if (!m_run)
         return;
-    m_stopping = true;
-    const quint64 one = 1;
-    if (::write(m_wakeFd, &one, sizeof one) < 0)
-        qCWarning(lcPlatform) << "The file-system watch could not be woken:" << std::strerror(errno);
-    m_thread.join();
-    ::close(m_fd);
-    ::close(m_wakeFd);
-    m_fd = -1;
-    m_wakeFd = -1;
+    const std::shared_ptr<Run> run = std::exchange(m_run, nullptr);
+    {
+        std::unique_lock lock(run->mutex);
+        run->owner = nullptr;
+        run->stopping = true;
+        const quint64 one = 1;
+        if (!run->finished && ::write(run->wakeFd, &one, sizeof one) < 0)
+            qCWarning(lcPlatform) << "The file-system watch could not be woken:" << std::strerror(errno);
+        // A folder that does not answer (a network mount gone away) may hold the walk; the
+        // window does not wait for it, and the thread ends on its own.
+        if (!run->ended.wait_for(lock, std::chrono::seconds(2), [&run] { return run->finished; }))
+            qCWarning(lcPlatform) << "The file-system watch did not end in time; it ends on its own";
+    }
     ++m_generation;
     m_queue.clear();
 }

@@ -2,9 +2,8 @@
 
 #include "platform/ShellChangeSource.h"
 
-#include <atomic>
 #include <deque>
-#include <thread>
+#include <memory>
 #include <vector>
 
 // Shell change notifications from inotify: one watch per folder of the watched trees,
@@ -24,13 +23,12 @@ public:
     void setWatchCap(int maxWatches) { m_watchCap = maxWatches; }
 
 private:
+    struct Run;
+
     void deliver(const std::vector<ShellChange> &changes);
 
-    int m_fd = -1;
-    int m_wakeFd = -1;
-    std::atomic<bool> m_stopping{false};
-    std::thread m_thread;
-    quint64 m_generation = 0; // what an earlier start still had on its way is dropped
+    std::shared_ptr<Run> m_run; // the thread of the last start, while watching
+    quint64 m_generation = 0;   // what an earlier start still had on its way is dropped
     int m_watchCap = 0;
     std::deque<ShellChange> m_queue;
     bool m_delivering = false;
