@@ -14,12 +14,16 @@
 #include "store/DataFolders.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 #include <exception>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr int BusyRetryMs = 200;
 
 // The part of the path before its last name, with its trailing "/".
 QString folderOf(const QString &path)
@@ -63,6 +67,7 @@ void WatchedFileCapture::CaptureWatchedFile(const QString &path)
     if (m_parts.dispatcher.isBusy()) {
         if (!m_waiting.contains(path))
             m_waiting.append(path);
+        lookAgainLater();
         return;
     }
     keep(path);
@@ -147,10 +152,26 @@ void WatchedFileCapture::keep(const QString &path)
 
 void WatchedFileCapture::catchUp()
 {
+    if (!m_waiting.isEmpty() && m_parts.dispatcher.isBusy()) {
+        lookAgainLater();
+        return;
+    }
     while (!m_waiting.isEmpty() && !m_parts.dispatcher.isBusy()) {
         const QString path = m_waiting.takeFirst();
         // The settings or the file may have changed meanwhile.
         if (qualifies(path))
             keep(path);
     }
+}
+
+void WatchedFileCapture::lookAgainLater()
+{
+    // A clipboard pass ends with passFinished; a drop (which may wait for the user's answer)
+    // does not, so the waiting paths are looked at again meanwhile.
+    if (std::exchange(m_lookingAgain, true))
+        return;
+    QTimer::singleShot(BusyRetryMs, this, [this] {
+        m_lookingAgain = false;
+        catchUp();
+    });
 }

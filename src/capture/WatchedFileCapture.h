@@ -43,8 +43,10 @@ private:
     bool qualifies(const QString &path) const;
     void keep(const QString &path);
     void catchUp();
+    void lookAgainLater();
 
     CaptureContext &m_context;
     Parts m_parts;
     QStringList m_waiting; // paths reported while a clipboard pass ran
+    bool m_lookingAgain = false;
 };

@@ -241,6 +241,18 @@ TEST_F(WatchedFileCaptureTest, AFileSavedDuringAClipboardPassIsKeptAfterIt)
     EXPECT_NE(table.findByCaption(QStringLiteral("notes.txt"), Qt::CaseSensitive), 0);
 }
 
+TEST_F(WatchedFileCaptureTest, AFileSavedWhileADropWaitsForTheUsersAnswerIsKeptAfterIt)
+{
+    // A dropped file above the size warning asks the user first; a save comes meanwhile.
+    settings.write(SettingKeys::WarnLimit, 1);
+    const QString dropped = scratch() + QStringLiteral("/big.bin");
+    writeFile(dropped, QByteArray(2 * 1024 * 1024, 'b'));
+    prompter.whenAsked = [this] { watchedFiles.CaptureWatchedFile(notes()); };
+    dispatcher.HandleDroppedFiles({dropped});
+    EXPECT_EQ(table.count(), 1) << "the save waits while the drop runs";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return table.count() == 2; }, 5000));
+}
+
 // The real notifications of this machine through the monitor, wired as the main window
 // wires it, on a ticked folder.
 class WatchedFolderSavesTest : public WatchedFileCaptureTest
