@@ -24,7 +24,6 @@ protected:
         program.setSetting(general, QStringLiteral("FileVersionsToKeep"), QStringLiteral("2"));
         program.start();
         ASSERT_FALSE(program.waitForWindow(QStringLiteral("^Tucklo 2\\.4\\.0$")).isEmpty());
-        QTest::qWait(300); // the watches are set up beside the window's start
     }
 
     void TearDown() override
@@ -41,6 +40,16 @@ protected:
         program.run(QStringLiteral("sh"),
                     {QStringLiteral("-c"), QStringLiteral("cd '%1' && %2").arg(documents(), command)}, &exitCode);
         ASSERT_EQ(exitCode, 0) << command.toStdString();
+    }
+
+    // The watches are set up beside the program's start (or restart): the first save is
+    // repeated until it is kept, so that a slow setup cannot lose it.
+    bool savedUntilKept(const QString &command, int count) const
+    {
+        return RunningProgram::waitUntil([&] {
+            shell(command);
+            return RunningProgram::waitUntil([&] { return program.items().size() == count; }, 1000);
+        });
     }
 
     QByteArray read(const QString &path) const
@@ -68,8 +77,7 @@ protected:
 
 TEST_F(WatchedFoldersTest, SavedFilesBecomeOneItemEachWithVersionsUntilFilesAreTurnedOff)
 {
-    shell(QStringLiteral("printf 'written in place\\n' > notes.txt"));
-    ASSERT_EQ(program.waitForCount(1).size(), 1);
+    ASSERT_TRUE(savedUntilKept(QStringLiteral("printf 'written in place\\n' > notes.txt"), 1));
     EXPECT_EQ(captions(), QStringList{"notes.txt"});
     ASSERT_TRUE(storedCopyHolds("written in place\n"));
 
@@ -89,21 +97,21 @@ TEST_F(WatchedFoldersTest, SavedFilesBecomeOneItemEachWithVersionsUntilFilesAreT
 
     // No folder ticked: the home tree, without its hidden folders and without the trash.
     program.setSetting(general, QStringLiteral("SelectedFolders"), QString());
-    QTest::qWait(300);
+    ASSERT_TRUE(savedUntilKept(QStringLiteral("printf z > sub/marker.txt"), 3));
     shell(QStringLiteral("mkdir -p ../.cache/app && printf c > ../.cache/app/cached.txt"));
     shell(QStringLiteral("mkdir -p ../.local/share/Trash/files && mv notes.txt ../.local/share/Trash/files/"));
-    shell(QStringLiteral("printf z > sub/marker.txt"));
-    ASSERT_EQ(program.waitForCount(3).size(), 3);
+    // Changes are handed on in order: once this one is kept, the two above were seen.
+    shell(QStringLiteral("printf w > sub/witness.txt"));
+    ASSERT_EQ(program.waitForCount(4).size(), 4);
     QTest::qWait(300);
-    EXPECT_EQ(captions().size(), 3);
+    EXPECT_EQ(captions().size(), 4);
     EXPECT_FALSE(captions().contains(QStringLiteral("cached.txt")));
-    EXPECT_TRUE(captions().contains(QStringLiteral("marker.txt")));
 
     // Off through tucklo-cli: nothing more, at once.
     program.setSetting(general, QStringLiteral("ShellAsSource"), QStringLiteral("0"));
     shell(QStringLiteral("printf late > late.txt && printf later > sub/later.txt"));
     QTest::qWait(1500);
-    EXPECT_EQ(captions().size(), 3);
+    EXPECT_EQ(captions().size(), 4);
 }
 
 } // namespace
