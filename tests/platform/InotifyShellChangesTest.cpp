@@ -200,6 +200,7 @@ const ChangeCase changeCases[] = {
          FILE *made = std::fopen(bad.constData(), "w");
          ASSERT_NE(made, nullptr);
          std::fclose(made);
+         ::unlink(bad.constData()); // a name the temporary folder's clean-up could not remove
          writeFile(t + "/good.txt", "g");
      },
      {"create tree/good.txt"}},
@@ -251,6 +252,16 @@ TEST_F(InotifyShellChangesTest, HiddenAndExcludedFoldersAreNotWatched)
     writeFile(tree() + "/.new/c.txt", "c");
     writeFile(tree() + "/docs/d.txt", "d");
     EXPECT_EQ(settled(), QStringList({"mkdir tree/.new", "create tree/docs/d.txt"}));
+}
+
+TEST_F(InotifyShellChangesTest, ATreeWhoseRootIsALinkIsWatchedUnderTheLinksName)
+{
+    QDir().mkpath(outside() + "/real/sub");
+    ASSERT_TRUE(QFile::link(outside() + "/real", tree() + "/linked"));
+    ASSERT_TRUE(QFile::link(outside() + "/real", outside() + "/real/sub/loop"));
+    EXPECT_EQ(startWatching(ShellWatch{.roots = {tree() + "/linked/"}}), 2) << "the loop is not walked";
+    writeFile(tree() + "/linked/sub/a.txt", "a");
+    EXPECT_EQ(settled(), QStringList({"create tree/linked/sub/a.txt"}));
 }
 
 TEST_F(InotifyShellChangesTest, OnlyTheEventsAskedForAreReported)

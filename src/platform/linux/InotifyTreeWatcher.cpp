@@ -158,7 +158,7 @@ bool InotifyTreeWatcher::mayWatchFolder(const QByteArray &path, const QByteArray
     return true;
 }
 
-int InotifyTreeWatcher::watchFolder(const QByteArray &path)
+int InotifyTreeWatcher::watchFolder(const QByteArray &path, bool followLink)
 {
     if (m_limitReached)
         return -1;
@@ -166,7 +166,7 @@ int InotifyTreeWatcher::watchFolder(const QByteArray &path)
     if (m_maxWatches > 0 && m_folderOf.size() >= m_maxWatches) {
         errno = ENOSPC;
     } else {
-        wd = ::inotify_add_watch(m_fd, path.constData(), m_inotifyMask);
+        wd = ::inotify_add_watch(m_fd, path.constData(), followLink ? m_inotifyMask & ~IN_DONT_FOLLOW : m_inotifyMask);
     }
     if (wd >= 0) {
         m_folderOf.insert(wd, path);
@@ -190,7 +190,9 @@ void InotifyTreeWatcher::watchTree(const QByteArray &root, bool reportContents)
     QList<QByteArray> folders{root};
     while (!folders.isEmpty() && !*m_stopping && !m_limitReached) {
         const QByteArray folder = folders.takeLast();
-        if (watchFolder(folder) < 0)
+        // A tree's own root may be a link to its folder; links below it are not followed,
+        // so that no folder is watched twice and no loop is walked.
+        if (watchFolder(folder, folder == root) < 0)
             continue;
         DIR *dir = ::opendir(folder.constData());
         if (!dir)

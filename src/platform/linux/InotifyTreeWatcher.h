@@ -46,7 +46,7 @@ private:
 
     void watchTree(const QByteArray &root, bool reportContents);
     bool mayWatchFolder(const QByteArray &path, const QByteArray &name) const;
-    int watchFolder(const QByteArray &path);
+    int watchFolder(const QByteArray &path, bool followLink);
     void handleEvents(const char *buffer, qsizetype length);
     void handleEvent(int wd, quint32 mask, quint32 cookie, const QByteArray &name);
     void finishPendingMove();
