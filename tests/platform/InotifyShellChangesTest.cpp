@@ -252,6 +252,9 @@ TEST_F(InotifyShellChangesTest, HiddenAndExcludedFoldersAreNotWatched)
     writeFile(tree() + "/.new/c.txt", "c");
     writeFile(tree() + "/docs/d.txt", "d");
     EXPECT_EQ(settled(), QStringList({"mkdir tree/.new", "create tree/docs/d.txt"}));
+
+    // A tree inside an excluded folder is not watched at all.
+    EXPECT_EQ(startWatching(ShellWatch{.roots = {tree() + "/data"}, .excludedFolders = {tree() + "/"}}), 0);
 }
 
 TEST_F(InotifyShellChangesTest, ATreeWhoseRootIsALinkIsWatchedUnderTheLinksName)

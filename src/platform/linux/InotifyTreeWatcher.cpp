@@ -106,7 +106,8 @@ void InotifyTreeWatcher::run(const std::atomic<bool> &stopping, int wakeFd)
 {
     m_stopping = &stopping;
     for (const QByteArray &root : m_roots) {
-        if (!stopping)
+        // A root on a file system left out (or below an excluded folder) is not watched either.
+        if (!stopping && mayWatchFolder(root, QByteArray()))
             watchTree(root, false);
     }
     if (stopping)
