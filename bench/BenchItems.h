@@ -25,7 +25,7 @@ inline ItemRecord textItem(int n)
 {
     ItemRecord record;
     record.theContent = itemText(n);
-    record.caption = record.theContent.section(QStringLiteral("\r\n"), 0, 0);
+    record.caption = record.theContent.toString().section(QStringLiteral("\r\n"), 0, 0);
     record.lastUsed = 45000 + n / 1000.0;
     record.copiedFrom = QStringLiteral("Editor - notes.txt");
     record.applicationName = QStringLiteral("editor");

@@ -148,14 +148,17 @@ public:
         ItemRecord record = textItem(n);
         record.id = n + 1;
         switch (kind) {
-        case 1:
-            while (record.theContent.size() < 100 * 1024)
-                record.theContent += itemText(n + record.theContent.size());
+        case 1: {
+            QString text = record.theContent;
+            while (text.size() < 100 * 1024)
+                text += itemText(n + text.size());
+            record.theContent = text;
             break;
+        }
         case 2: {
             const QString body =
                 QStringLiteral("<html><body><!--StartFragment--><p><b>%1</b> %2</p><!--EndFragment--></body></html>")
-                    .arg(record.caption.toHtmlEscaped(), record.theContent.toHtmlEscaped());
+                    .arg(record.caption.toHtmlEscaped(), record.theContent.toString().toHtmlEscaped());
             record.theContent = QStringLiteral("Version:0.9\r\nStartHTML:-1\r\nEndHTML:-1\r\n") + body;
             record.contentType = ctHTML;
             break;

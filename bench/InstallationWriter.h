@@ -1,8 +1,10 @@
 #pragma once
 
+#include "common/DateTimeNumber.h"
 #include "store/ContainerStore.h"
 #include "tests/app/PortableInstall.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QString>
 
@@ -31,14 +33,19 @@ inline int writeHistory(const QString &settingsFolder, int n)
     store.load();
     QVector<ItemRecord> rows;
     rows.reserve(n);
+    const QDateTime firstCopy(QDate(2026, 1, 5), QTime(9, 0));
     for (int i = 1; i <= n; ++i) {
         ItemRecord record;
         record.id = i;
-        record.theContent = scriptItemText(i);
-        record.caption = record.theContent.left(60);
-        record.lastUsed = 46000 + i / 10000.0;
+        // As the program records a copied line: the line is its caption, the time a whole
+        // millisecond, the size that of the text.
+        const QString text = scriptItemText(i);
+        record.theContent = text;
+        record.caption = text;
+        record.lastUsed = DateTimeNumber::fromDateTime(firstCopy.addSecs(i * 30));
         record.applicationName = QStringLiteral("editor");
-        record.itemSize = record.theContent.size() / 1024.0;
+        record.copiedFrom = QStringLiteral("notes.txt - Editor");
+        record.itemSize = text.size() / 1024.0;
         record.timesUsed = 1;
         rows.append(record);
     }

@@ -146,8 +146,9 @@ CopyBackResult ItemCopyBack::CopyHtmlAndText(qint64 id, const QString &text, con
 CopyBackResult ItemCopyBack::copyRichText(const ItemRecord &item)
 {
     ClipboardContent content;
-    content.rtf = item.theContent.toUtf8();
-    content.text = withoutFinalLineBreak(RtfReader::read(QStringView(item.theContent)).plainText);
+    const QString rtf = item.theContent;
+    content.rtf = rtf.toUtf8();
+    content.text = withoutFinalLineBreak(RtfReader::read(QStringView(rtf)).plainText);
     return write(item.id, content, QStringLiteral("rich text"));
 }
 

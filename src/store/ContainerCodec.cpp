@@ -1,19 +1,27 @@
 #include "ContainerCodec.h"
 
-#include "RecordCodec.h"
 #include "common/Crypt.h"
 #include "common/TuckloError.h"
 
+#include <QFile>
+#include <QMutex>
 #include <QtEndian>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace ContainerCodec {
 
 namespace {
 constexpr char Magic[8] = {'T', 'K', 'L', 'O', 'C', 'O', 'N', 'T'};
-constexpr qsizetype ChunkBytes = 1 << 20;
+constexpr qsizetype ChunkBytes = 64 * BlockBytes;
+// Below this, a second thread costs more than it saves.
+constexpr qsizetype ParallelBytes = 2 << 20;
 
 [[noreturn]] void damaged(const QString &what)
 {
@@ -31,7 +39,28 @@ quint32 crcOf(quint32 crc, const char *data, qsizetype size)
     return crc;
 }
 
-// Checksums and scrambles plain bytes as they are produced and hands them to the sink.
+// Scrambles or unscrambles whole blocks in place, each from the key's starting state; data
+// must start at a block boundary of the file.
+void processBlocks(StreamScrambler::Direction direction, char *data, qsizetype size)
+{
+    const auto run = [direction](char *from, qsizetype bytes) {
+        for (qsizetype at = 0; at < bytes; at += BlockBytes) {
+            auto *block = reinterpret_cast<std::uint8_t *>(from + at);
+            StreamScrambler(direction).process(block, block, std::size_t(std::min(BlockBytes, bytes - at)));
+        }
+    };
+    if (size < ParallelBytes) {
+        run(data, size);
+        return;
+    }
+    const qsizetype half = (size / 2 / BlockBytes) * BlockBytes;
+    std::thread second(run, data + half, size - half);
+    run(data, half);
+    second.join();
+}
+
+// Checksums and scrambles plain bytes as they are produced, and hands whole blocks to the
+// sink. positionOf() tells where a byte of the buffer lands in the file.
 class ScramblingChunker
 {
 public:
@@ -41,8 +70,17 @@ public:
     }
 
     RecordCodec::PlainWriter &out() { return m_out; }
+    qint64 passedBytes() const { return m_passed; }
 
-    bool flushIfFull() { return m_plain.size() < ChunkBytes || flush(); }
+    bool flushIfFull()
+    {
+        if (m_plain.size() < ChunkBytes)
+            return true;
+        const qsizetype whole = m_plain.size() / BlockBytes * BlockBytes;
+        const bool ok = pass(whole);
+        m_plain.remove(0, whole);
+        return ok;
+    }
 
     bool finish()
     {
@@ -50,35 +88,185 @@ public:
         const qsizetype body = m_plain.size() - 4;
         m_crc = crcOf(m_crc, m_plain.constData(), body);
         qToLittleEndian(m_crc, m_plain.data() + body);
-        return pass(m_plain.size());
+        return pass(m_plain.size(), false);
     }
 
 private:
-    bool flush()
+    bool pass(qsizetype size, bool checksum = true)
     {
-        m_crc = crcOf(m_crc, m_plain.constData(), m_plain.size());
-        return pass(m_plain.size());
-    }
-
-    bool pass(qsizetype size)
-    {
-        m_scrambler.process(reinterpret_cast<const std::uint8_t *>(m_plain.constData()),
-                            reinterpret_cast<std::uint8_t *>(m_plain.data()), std::size_t(size));
-        const bool ok = m_sink(m_plain.constData(), size);
-        m_plain.resize(0);
-        return ok;
+        if (checksum)
+            m_crc = crcOf(m_crc, m_plain.constData(), size);
+        processBlocks(StreamScrambler::Direction::Scramble, m_plain.data(), size);
+        m_passed += size;
+        return m_sink(m_plain.constData(), size);
     }
 
     const Sink &m_sink;
     QByteArray m_plain;
     RecordCodec::PlainWriter m_out;
-    StreamScrambler m_scrambler{StreamScrambler::Direction::Scramble};
+    qint64 m_passed = 0;
     quint32 m_crc = quint32(crc32(0, nullptr, 0));
 };
+
+// The open container file from which kept contents are read. The last block read is kept
+// unscrambled, so that reading the contents one after the other (a rewrite) unscrambles
+// each block once.
+class FileContents : public ContentSource
+{
+public:
+    FileContents(int fd, qint64 size) : m_fd(fd), m_size(size) {}
+    ~FileContents() override { ::close(m_fd); }
+
+    QByteArray read(qint64 offset, qint32 size) const override
+    {
+        if (offset < 0 || size < 0 || offset + size > m_size)
+            throw TuckloError(QStringLiteral("A content lies outside the item container."));
+        QByteArray result(size, Qt::Uninitialized);
+        QMutexLocker lock(&m_lock);
+        qint64 done = 0;
+        while (done < size) {
+            const qint64 at = offset + done;
+            const qint64 block = at / BlockBytes;
+            loadBlock(block);
+            const qint64 inBlock = at - block * BlockBytes;
+            const qint64 piece = std::min<qint64>(size - done, m_block.size() - inBlock);
+            std::memcpy(result.data() + done, m_block.constData() + inBlock, size_t(piece));
+            done += piece;
+        }
+        return result;
+    }
+
+private:
+    void loadBlock(qint64 block) const
+    {
+        if (block == m_blockIndex)
+            return;
+        m_blockIndex = -1;
+        const qint64 start = block * BlockBytes;
+        m_block.resize(qsizetype(std::min<qint64>(BlockBytes, m_size - start)));
+        qsizetype got = 0;
+        while (got < m_block.size()) {
+            const ssize_t n = ::pread(m_fd, m_block.data() + got, size_t(m_block.size() - got), start + got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                throw TuckloError(
+                    QStringLiteral("Cannot read the item container: %1")
+                        .arg(n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("it ends early")));
+            got += n;
+        }
+        processBlocks(StreamScrambler::Direction::Unscramble, m_block.data(), m_block.size());
+        m_blockIndex = block;
+    }
+
+    int m_fd;
+    qint64 m_size;
+    mutable QMutex m_lock;
+    mutable qint64 m_blockIndex = -1;
+    mutable QByteArray m_block;
+};
+
+int openForReading(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    return fd;
+}
+
+QByteArray readAll(int fd, const QString &path)
+{
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, size_t(bytes.size() - got), got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw TuckloError(
+                QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    return bytes;
+}
+
+// Unscrambles a stored container of either version in place and returns its version.
+quint32 unscrambleInPlace(QByteArray &stored)
+{
+    const qsizetype first = std::min(stored.size(), BlockBytes);
+    auto *bytes = reinterpret_cast<std::uint8_t *>(stored.data());
+    StreamScrambler stream(StreamScrambler::Direction::Unscramble);
+    stream.process(bytes, bytes, std::size_t(first));
+    if (first < qsizetype(sizeof Magic) + 4 || std::memcmp(stored.constData(), Magic, sizeof Magic) != 0)
+        damaged(QStringLiteral("not a container"));
+    const quint32 version = qFromLittleEndian<quint32>(stored.constData() + sizeof Magic);
+    if (version == 1)
+        stream.process(bytes + first, bytes + first, std::size_t(stored.size() - first));
+    else if (version == 2)
+        processBlocks(StreamScrambler::Direction::Unscramble, stored.data() + first, stored.size() - first);
+    else
+        damaged(QStringLiteral("unknown format version %1").arg(version));
+    return version;
+}
+
+Contents decode(QByteArray stored, const std::shared_ptr<const ContentSource> &source)
+{
+    const quint32 version = unscrambleInPlace(stored);
+    const QByteArray &plain = stored;
+    const qsizetype body = plain.size() - 4;
+    if (body < 0)
+        damaged(QStringLiteral("not a container"));
+    const quint32 expected = qFromLittleEndian<quint32>(plain.constData() + body);
+    if (crcOf(quint32(crc32(0, nullptr, 0)), plain.constData(), body) != expected)
+        damaged(QStringLiteral("checksum mismatch"));
+
+    RecordCodec::PlainReader in(plain.constData(), body);
+    in.take(sizeof Magic + 4);
+    Contents contents;
+    contents.version = version;
+    contents.generation = in.u64();
+    contents.nextId = in.i64();
+    const RecordCodec::Mapping mapping = RecordCodec::mappingFor(RecordCodec::readLayout(in));
+    contents.layout = mapping.layout;
+    contents.sameLayout = mapping.sameLayout;
+    const quint64 rowCount = in.u64();
+    const qsizetype minRowBytes = version == 1 ? mapping.minRowBytes : (mapping.layout.size() + 7) / 8;
+    if (rowCount > quint64(in.remaining() / minRowBytes))
+        damaged(QStringLiteral("more rows than bytes"));
+    contents.rows.reserve(qsizetype(rowCount));
+    if (version == 1) {
+        for (quint64 i = 0; i < rowCount; ++i)
+            contents.rows.append(RecordCodec::readRow(in, mapping));
+    } else {
+        RecordCodec::CompactRowReader reader(mapping, true);
+        for (quint64 i = 0; i < rowCount; ++i)
+            contents.rows.append(reader.read(in, source));
+    }
+    if (in.remaining() != 0)
+        damaged(QStringLiteral("unexpected bytes after the rows"));
+
+    if (contents.sameLayout) {
+        qint64 previous = 0;
+        for (const ItemRecord &row : std::as_const(contents.rows)) {
+            if (row.id <= previous)
+                damaged(QStringLiteral("IDs out of order"));
+            previous = row.id;
+        }
+        if (contents.nextId <= previous)
+            damaged(QStringLiteral("ID counter behind the rows"));
+    }
+    return contents;
+}
 } // namespace
 
 bool writeContainer(const Sink &sink, const QVector<ItemRecord> &rows, qint64 nextId, quint64 generation,
-                    const QList<FieldDef> &layout)
+                    const QList<FieldDef> &layout, QVector<RecordCodec::ContentSpan> *contentSpans)
 {
     const RecordCodec::Mapping mapping = RecordCodec::mappingFor(layout);
     ScramblingChunker chunker(sink);
@@ -89,8 +277,17 @@ bool writeContainer(const Sink &sink, const QVector<ItemRecord> &rows, qint64 ne
     out.i64(nextId);
     RecordCodec::writeLayout(out, layout);
     out.u64(quint64(rows.size()));
+    RecordCodec::CompactRowWriter writer(mapping, true);
+    if (contentSpans) {
+        contentSpans->clear();
+        contentSpans->reserve(rows.size());
+    }
     for (const ItemRecord &row : rows) {
-        RecordCodec::writeRow(out, row, mapping);
+        RecordCodec::ContentSpan span = writer.write(out, row);
+        if (contentSpans) {
+            span.offset += chunker.passedBytes();
+            contentSpans->append(span);
+        }
         if (!chunker.flushIfFull())
             return false;
     }
@@ -112,49 +309,48 @@ QByteArray encodeContainer(const QVector<ItemRecord> &rows, qint64 nextId, quint
 
 Contents decodeContainer(QByteArray stored)
 {
-    // Unscrambled in place: the scrambler reads each byte before it writes it.
-    StreamScrambler(StreamScrambler::Direction::Unscramble)
-        .process(reinterpret_cast<const std::uint8_t *>(stored.constData()),
-                 reinterpret_cast<std::uint8_t *>(stored.data()), std::size_t(stored.size()));
-    const QByteArray &plain = stored;
-    if (plain.size() < qsizetype(sizeof Magic) + 4 || std::memcmp(plain.constData(), Magic, sizeof Magic) != 0)
-        damaged(QStringLiteral("not a container"));
-    const qsizetype body = plain.size() - 4;
-    const quint32 expected = qFromLittleEndian<quint32>(plain.constData() + body);
-    if (crcOf(quint32(crc32(0, nullptr, 0)), plain.constData(), body) != expected)
-        damaged(QStringLiteral("checksum mismatch"));
+    return decode(std::move(stored), nullptr);
+}
 
-    RecordCodec::PlainReader in(plain.constData(), body);
-    in.take(sizeof Magic);
-    const quint32 version = in.u32();
-    if (version != FormatVersion)
-        damaged(QStringLiteral("unknown format version %1").arg(version));
-    Contents contents;
-    contents.generation = in.u64();
-    contents.nextId = in.i64();
-    const RecordCodec::Mapping mapping = RecordCodec::mappingFor(RecordCodec::readLayout(in));
-    contents.layout = mapping.layout;
-    contents.sameLayout = mapping.sameLayout;
-    const quint64 rowCount = in.u64();
-    if (rowCount > quint64(in.remaining() / mapping.minRowBytes))
-        damaged(QStringLiteral("more rows than bytes"));
-    contents.rows.reserve(qsizetype(rowCount));
-    for (quint64 i = 0; i < rowCount; ++i)
-        contents.rows.append(RecordCodec::readRow(in, mapping));
-    if (in.remaining() != 0)
-        damaged(QStringLiteral("unexpected bytes after the rows"));
-
-    if (contents.sameLayout) {
-        qint64 previous = 0;
-        for (const ItemRecord &row : std::as_const(contents.rows)) {
-            if (row.id <= previous)
-                damaged(QStringLiteral("IDs out of order"));
-            previous = row.id;
-        }
-        if (contents.nextId <= previous)
-            damaged(QStringLiteral("ID counter behind the rows"));
+Contents readContainerFile(const QString &path, qint64 *storedBytes)
+{
+    const int fd = openForReading(path);
+    QByteArray stored;
+    try {
+        stored = readAll(fd, path);
+    } catch (...) {
+        ::close(fd);
+        throw;
     }
-    return contents;
+    if (storedBytes)
+        *storedBytes = stored.size();
+    // Contents are read back from this very file, never from whatever lies at path later.
+    const auto source = std::make_shared<FileContents>(fd, stored.size());
+    return decode(std::move(stored), source);
+}
+
+std::shared_ptr<const ContentSource> openContentSource(const QString &path)
+{
+    const int fd = openForReading(path);
+    struct stat status;
+    if (::fstat(fd, &status) != 0) {
+        ::close(fd);
+        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    return std::make_shared<FileContents>(fd, qint64(status.st_size));
+}
+
+QByteArray plainOf(const QByteArray &stored)
+{
+    QByteArray plain = stored;
+    unscrambleInPlace(plain);
+    return plain;
+}
+
+QByteArray storedOf(QByteArray plain)
+{
+    processBlocks(StreamScrambler::Direction::Scramble, plain.data(), plain.size());
+    return plain;
 }
 
 } // namespace ContainerCodec

@@ -65,19 +65,21 @@ FrameResult readFrame(const QByteArray &stored, qsizetype offset, QByteArray &bo
     return FrameResult::Complete;
 }
 
-QVector<JournalOp> readBatch(const QByteArray &body, const RecordCodec::Mapping &mapping)
+QVector<JournalOp> readBatch(const QByteArray &body, const RecordCodec::Mapping &mapping, quint32 version)
 {
     RecordCodec::PlainReader in(body.constData(), body.size());
     const quint32 count = in.u32();
-    if (count > quint64(in.remaining() / 9))
+    // The smallest change: a kind and an empty row's mask (version 2), a deletion (version 1).
+    if (count > quint64(in.remaining() / (version == 1 ? 9 : 2)))
         damaged(QStringLiteral("more changes than bytes"));
     QVector<JournalOp> ops;
     ops.reserve(count);
+    RecordCodec::CompactRowReader compact(mapping, false);
     for (quint32 i = 0; i < count; ++i) {
         JournalOp op;
         const quint8 kind = in.u8();
         if (kind == quint8(JournalOp::Kind::Put)) {
-            op.record = RecordCodec::readRow(in, mapping);
+            op.record = version == 1 ? RecordCodec::readRow(in, mapping) : compact.read(in);
         } else if (kind == quint8(JournalOp::Kind::Delete)) {
             op.kind = JournalOp::Kind::Delete;
             op.record.id = in.i64();
@@ -106,13 +108,14 @@ QByteArray encodeHeader(quint64 generation, const QList<FieldDef> &layout)
 QByteArray encodeBatch(const QVector<JournalOp> &ops, const QList<FieldDef> &layout)
 {
     const RecordCodec::Mapping mapping = RecordCodec::mappingFor(layout);
+    RecordCodec::CompactRowWriter writer(mapping, false);
     QByteArray body;
     RecordCodec::PlainWriter out(body);
     out.u32(quint32(ops.size()));
     for (const JournalOp &op : ops) {
         out.u8(quint8(op.kind));
         if (op.kind == JournalOp::Kind::Put)
-            RecordCodec::writeRow(out, op.record, mapping);
+            writer.write(out, op.record);
         else
             out.i64(op.record.id);
     }
@@ -128,9 +131,10 @@ Contents decode(const QByteArray &stored)
     RecordCodec::PlainReader header(body.constData(), body.size());
     if (std::memcmp(header.take(sizeof Magic), Magic, sizeof Magic) != 0)
         damaged(QStringLiteral("not a journal"));
-    if (header.u32() != FormatVersion)
-        damaged(QStringLiteral("unknown format version"));
     Contents contents;
+    contents.version = header.u32();
+    if (contents.version != FormatVersion && contents.version != 1)
+        damaged(QStringLiteral("unknown format version"));
     contents.generation = header.u64();
     const RecordCodec::Mapping mapping = RecordCodec::mappingFor(RecordCodec::readLayout(header));
 
@@ -143,7 +147,7 @@ Contents decode(const QByteArray &stored)
         }
         if (result == FrameResult::Damaged)
             damaged(QStringLiteral("a damaged batch before the last"));
-        contents.ops += readBatch(body, mapping);
+        contents.ops += readBatch(body, mapping, contents.version);
         contents.validLength = end;
     }
     return contents;

@@ -22,16 +22,19 @@ struct JournalOp
 // The first frame's body is the header: "TKLOJRNL", u32 version, u64 generation (that of
 // the container it extends), field layout. Every further body is one batch of changes:
 // u32 count, then per change u8 kind and either a row in the header's layout (Put) or an
-// i64 ID (Delete). A batch is applied whole or not at all.
+// i64 ID (Delete). A batch is applied whole or not at all. Rows are in the compact form
+// without dictionaries (RecordCodec::CompactRowWriter), each batch on its own; version 1,
+// still read, had them field by field at fixed widths.
 namespace JournalCodec {
 
-constexpr quint32 FormatVersion = 1;
+constexpr quint32 FormatVersion = 2;
 
 QByteArray encodeHeader(quint64 generation, const QList<FieldDef> &layout = itemTableFields());
 QByteArray encodeBatch(const QVector<JournalOp> &ops, const QList<FieldDef> &layout = itemTableFields());
 
 struct Contents
 {
+    quint32 version = FormatVersion;
     quint64 generation = 0;
     QVector<JournalOp> ops; // of every complete batch, in order
     qint64 validLength = 0; // bytes up to the end of the last complete batch

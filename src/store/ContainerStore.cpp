@@ -32,31 +32,45 @@ qsizetype contentChars(const QVector<JournalOp> &ops)
 {
     qsizetype chars = 0;
     for (const JournalOp &op : ops)
-        chars += op.record.theContent.size();
+        chars += op.record.theContent.approximateSize();
     return chars;
 }
 
 // Writes a whole container to path and syncs it; the caller puts it in place. The number
-// of bytes written, or -1 with the reason in error (and nothing left behind).
+// of bytes written, or -1 with the reason in error (and nothing left behind). On success,
+// written receives where the rows' contents lie in the new file, opened for reading them.
+struct WrittenContents
+{
+    std::shared_ptr<const ContentSource> source;
+    QVector<RecordCodec::ContentSpan> spans;
+};
+
 qint64 writeSyncedContainer(const QString &path, const QVector<ItemRecord> &rows, qint64 nextId, quint64 generation,
-                            QString &error)
+                            QString &error, WrittenContents &written)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         error = file.errorString();
         return -1;
     }
-    qint64 written = 0;
-    const auto sink = [&file, &written](const char *data, qsizetype size) {
-        written += size;
+    qint64 bytes = 0;
+    const auto sink = [&file, &bytes](const char *data, qsizetype size) {
+        bytes += size;
         return file.write(data, size) == size;
     };
-    if (!ContainerCodec::writeContainer(sink, rows, nextId, generation) || !file.flush()) {
-        error = file.errorString();
-    } else if (::fsync(file.handle()) != 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
-    } else {
-        return written;
+    try {
+        if (!ContainerCodec::writeContainer(sink, rows, nextId, generation, itemTableFields(), &written.spans)
+            || !file.flush()) {
+            error = file.errorString();
+        } else if (::fsync(file.handle()) != 0) {
+            error = QString::fromLocal8Bit(std::strerror(errno));
+        } else {
+            // Opened before it is renamed into place: the same file whatever the name.
+            written.source = ContainerCodec::openContentSource(path);
+            return bytes;
+        }
+    } catch (const TuckloError &failure) {
+        error = failure.message();
     }
     file.close();
     QFile::remove(path);
@@ -188,9 +202,7 @@ ContainerLoadResult ContainerStore::load()
 
     ContainerCodec::Contents contents;
     try {
-        QByteArray stored = readWholeFile(containerPath());
-        d->containerBytes = stored.size();
-        contents = ContainerCodec::decodeContainer(std::move(stored)); // unscrambled in place
+        contents = ContainerCodec::readContainerFile(containerPath(), &d->containerBytes);
     } catch (const TuckloError &) {
         d->table.clear();
         d->generation = 0;
@@ -204,9 +216,11 @@ ContainerLoadResult ContainerStore::load()
     d->generation = contents.generation;
     result.outcome = contents.sameLayout ? ContainerLoadResult::Outcome::Loaded : ContainerLoadResult::Outcome::Adopted;
 
-    // What the journal adds, and whether it must be folded in now.
+    // What the journal adds, and whether it must be folded in now. A container of an older
+    // version is rewritten in the current one at once, in the background.
     bool journalUsable = false;
     bool fold = !contents.sameLayout;
+    const bool olderVersion = contents.version != ContainerCodec::FormatVersion;
     if (hasJournal) {
         try {
             const JournalCodec::Contents journal = JournalCodec::decode(readWholeFile(journalPath()));
@@ -219,7 +233,9 @@ ContainerLoadResult ContainerStore::load()
             }
             if (journal.generation == contents.generation) {
                 applyJournalOps(contents.rows, contents.nextId, journal.ops);
-                journalUsable = d->journal.openExisting(journalPath(), journal.validLength);
+                // A journal of an older version takes no appends in the current one.
+                journalUsable = journal.version == JournalCodec::FormatVersion
+                    && d->journal.openExisting(journalPath(), journal.validLength);
                 fold = fold || !journal.ops.isEmpty();
             } else if (journal.generation > contents.generation) {
                 throw TuckloError(QStringLiteral("The journal belongs to another container."));
@@ -249,17 +265,21 @@ ContainerLoadResult ContainerStore::load()
             d->journal.close();
         // The journal's changes are safe where they are; fold them in when the program is
         // idle rather than make the start wait for a full rewrite.
-        if (fold)
-            queueFold();
+        if (fold || olderVersion)
+            queueFold(olderVersion);
     }
     return result;
 }
 
 bool ContainerStore::writeContainerFile(quint64 generation, QString &error)
 {
+    WrittenContents written;
     const qint64 bytes =
-        writeSyncedContainer(temporaryContainerPath(), d->table.rows(), d->table.nextId(), generation, error);
-    return bytes >= 0 && putContainerInPlace(bytes, error);
+        writeSyncedContainer(temporaryContainerPath(), d->table.rows(), d->table.nextId(), generation, error, written);
+    if (bytes < 0 || !putContainerInPlace(bytes, error))
+        return false;
+    d->table.keepContentsIn(written.source, written.spans);
+    return true;
 }
 
 QString ContainerStore::temporaryContainerPath() const
@@ -332,11 +352,18 @@ void ContainerStore::foldInBackground()
     const QString temporary = temporaryContainerPath();
     auto bytes = std::make_shared<qint64>(-1);
     auto error = std::make_shared<QString>();
+    auto written = std::make_shared<WrittenContents>();
     // The rows are shared, not copied: a change meanwhile detaches the table's own.
-    auto write = [rows = d->table.rows(), nextId = d->table.nextId(), next, temporary, bytes, error] {
-        *bytes = writeSyncedContainer(temporary, rows, nextId, next, *error);
+    auto write = [rows = d->table.rows(), nextId = d->table.nextId(), next, temporary, bytes, error, written] {
+        *bytes = writeSyncedContainer(temporary, rows, nextId, next, *error, *written);
     };
-    auto end = [this, next, changesAtStart, bytes, error] { endFold(next, changesAtStart, *bytes, *error); };
+    auto end = [this, next, changesAtStart, bytes, error, written] {
+        // The open file holds exactly the rows as they still are: read contents from it,
+        // whatever becomes of its name.
+        if (*bytes >= 0 && d->changeCount == changesAtStart && d->generation + 1 == next && !d->appending.busy())
+            d->table.keepContentsIn(written->source, written->spans);
+        endFold(next, changesAtStart, *bytes, *error);
+    };
     d->folding.start(std::move(write), std::move(end));
 }
 
@@ -575,13 +602,13 @@ void ContainerStore::scheduleCompaction()
     }
 }
 
-void ContainerStore::queueFold()
+void ContainerStore::queueFold(bool evenWithoutChanges)
 {
     QMetaObject::invokeMethod(
         &d->context,
-        [this] {
+        [this, evenWithoutChanges] {
             if (!d->appending.busy() && d->journal.isOpen()
-                && d->journal.size() > JournalCodec::encodeHeader(d->generation).size())
+                && (evenWithoutChanges || d->journal.size() > JournalCodec::encodeHeader(d->generation).size()))
                 fold();
         },
         Qt::QueuedConnection);
@@ -598,7 +625,7 @@ StoredTable readStoredTable(const QString &settingsFolder)
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         ContainerCodec::Contents contents;
         if (QFileInfo::exists(containerPath))
-            contents = ContainerCodec::decodeContainer(readWholeFile(containerPath));
+            contents = ContainerCodec::readContainerFile(containerPath);
         if (!contents.sameLayout) {
             // Numbered as the program numbers them when it adopts such a container.
             for (qsizetype i = 0; i < contents.rows.size(); ++i)

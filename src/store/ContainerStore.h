@@ -106,7 +106,7 @@ private:
     void fold();
     void startJournal();
     void scheduleCompaction();
-    void queueFold();
+    void queueFold(bool evenWithoutChanges = false);
     void writingFailed(const QString &reason);
     void writingWorks();
     void retryWriting();

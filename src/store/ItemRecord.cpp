@@ -61,8 +61,6 @@ QString *textMember(ItemRecord &record, int column)
     switch (column) {
     case colCaption:
         return &record.caption;
-    case colTheContent:
-        return &record.theContent;
     case colCopiedFrom:
         return &record.copiedFrom;
     case colGroup:
@@ -84,7 +82,7 @@ QVariant fieldValue(const ItemRecord &record, int column)
     case colCaption:
         return record.caption;
     case colTheContent:
-        return record.theContent;
+        return record.theContent.toString();
     case colLastUsed:
         return record.lastUsed;
     case colCopiedFrom:
@@ -164,6 +162,9 @@ void setFieldValue(ItemRecord &record, int column, const QVariant &value)
         return;
     case colEventType:
         record.eventType = qint32(toInteger(value));
+        return;
+    case colTheContent:
+        record.theContent = value.toString();
         return;
     default:
         break;

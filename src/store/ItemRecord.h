@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ItemContent.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -27,7 +29,7 @@ struct ItemRecord
 {
     qint64 id = 0;
     QString caption;
-    QString theContent;
+    ItemContent theContent;
     double lastUsed = 0; // see DateTimeNumber
     QString copiedFrom;
     QString group;
@@ -97,7 +99,8 @@ int itemColumnByName(const QString &name);
 QVariant fieldValue(const ItemRecord &record, int column);
 void setFieldValue(ItemRecord &record, int column, const QVariant &value);
 
-// The text member behind a WideString or WideMemo column; nullptr for other columns.
+// The text member behind a WideString column; nullptr for other columns (TheContent is an
+// ItemContent, not a QString).
 QString *textMember(ItemRecord &record, int column);
 
 // Cuts a text to at most size UTF-16 code units (0: no limit); a surrogate pair that

@@ -107,6 +107,19 @@ void ItemTable::adopt(QVector<ItemRecord> rows, qint64 nextId)
     emit tableReset();
 }
 
+void ItemTable::keepContentsIn(const std::shared_ptr<const ContentSource> &source,
+                               const QVector<RecordCodec::ContentSpan> &spans)
+{
+    if (spans.size() != m_rows.size())
+        return;
+    for (qsizetype i = 0; i < spans.size(); ++i) {
+        if (spans[i].size <= 0)
+            continue;
+        ItemContent &content = m_rows[i].theContent;
+        content = ItemContent::kept(source, spans[i].offset, spans[i].size, content.hash());
+    }
+}
+
 QList<qint64> ItemTable::idsInIndexOrder(const QString &indexName) const
 {
     QList<int> positions(m_rows.size());
@@ -145,7 +158,7 @@ QList<qint64> ItemTable::idsMatchingFilter(const QString &expression) const
 QList<qint64> ItemTable::findByContent(const QString &content) const
 {
     QList<qint64> ids;
-    const size_t hash = qHash(content);
+    const size_t hash = ItemContent::utf8Hash(content.toUtf8());
     for (auto it = m_contentIndex.constFind(hash); it != m_contentIndex.cend() && it.key() == hash; ++it) {
         const ItemRecord *row = findById(it.value());
         if (row && row->theContent == content)
@@ -186,12 +199,12 @@ QList<qint64> ItemTable::findByContentType(qint32 contentType) const
 
 void ItemTable::indexContent(const ItemRecord &record)
 {
-    m_contentIndex.insert(qHash(record.theContent), record.id);
+    m_contentIndex.insert(record.theContent.hash(), record.id);
 }
 
 void ItemTable::unindexContent(const ItemRecord &record)
 {
-    m_contentIndex.remove(qHash(record.theContent), record.id);
+    m_contentIndex.remove(record.theContent.hash(), record.id);
 }
 
 void ItemTable::rebuildContentIndex()

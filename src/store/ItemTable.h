@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ItemRecord.h"
+#include "RecordCodec.h"
 
 #include <QHash>
 #include <QObject>
@@ -40,6 +41,11 @@ public:
     // Takes over rows and ID counter as a whole (a stored table of the same layout).
     // Rows must be in ascending ID order. Emits tableReset.
     void adopt(QVector<ItemRecord> rows, qint64 nextId);
+    // After the whole table was written to a container: the contents at spans (one per row,
+    // in row order; a size of 0 for one not written as UTF-8) are read from source from now
+    // on instead of memory. The values do not change, so nothing is announced.
+    void keepContentsIn(const std::shared_ptr<const ContentSource> &source,
+                        const QVector<RecordCodec::ContentSpan> &spans);
 
     // IDs in the order of a named index: "" (append order), "checklimits" (LastUsed
     // ascending), "lastused" (LastUsed descending), "mostused" (TimesUsed descending).

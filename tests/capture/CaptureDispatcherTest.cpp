@@ -389,7 +389,7 @@ TEST_F(CaptureDispatcherTest, TheHelpLinkIsAddedOnceUntouched)
 
     ASSERT_EQ(table.count(), 3);
     EXPECT_EQ(table.at(1).contentType, ctLink);
-    EXPECT_TRUE(table.at(1).theContent.endsWith(QStringLiteral("faq.html")));
+    EXPECT_TRUE(table.at(1).theContent.toString().endsWith(QStringLiteral("faq.html")));
     EXPECT_EQ(table.at(1).timesUsed, 0);
     EXPECT_TRUE(settings.read(SettingKeys::FAQAdded));
     // Newest first, the user's own first copy stands above the help item.

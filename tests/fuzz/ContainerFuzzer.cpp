@@ -29,7 +29,7 @@ QByteArray withChecksum(QByteArray plain)
     char tail[4];
     qToLittleEndian(crc, tail);
     plain.append(tail, 4);
-    return scrambled(plain);
+    return ContainerCodec::storedOf(plain);
 }
 } // namespace
 
@@ -39,7 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     decodeContainer(bytes);
-    decodeContainer(withChecksum(unscrambled(bytes)));
+    // Twice more as the plain body, so that mutations reach the compact rows and the old
+    // fixed-width ones alike.
+    QByteArray body = bytes;
+    decodeContainer(withChecksum(body));
+    if (body.size() >= 12) {
+        body[8] = 1; // format version 1, little-endian
+        body[9] = body[10] = body[11] = 0;
+        decodeContainer(withChecksum(body));
+    }
     try {
         const JournalCodec::Contents journal = JournalCodec::decode(bytes);
         QVector<ItemRecord> rows;

@@ -1,13 +1,22 @@
 #include "common/Crypt.h"
+#include "common/DateTimeNumber.h"
 #include "common/TuckloError.h"
 #include "store/ContainerCodec.h"
 #include "store/ContainerJournal.h"
 #include "store/RecordCodec.h"
+#include "VersionOneFiles.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <zlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -16,9 +25,9 @@ ItemRecord richRecord(qint64 id)
     ItemRecord r;
     r.id = id;
     r.caption = QStringLiteral("Caption with \u00e9 and ") + QString::fromUcs4(U"\U0001F600");
-    r.theContent =
-        QStringLiteral("nul") + QChar(0) + QStringLiteral("inside\r\n") + QString::fromUcs4(U"\U00010348\U0010FFFF");
-    r.theContent.append(QChar(0xD800)); // a lone surrogate must come back as it was
+    // A lone surrogate at the end must come back as it was.
+    r.theContent = QStringLiteral("nul") + QChar(0) + QStringLiteral("inside\r\n")
+        + QString::fromUcs4(U"\U00010348\U0010FFFF") + QChar(0xD800);
     r.lastUsed = 45123.123456789;
     r.copiedFrom = QStringLiteral("Window \"title\"");
     r.group = QStringLiteral("G");
@@ -52,7 +61,7 @@ TEST(ContainerCodec, EveryColumnTypeComesBackExactly)
 TEST(ContainerCodec, StoredFormIsScrambledPlainOfTheSameLength)
 {
     const QByteArray stored = ContainerCodec::encodeContainer({richRecord(1)}, 2, 1);
-    const QByteArray plain = unscrambled(stored);
+    const QByteArray plain = ContainerCodec::plainOf(stored);
     EXPECT_EQ(plain.size(), stored.size());
     EXPECT_TRUE(plain.startsWith("TKLOCONT"));
     EXPECT_FALSE(stored.contains("TKLOCONT"));
@@ -87,7 +96,7 @@ QByteArray withValidChecksum(QByteArray plain)
     const qsizetype body = plain.size() - 4;
     const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(plain.constData()), uInt(body)));
     qToLittleEndian(crc, plain.data() + body);
-    return scrambled(plain);
+    return ContainerCodec::storedOf(plain);
 }
 
 TEST(ContainerCodec, DamageIsDetected)
@@ -114,7 +123,7 @@ TEST(ContainerCodec, DamageIsDetected)
 
 TEST(ContainerCodec, HostileCountsAreRefusedBeforeAnythingIsAllocated)
 {
-    const QByteArray plain = unscrambled(ContainerCodec::encodeContainer({}, 1, 1));
+    const QByteArray plain = ContainerCodec::plainOf(ContainerCodec::encodeContainer({}, 1, 1));
     // Offsets in the plain form of an empty table: magic 8, version 4, generation 8,
     // next ID 8, then the field count; the row count is the last 8 bytes before the checksum.
     const qsizetype fieldCount = 28;
@@ -124,7 +133,8 @@ TEST(ContainerCodec, HostileCountsAreRefusedBeforeAnythingIsAllocated)
         {rowCount, quint64(1) << 40},
         {fieldCount, 0},
         {fieldCount, 0xFFFFFFFFu},
-        {8, 2}, // format version
+        {8, 0}, // format versions
+        {8, 3},
     };
     for (const auto &[offset, value] : edits) {
         QByteArray hostile = plain;
@@ -165,6 +175,146 @@ TEST(ContainerCodec, AnotherLayoutIsMappedByName)
     layout = itemTableFields();
     layout[colCaption].size = 100;
     EXPECT_FALSE(ContainerCodec::decodeContainer(ContainerCodec::encodeContainer({record}, 9, 1, layout)).sameLayout);
+}
+
+// Texts of about 210 characters each, as a user copies them, with the caption the program
+// gives them and the times and sizes it records.
+QVector<ItemRecord> typicalRows(int count)
+{
+    QVector<ItemRecord> rows;
+    for (int i = 1; i <= count; ++i) {
+        ItemRecord r;
+        r.id = i;
+        QString text = QStringLiteral("Snippet %1: the build ran out of disk at the link step; ").arg(i);
+        while (text.size() < 210)
+            text += QStringLiteral("clean folder %1 first. ").arg(i * 7 + text.size());
+        r.theContent = text.left(210);
+        r.caption = text.left(60);
+        r.lastUsed = DateTimeNumber::fromDateTime(QDateTime(QDate(2026, 1, 5), QTime(9, 0)).addSecs(i * 37));
+        r.applicationName = i % 3 ? QStringLiteral("editor") : QStringLiteral("terminal");
+        r.copiedFrom = QStringLiteral("notes.txt - Editor");
+        r.itemSize = 210 / 1024.0;
+        r.timesUsed = 1;
+        rows.append(r);
+    }
+    return rows;
+}
+
+TEST(ContainerCodec, AVersionOneContainerIsStillRead)
+{
+    const QVector<ItemRecord> rows{richRecord(2), richRecord(5)};
+    const ContainerCodec::Contents back = ContainerCodec::decodeContainer(VersionOneFiles::container(rows, 9, 4));
+    EXPECT_EQ(back.version, 1u);
+    EXPECT_EQ(back.generation, 4u);
+    EXPECT_EQ(back.nextId, 9);
+    EXPECT_EQ(back.rows, rows);
+}
+
+TEST(ContainerCodec, TypicalTextsTakeLittleMoreThanTheirUtf8Bytes)
+{
+    const QVector<ItemRecord> rows = typicalRows(5000);
+    qsizetype textBytes = 0;
+    for (const ItemRecord &row : rows)
+        textBytes += row.theContent.toString().toUtf8().size();
+    const QByteArray stored = ContainerCodec::encodeContainer(rows, 5001, 1);
+    EXPECT_LE(stored.size(), textBytes * 11 / 10) << "captions, names, times and sizes must cost little";
+    EXPECT_EQ(ContainerCodec::decodeContainer(stored).rows, rows);
+}
+
+TEST(ContainerCodec, OddValuesComeBackExactly)
+{
+    QVector<ItemRecord> rows;
+    const auto add = [&rows](const std::function<void(ItemRecord &)> &change) {
+        ItemRecord r;
+        r.id = rows.isEmpty() ? 1 : rows.constLast().id + 1;
+        change(r);
+        rows.append(r);
+    };
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    add([&](ItemRecord &r) { // a caption ending in a character of two UTF-16 units
+        r.theContent = QStringLiteral("smile ") + emoji + QStringLiteral(" and more");
+        r.caption = QStringLiteral("smile ") + emoji;
+    });
+    add([](ItemRecord &r) { // a caption that is not where the content begins
+        r.theContent = QStringLiteral("/home/user/report.pdf");
+        r.caption = QStringLiteral("report.pdf");
+    });
+    add([](ItemRecord &r) { // content that is not valid UTF-16, with a caption from it
+        r.theContent = QStringLiteral("half") + QChar(0xDC00) + QStringLiteral(" pair");
+        r.caption = QStringLiteral("half");
+    });
+    add([](ItemRecord &r) { // times and sizes that are no whole milliseconds or bytes
+        r.lastUsed = 46000.000000000123;
+        r.reminderDate = -0.0;
+        r.itemSize = std::numeric_limits<double>::infinity();
+        r.timesUsed = std::numeric_limits<qint64>::max();
+        r.contentType = std::numeric_limits<qint32>::min();
+    });
+    add([](ItemRecord &r) { // before the epoch, and an ID far from the last
+        r.id = std::numeric_limits<qint64>::max() - 1;
+        r.lastUsed = -700000.25;
+        r.itemSize = -3.5;
+        r.caption = QStringLiteral("far");
+    });
+    // More program names than a dictionary takes, then the first ones again.
+    for (int i = 0; i < RecordCodec::MaxDictionaryEntries + 10; ++i)
+        rows.insert(rows.size() - 1, [&] {
+            ItemRecord r;
+            r.applicationName = QStringLiteral("app %1").arg(i % (RecordCodec::MaxDictionaryEntries + 5));
+            r.notes = i % 2 ? QString() : QStringLiteral("note");
+            return r;
+        }());
+    for (qsizetype i = 4; i < rows.size() - 1; ++i)
+        rows[i].id = i + 1;
+
+    const ContainerCodec::Contents back =
+        ContainerCodec::decodeContainer(ContainerCodec::encodeContainer(rows, std::numeric_limits<qint64>::max(), 1));
+    ASSERT_EQ(back.rows.size(), rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(back.rows[i], rows[i]) << i;
+        EXPECT_EQ(std::signbit(back.rows[i].reminderDate), std::signbit(rows[i].reminderDate)) << i;
+    }
+}
+
+class ContainerFileTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("ClipboardContainer.stm"));
+
+    void write(const QVector<ItemRecord> &rows)
+    {
+        QFile file(path + QStringLiteral(".new"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ContainerCodec::encodeContainer(rows, rows.size() + 1, 1));
+        file.close();
+        ASSERT_EQ(std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()), 0);
+    }
+};
+
+TEST_F(ContainerFileTest, ContentsStayInTheFileTheyWereReadFromEvenWhenItIsReplaced)
+{
+    const QVector<ItemRecord> rows = typicalRows(300); // many blocks
+    write(rows);
+    qint64 bytes = 0;
+    const ContainerCodec::Contents loaded = ContainerCodec::readContainerFile(path, &bytes);
+    EXPECT_EQ(bytes, QFileInfo(path).size());
+    write(typicalRows(3));
+    ASSERT_EQ(loaded.rows.size(), rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        EXPECT_TRUE(loaded.rows[i].theContent.isKept()) << i;
+        EXPECT_EQ(loaded.rows[i].theContent.toString(), rows[i].theContent.toString()) << i;
+        EXPECT_EQ(loaded.rows[i].theContent.hash(), rows[i].theContent.hash()) << i;
+    }
+}
+
+TEST_F(ContainerFileTest, AContentThatCannotBeReadIsEmptyForTheViewButStopsAWriter)
+{
+    write(typicalRows(300));
+    const ContainerCodec::Contents loaded = ContainerCodec::readContainerFile(path);
+    QFile(path).resize(100); // cut in place behind the program's back
+    EXPECT_TRUE(loaded.rows.constLast().theContent.toString().isEmpty());
+    EXPECT_THROW(ContainerCodec::encodeContainer(loaded.rows, 301, 2), TuckloError);
 }
 
 JournalOp put(qint64 id, const QString &content)

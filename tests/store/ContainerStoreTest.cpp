@@ -5,6 +5,7 @@
 #include "support/RecordingNotices.h"
 #include "support/SmallFileSystem.h"
 #include "support/TestEnvironment.h"
+#include "VersionOneFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QThread>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -32,6 +34,14 @@ ItemRecord textItem(const QString &text)
     r.caption = text;
     r.lastUsed = 45000;
     return r;
+}
+
+// The rows with their contents read into memory.
+QVector<ItemRecord> materialized(QVector<ItemRecord> rows)
+{
+    for (ItemRecord &row : rows)
+        row.theContent = row.theContent.toString();
+    return rows;
 }
 
 // Runs work as the program runs: inside its event loop, where large writes leave the thread.
@@ -158,6 +168,91 @@ TEST_F(ContainerStoreTest, JournalFoundAtLoadIsFoldedInWhenIdle)
     EXPECT_EQ(stored.rows, table.rows());
 }
 
+// Files of a folder that this process holds open although they were deleted or replaced.
+QStringList openDeletedFiles(const QString &folder)
+{
+    QStringList deleted;
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+        const QString target = fd.symLinkTarget();
+        if (target.startsWith(folder) && target.endsWith(QStringLiteral(" (deleted)")))
+            deleted.append(target);
+    }
+    return deleted;
+}
+
+quint32 storedVersion(const QString &path)
+{
+    const QByteArray plain = ContainerCodec::plainOf(TestEnvironment::readFile(path));
+    return qFromLittleEndian<quint32>(plain.constData() + 8);
+}
+
+TEST_F(ContainerStoreTest, FilesOfTheFirstVersionAreReadAndRewrittenInTheCurrentOne)
+{
+    QVector<ItemRecord> rows;
+    for (int i = 1; i <= 3; ++i) {
+        rows.append(textItem(QStringLiteral("stored %1").arg(i)));
+        rows.back().id = i;
+    }
+    ItemRecord journalled = textItem(QStringLiteral("journalled"));
+    journalled.id = 4;
+    struct Case
+    {
+        const char *name;
+        bool withJournal;
+    };
+    for (const Case &c : {Case{"container only", false}, Case{"container and journal", true}}) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(journal);
+        TestEnvironment::writeFile(container, VersionOneFiles::container(rows, 4, 7));
+        if (c.withJournal)
+            TestEnvironment::writeFile(journal, VersionOneFiles::journal(7, {journalled}));
+        QVector<ItemRecord> expected = rows;
+        if (c.withJournal)
+            expected.append(journalled);
+
+        ItemTable table;
+        ContainerStore store(table, folder);
+        EXPECT_EQ(store.load().outcome, Outcome::Loaded);
+        EXPECT_EQ(table.rows(), expected);
+        QCoreApplication::processEvents(); // the rewrite waits for an idle moment
+        EXPECT_EQ(storedVersion(container), ContainerCodec::FormatVersion);
+        EXPECT_EQ(JournalCodec::decode(TestEnvironment::readFile(journal)).version, JournalCodec::FormatVersion);
+        EXPECT_EQ(readStoredTable(folder).rows, expected);
+        table.append(textItem(QStringLiteral("after")));
+        EXPECT_EQ(readStoredTable(folder).rows.size(), expected.size() + 1);
+    }
+}
+
+TEST_F(ContainerStoreTest, ContentsStayOnTheDiskAndFollowEachRewrite)
+{
+    ItemTable table;
+    ContainerStore store(table, folder);
+    store.load();
+    for (int i = 0; i < 200; ++i)
+        table.append(textItem(QStringLiteral("text number %1 ").arg(i).repeated(20)));
+    ASSERT_TRUE(store.saveContainer());
+    EXPECT_TRUE(table.at(0).theContent.isKept()) << "written once, read back from the file";
+    for (int round = 0; round < 3; ++round) {
+        ItemRecord used = table.at(round);
+        ++used.timesUsed;
+        table.post(used);
+        ASSERT_TRUE(store.saveContainer());
+    }
+    EXPECT_THAT(openDeletedFiles(QFileInfo(folder).canonicalFilePath()), ::testing::IsEmpty())
+        << "replaced containers are let go";
+
+    ItemTable reloaded;
+    ContainerStore second(reloaded, folder);
+    second.load();
+    ASSERT_EQ(reloaded.count(), 200);
+    for (int i = 0; i < reloaded.count(); ++i) {
+        EXPECT_TRUE(reloaded.at(i).theContent.isKept());
+        EXPECT_EQ(reloaded.at(i).theContent.toString(),
+                  QStringLiteral("text number %1 ").arg(i).repeated(20) + QStringLiteral("\r\n"));
+    }
+    EXPECT_EQ(reloaded.findByContent(table.at(7).theContent), QList<qint64>{8});
+}
+
 TEST_F(ContainerStoreTest, JournalIsFoldedInOnceItOutgrowsTheContainer)
 {
     ItemTable table;
@@ -207,6 +302,8 @@ TEST_F(ContainerStoreTest, ReaderWaitsWhileTheJournalIsNewerThanTheContainer)
     store.saveContainer();
     const QByteArray newerContainer = TestEnvironment::readFile(container);
     table.append(textItem(QStringLiteral("c"))); // in the newer journal only
+    // Read now: the rewrite in place below changes the file the table reads contents from.
+    const QVector<ItemRecord> expected = materialized(table.rows());
     TestEnvironment::writeFile(container, olderContainer);
 
     QThread *finisher = QThread::create([&] {
@@ -220,7 +317,7 @@ TEST_F(ContainerStoreTest, ReaderWaitsWhileTheJournalIsNewerThanTheContainer)
     const StoredTable read = readStoredTable(folder);
     finisher->wait();
     delete finisher;
-    EXPECT_EQ(read.rows, table.rows()) << "never the older container with the newer journal";
+    EXPECT_EQ(read.rows, expected) << "never the older container with the newer journal";
 }
 
 // The cut bytes stay examinable: the whole journal is copied aside before the cut.
@@ -234,7 +331,9 @@ TEST_F(ContainerStoreTest, TornJournalTailIsIgnoredByReadersAndCutByTheWriterAft
     }
     QFile file(journal);
     ASSERT_TRUE(file.open(QIODevice::Append));
-    file.write(JournalCodec::encodeBatch({JournalOp{JournalOp::Kind::Put, textItem(QStringLiteral("torn"))}}).left(30));
+    const QByteArray batch =
+        JournalCodec::encodeBatch({JournalOp{JournalOp::Kind::Put, textItem(QStringLiteral("torn"))}});
+    file.write(batch.left(batch.size() / 2));
     file.close();
     const QByteArray tornJournal = TestEnvironment::readFile(journal);
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "store/ItemContent.h"
+
 #include <ostream>
 
 // Readable failure output for Qt text: the characters in quotes instead of raw bytes.
@@ -17,4 +19,9 @@ inline void PrintTo(const QStringList &lines, std::ostream *out)
     for (const QString &line : lines)
         *out << " \"" << line.toStdString() << '"';
     *out << " }";
+}
+
+inline void PrintTo(const ItemContent &content, std::ostream *out)
+{
+    PrintTo(content.toString(), out);
 }
