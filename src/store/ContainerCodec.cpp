@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -39,24 +40,29 @@ quint32 crcOf(quint32 crc, const char *data, qsizetype size)
     return crc;
 }
 
-// Scrambles or unscrambles whole blocks in place, each from the key's starting state; data
-// must start at a block boundary of the file.
-void processBlocks(StreamScrambler::Direction direction, char *data, qsizetype size)
+// Scrambles or unscrambles whole blocks, each from the key's starting state; from may be
+// to. The bytes must start at a block boundary of the file.
+void processBlocks(StreamScrambler::Direction direction, const char *from, char *to, qsizetype size)
 {
-    const auto run = [direction](char *from, qsizetype bytes) {
-        for (qsizetype at = 0; at < bytes; at += BlockBytes) {
-            auto *block = reinterpret_cast<std::uint8_t *>(from + at);
-            StreamScrambler(direction).process(block, block, std::size_t(std::min(BlockBytes, bytes - at)));
-        }
+    const auto run = [direction](const char *source, char *destination, qsizetype bytes) {
+        for (qsizetype at = 0; at < bytes; at += BlockBytes)
+            StreamScrambler(direction).process(reinterpret_cast<const std::uint8_t *>(source + at),
+                                               reinterpret_cast<std::uint8_t *>(destination + at),
+                                               std::size_t(std::min(BlockBytes, bytes - at)));
     };
     if (size < ParallelBytes) {
-        run(data, size);
+        run(from, to, size);
         return;
     }
     const qsizetype half = (size / 2 / BlockBytes) * BlockBytes;
-    std::thread second(run, data + half, size - half);
-    run(data, half);
+    std::thread second(run, from + half, to + half, size - half);
+    run(from, to, half);
     second.join();
+}
+
+void processBlocks(StreamScrambler::Direction direction, char *data, qsizetype size)
+{
+    processBlocks(direction, data, data, size);
 }
 
 // Checksums and scrambles plain bytes as they are produced, and hands whole blocks to the
@@ -174,59 +180,92 @@ int openForReading(const QString &path)
     return fd;
 }
 
-QByteArray readAll(int fd, const QString &path)
+// Unscrambles a stored container of either version into plain (which may be stored) and
+// returns its version.
+quint32 unscramble(const char *stored, char *plain, qsizetype size)
 {
-    struct stat status;
-    if (::fstat(fd, &status) != 0)
-        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + got, size_t(bytes.size() - got), got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw TuckloError(
-                QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-        if (n == 0)
-            break;
-        got += n;
-    }
-    bytes.truncate(got);
-    return bytes;
-}
-
-// Unscrambles a stored container of either version in place and returns its version.
-quint32 unscrambleInPlace(QByteArray &stored)
-{
-    const qsizetype first = std::min(stored.size(), BlockBytes);
-    auto *bytes = reinterpret_cast<std::uint8_t *>(stored.data());
+    const qsizetype first = std::min(size, BlockBytes);
     StreamScrambler stream(StreamScrambler::Direction::Unscramble);
-    stream.process(bytes, bytes, std::size_t(first));
-    if (first < qsizetype(sizeof Magic) + 4 || std::memcmp(stored.constData(), Magic, sizeof Magic) != 0)
+    const auto *from = reinterpret_cast<const std::uint8_t *>(stored);
+    auto *to = reinterpret_cast<std::uint8_t *>(plain);
+    stream.process(from, to, std::size_t(first));
+    if (first < qsizetype(sizeof Magic) + 4 || std::memcmp(plain, Magic, sizeof Magic) != 0)
         damaged(QStringLiteral("not a container"));
-    const quint32 version = qFromLittleEndian<quint32>(stored.constData() + sizeof Magic);
+    const quint32 version = qFromLittleEndian<quint32>(plain + sizeof Magic);
     if (version == 1)
-        stream.process(bytes + first, bytes + first, std::size_t(stored.size() - first));
+        stream.process(from + first, to + first, std::size_t(size - first));
     else if (version == 2)
-        processBlocks(StreamScrambler::Direction::Unscramble, stored.data() + first, stored.size() - first);
+        processBlocks(StreamScrambler::Direction::Unscramble, stored + first, plain + first, size - first);
     else
         damaged(QStringLiteral("unknown format version %1").arg(version));
     return version;
 }
 
-Contents decode(QByteArray stored, const std::shared_ptr<const ContentSource> &source)
+// Memory for the plain form of a large container: asked of the system directly, in huge
+// pages where it has them, so that filling it costs a few page faults instead of thousands,
+// and given back whole afterwards.
+class PlainBuffer
 {
-    const quint32 version = unscrambleInPlace(stored);
-    const QByteArray &plain = stored;
-    const qsizetype body = plain.size() - 4;
+public:
+    explicit PlainBuffer(qsizetype size) : m_size(size_t(std::max<qsizetype>(size, 1)))
+    {
+        void *memory = ::mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            throw TuckloError(QStringLiteral("Not enough memory to read the item container."));
+        ::madvise(memory, m_size, MADV_HUGEPAGE);
+        m_data = static_cast<char *>(memory);
+    }
+    ~PlainBuffer() { ::munmap(m_data, m_size); }
+    PlainBuffer(const PlainBuffer &) = delete;
+    PlainBuffer &operator=(const PlainBuffer &) = delete;
+
+    char *data() const { return m_data; }
+
+private:
+    char *m_data = nullptr;
+    size_t m_size;
+};
+
+// The stored file mapped for reading.
+class MappedFile
+{
+public:
+    MappedFile(int fd, qint64 size, const QString &path) : m_size(size_t(size))
+    {
+        if (size == 0)
+            return;
+        void *memory = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (memory == MAP_FAILED)
+            throw TuckloError(
+                QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        m_data = static_cast<const char *>(memory);
+    }
+    ~MappedFile()
+    {
+        if (m_data)
+            ::munmap(const_cast<char *>(m_data), m_size);
+    }
+    MappedFile(const MappedFile &) = delete;
+    MappedFile &operator=(const MappedFile &) = delete;
+
+    const char *data() const { return m_data ? m_data : ""; }
+
+private:
+    const char *m_data = nullptr;
+    size_t m_size;
+};
+
+// Parses the plain form of a container of the given version.
+Contents parse(const char *plain, qsizetype size, quint32 version, const std::shared_ptr<const ContentSource> &source)
+{
+    const qsizetype body = size - 4;
     if (body < 0)
         damaged(QStringLiteral("not a container"));
-    const quint32 expected = qFromLittleEndian<quint32>(plain.constData() + body);
-    if (crcOf(quint32(crc32(0, nullptr, 0)), plain.constData(), body) != expected)
+    const quint32 expected = qFromLittleEndian<quint32>(plain + body);
+    if (crcOf(quint32(crc32(0, nullptr, 0)), plain, body) != expected)
         damaged(QStringLiteral("checksum mismatch"));
 
-    RecordCodec::PlainReader in(plain.constData(), body);
+    RecordCodec::PlainReader in(plain, body);
     in.take(sizeof Magic + 4);
     Contents contents;
     contents.version = version;
@@ -309,24 +348,28 @@ QByteArray encodeContainer(const QVector<ItemRecord> &rows, qint64 nextId, quint
 
 Contents decodeContainer(QByteArray stored)
 {
-    return decode(std::move(stored), nullptr);
+    const quint32 version = unscramble(stored.constData(), stored.data(), stored.size());
+    return parse(stored.constData(), stored.size(), version, nullptr);
 }
 
 Contents readContainerFile(const QString &path, qint64 *storedBytes)
 {
     const int fd = openForReading(path);
-    QByteArray stored;
-    try {
-        stored = readAll(fd, path);
-    } catch (...) {
+    struct stat status;
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
         ::close(fd);
-        throw;
+        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
     }
-    if (storedBytes)
-        *storedBytes = stored.size();
+    const qint64 size = qint64(status.st_size);
     // Contents are read back from this very file, never from whatever lies at path later.
-    const auto source = std::make_shared<FileContents>(fd, stored.size());
-    return decode(std::move(stored), source);
+    const auto source = std::make_shared<FileContents>(fd, size);
+    if (storedBytes)
+        *storedBytes = size;
+    const MappedFile stored(fd, size, path);
+    const PlainBuffer plain(size);
+    const quint32 version = unscramble(stored.data(), plain.data(), size);
+    return parse(plain.data(), size, version, source);
 }
 
 std::shared_ptr<const ContentSource> openContentSource(const QString &path)
@@ -342,8 +385,8 @@ std::shared_ptr<const ContentSource> openContentSource(const QString &path)
 
 QByteArray plainOf(const QByteArray &stored)
 {
-    QByteArray plain = stored;
-    unscrambleInPlace(plain);
+    QByteArray plain(stored.size(), Qt::Uninitialized);
+    unscramble(stored.constData(), plain.data(), stored.size());
     return plain;
 }
 
