@@ -11,6 +11,7 @@
 #include <QWebEngineView>
 
 #include <string_view>
+#include <type_traits>
 
 // While an item page is shown, it alone is loaded: its images, style sheets, fonts and
 // frames are not requested, from the network nor from the disk. A site shown at the
@@ -90,8 +91,9 @@ extern "C" Q_DECL_EXPORT WebViewModule::View *tucklo_make_web_view_v1(WebViewMod
 {
     return new WebEnginePreviewView(contextMenu, parent, *events);
 }
-// The program looks the entry point up by the name it expects.
+// The program looks the entry point up by the name and the type it expects.
 static_assert(std::string_view(WebViewModule::EntryPoint) == "tucklo_make_web_view_v1");
+static_assert(std::is_same_v<decltype(&tucklo_make_web_view_v1), WebViewModule::Make>);
 
 WebEnginePreviewView::WebEnginePreviewView(WebViewModule::ContextMenu contextMenu, QWidget *parent,
                                            WebViewModule::Events &events)
