@@ -38,9 +38,16 @@ HistorySession::HistorySession(const QString &programFolder, const DesktopServic
     : QObject(parent), m_programFolder(programFolder), m_services(services),
       m_settings(std::make_unique<SettingsStore>())
 {
+    // Texts follow the chosen language of the data folder in use, from the moment it is loaded.
+    setTranslationChoiceSource([this] {
+        return TranslationChoice{m_settings->read(SettingKeys::Language), m_folders.settingsFolder};
+    });
 }
 
-HistorySession::~HistorySession() = default;
+HistorySession::~HistorySession()
+{
+    setTranslationChoiceSource({});
+}
 
 bool HistorySession::open()
 {
@@ -171,7 +178,7 @@ void HistorySession::loadItems()
     noteDataFolderOpenToOthers();
     m_container = std::make_unique<ContainerStore>(m_table, m_folders.settingsFolder, &m_notices);
     m_captureContext->containerStore = m_container.get();
-    const ContainerLoadResult result = m_container->load();
+    const ContainerLoadResult result = m_container->load(std::exchange(m_prefetch, nullptr));
     if (m_storedCopiesToClose == m_folders.dataFolder) {
         closeStoredCopiesToOthers(m_folders, m_table);
         m_storedCopiesToClose.clear();

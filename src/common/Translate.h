@@ -2,7 +2,37 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+class TranslationTable;
+
+// The language in force and the folder whose file (language + ".clf") translates it.
+struct TranslationChoice
+{
+    QString language; // "English" is the built-in language: nothing is looked up
+    QString folder;   // ends with "/"
+};
+
+// Where look-ups learn the language; asked at every look-up, so a new choice is in force at
+// once. Without a source (or with an empty function) every text stays English.
+void setTranslationChoiceSource(std::function<TranslationChoice()> source);
+
+// The translations in force at the moment it was made, for translating many texts in one
+// pass (a window): the file is checked once for all of them.
+class Translator
+{
+public:
+    static Translator current();
+
+    // The translation of text, or text itself when there is none (or the language is English).
+    QString operator()(const QString &text) const;
+    bool translatesNothing() const { return !m_table; }
+
+private:
+    std::shared_ptr<const TranslationTable> m_table;
+};
+
 // Every English text shown to the user passes through here before display; numbers,
-// names and paths are joined in after translation. Until translations are loaded the
-// text is returned as it is.
+// names and paths are joined in after translation.
 QString TranslateText(const QString &text);
