@@ -87,8 +87,24 @@ void BM_FindDuplicateContent(benchmark::State &state)
     reportMemory(state);
 }
 
+// What the preview of a focused item pays to get its content back from the disk.
+void BM_ReadKeptContent(benchmark::State &state)
+{
+    Fixture fixture(int(state.range(0)));
+    ItemTable table;
+    ContainerStore store(table, fixture.folder());
+    store.load();
+    const int n = int(state.range(0));
+    int probe = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(table.at(probe).theContent.toString());
+        probe = (probe + 7919) % n;
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadKeptContent)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadContainer)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PersistOneChange)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindDuplicateContent)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

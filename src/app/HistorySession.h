@@ -13,6 +13,7 @@
 
 class CaptureDispatcher;
 class CaptureSound;
+class ContainerPrefetch;
 class ContainerStore;
 class FileCapture;
 class ItemDeleter;
@@ -48,6 +49,8 @@ public:
     // moved aside and the user told. False, after telling the user, when the working
     // folder leads somewhere the program must not write: the program must end then.
     bool LoadData(bool reload);
+    // The next load of the items takes the container from here when it read the same file.
+    void setContainerPrefetch(ContainerPrefetch *prefetch) { m_prefetch = prefetch; }
     void emptyTempFolder();
     // Deletes the unprotected items past the age limit of the settings.
     void purgeOldItems();
@@ -118,6 +121,7 @@ private:
     // A data folder that earlier versions left open to other users: the stored copies of
     // its items are closed to them once the items are loaded.
     QString m_storedCopiesToClose;
+    ContainerPrefetch *m_prefetch = nullptr;
     std::unique_ptr<SettingsStore> m_settings;
     ItemTable m_table;
     std::unique_ptr<ContainerStore> m_container;

@@ -12,9 +12,11 @@
 #include "common/LogFile.h"
 #include "common/Translate.h"
 #include "common/TuckloError.h"
+#include "store/ContainerPrefetch.h"
 #include "store/DataFolders.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <cfenv>
 #include <cstdio>
@@ -43,6 +45,10 @@ int main(int argc, char **argv)
     LogFile log(LogFile::defaultPath());
     const LogFileHandler logging(log);
 
+    // The history is read while the toolkit starts.
+    ContainerPrefetch prefetch(
+        DataFolders::local(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()).containerFile());
+
     PrepareEmbeddedBrowser();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(BuildConfig::ProgramName));
@@ -61,6 +67,7 @@ int main(int argc, char **argv)
         const std::unique_ptr<LinuxDesktopServices> desktop = makeLinuxDesktopServices();
         const DesktopServices services = desktop->services();
         HistorySession session(programFolder, services);
+        session.setContainerPrefetch(&prefetch);
         TfrmMain window(session, services);
         if (!window.createdSuccessfully())
             return 1;

@@ -2,6 +2,7 @@
 
 #include "BackgroundWork.h"
 #include "ContainerCodec.h"
+#include "ContainerPrefetch.h"
 #include "common/AtomicFile.h"
 #include "common/DamagedFiles.h"
 #include "common/Logging.h"
@@ -177,7 +178,7 @@ void ContainerStore::attach()
     QObject::connect(&d->table, &ItemTable::tableReset, &d->context, [this] { onReset(); });
 }
 
-ContainerLoadResult ContainerStore::load()
+ContainerLoadResult ContainerStore::load(ContainerPrefetch *prefetch)
 {
     finishBackgroundWork();
     QMutexLocker lock(&containerLock());
@@ -202,7 +203,10 @@ ContainerLoadResult ContainerStore::load()
 
     ContainerCodec::Contents contents;
     try {
-        contents = ContainerCodec::readContainerFile(containerPath(), &d->containerBytes);
+        std::optional<ContainerCodec::Contents> read;
+        if (prefetch)
+            read = prefetch->take(containerPath(), d->containerBytes);
+        contents = read ? std::move(*read) : ContainerCodec::readContainerFile(containerPath(), &d->containerBytes);
     } catch (const TuckloError &) {
         d->table.clear();
         d->generation = 0;

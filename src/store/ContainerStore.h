@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class ContainerPrefetch;
 class UserNotices;
 
 // The container lock: held while the item-table container is read or written. Re-entrant,
@@ -55,8 +56,9 @@ public:
     // LoadContainer: fills the table from container and journal. A damaged container or
     // journal is moved aside ("...damaged-<date-time>"), never overwritten. A journal with
     // changes is folded into the container at the next idle moment of the event loop; a
-    // container of another column layout is adopted and saved at once.
-    ContainerLoadResult load();
+    // container of another column layout is adopted and saved at once. A prefetch, when
+    // given, saves reading the container again if it read the same, unchanged file.
+    ContainerLoadResult load(ContainerPrefetch *prefetch = nullptr);
 
     // SaveContainer: rewrites the whole container and starts an empty journal. A failure
     // leaves the journal in place, tells the user and schedules the next try. True when saved.

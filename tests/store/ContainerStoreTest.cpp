@@ -1,5 +1,6 @@
 #include "common/TuckloError.h"
 #include "store/ContainerCodec.h"
+#include "store/ContainerPrefetch.h"
 #include "store/ContainerStore.h"
 #include "support/CaseNames.h"
 #include "support/RecordingNotices.h"
@@ -251,6 +252,52 @@ TEST_F(ContainerStoreTest, ContentsStayOnTheDiskAndFollowEachRewrite)
                   QStringLiteral("text number %1 ").arg(i).repeated(20) + QStringLiteral("\r\n"));
     }
     EXPECT_EQ(reloaded.findByContent(table.at(7).theContent), QList<qint64>{8});
+}
+
+TEST_F(ContainerStoreTest, AContainerReadAheadIsTakenOnlyWhenItIsStillTheFileThere)
+{
+    const auto save = [this](const QStringList &texts) {
+        ItemTable table;
+        ContainerStore store(table, folder);
+        store.load();
+        table.clear();
+        for (const QString &text : texts)
+            table.append(textItem(text));
+        store.saveContainer();
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> afterReadingAhead;
+        QStringList expectedCaptions;
+        Outcome outcome;
+    };
+    const QList<Case> cases = {
+        {"unchanged", [] {}, {QStringLiteral("first")}, Outcome::Loaded},
+        {"replaced", [&] { save({QStringLiteral("second"), QStringLiteral("third")}); },
+         {QStringLiteral("second"), QStringLiteral("third")}, Outcome::Loaded},
+        {"damaged after", [&] { TestEnvironment::writeFile(container, "not a container"); }, {}, Outcome::Damaged},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &name : damagedFiles())
+            QFile::remove(folder + name);
+        save({QStringLiteral("first")});
+        ContainerPrefetch prefetch(container);
+        qint64 bytes = 0;
+        c.afterReadingAhead();
+        ItemTable table;
+        ContainerStore store(table, folder);
+        EXPECT_EQ(store.load(&prefetch).outcome, c.outcome);
+        QStringList captions;
+        for (const ItemRecord &row : table.rows())
+            captions.append(row.caption);
+        EXPECT_EQ(captions, c.expectedCaptions);
+        EXPECT_FALSE(prefetch.take(container, bytes)) << "taken once";
+    }
+    ContainerPrefetch elsewhere(folder + QStringLiteral("other.stm"));
+    qint64 bytes = 0;
+    EXPECT_FALSE(elsewhere.take(container, bytes));
 }
 
 TEST_F(ContainerStoreTest, JournalIsFoldedInOnceItOutgrowsTheContainer)
