@@ -24,6 +24,8 @@
 #include "history/ItemModel.h"
 #include "history/ItemSearch.h"
 #include "history/ItemViews.h"
+#include "history/ToolkitTexts.h"
+#include "history/TranslateForm.h"
 #include "online/VendorLinks.h"
 #include "platform/Clock.h"
 #include "platform/GlobalHotKey.h"
@@ -171,6 +173,7 @@ void TfrmMain::createWindow()
     m_activeSwitch->loadFromSettings();
     m_tray->add(m_activeSwitch->isActive());
     m_session.joinClipboardViewerChain();
+    translateWindow();
     RegisterQuickHotKey();
     collapseGroupsAndFocusFirstRow();
     m_session.restartShellMonitor();
@@ -402,6 +405,7 @@ void TfrmMain::applySettingsAfterDialog(bool accepted, bool hotKeyChanged)
 {
     SettingsStore &settings = m_session.settings();
     if (accepted) {
+        translateWindow();
         // The time columns read the formats as they paint.
         m_views->shownItemView()->viewport()->update();
         m_residence->applyTaskbarEntry();
@@ -417,6 +421,14 @@ void TfrmMain::applySettingsAfterDialog(bool accepted, bool hotKeyChanged)
     m_session.restartShellMonitor();
     m_quickMenu->markHotKeyMenuStale();
     m_preview->setTextSize(settings.read(SettingKeys::ClippedTextSize));
+}
+
+void TfrmMain::translateWindow()
+{
+    TranslateForm(this);
+    TranslateToolkitTexts();
+    // Group rows and filter lists take the grid's texts as they are drawn.
+    m_views->shownItemView()->viewport()->update();
 }
 
 void TfrmMain::SetAero(bool enable)

@@ -117,6 +117,8 @@ private:
     QRect stripRect() const;
     // What the main window re-applies after the settings dialog closed.
     void applySettingsAfterDialog(bool accepted, bool hotKeyChanged);
+    // Into the language now chosen: the window's texts and the grid's own.
+    void translateWindow();
     // Copies an item back as the hot-key menu and the side bar do; false, after telling the
     // user, when nothing was copied.
     bool copyForQuickAccess(qint64 id);

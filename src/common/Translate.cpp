@@ -39,7 +39,20 @@ QString Translator::operator()(const QString &text) const
 {
     if (!m_table)
         return text;
-    return m_table->find(text).value_or(text);
+    // Blanks around a text (a unit after a number, a part joined to others) are no part of
+    // its key and stay around the translation.
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start].isSpace())
+        ++start;
+    while (end > start && text[end - 1].isSpace())
+        --end;
+    const std::optional<QString> found = m_table->find(text.mid(start, end - start));
+    if (!found)
+        return text;
+    if (start == 0 && end == text.size())
+        return *found;
+    return text.left(start) + *found + text.mid(end);
 }
 
 QString TranslateText(const QString &text)

@@ -26,6 +26,7 @@ public:
     static Translator current();
 
     // The translation of text, or text itself when there is none (or the language is English).
+    // Blanks around the text are kept around its translation.
     QString operator()(const QString &text) const;
     bool translatesNothing() const { return !m_table; }
 

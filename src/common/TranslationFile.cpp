@@ -86,7 +86,7 @@ TranslationTable TranslationTable::fromBytes(const QByteArray &bytes)
 
 std::optional<QString> TranslationTable::find(const QString &english) const
 {
-    const auto found = m_texts.constFind(english.trimmed().toCaseFolded());
+    const auto found = m_texts.constFind(english.toCaseFolded());
     if (found == m_texts.cend())
         return std::nullopt;
     return *found;

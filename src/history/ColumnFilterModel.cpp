@@ -2,6 +2,7 @@
 #include "common/FirstLine.h"
 
 #include "ItemModel.h"
+#include "ToolkitTexts.h"
 #include "common/Translate.h"
 #include "platform/Clock.h"
 #include "store/ItemRecord.h"
@@ -258,7 +259,7 @@ QList<FilterEntry> ColumnFilterModel::filterList(int column) const
 
     QList<FilterEntry> list;
     if (blanks)
-        list << FilterEntry{FilterEntry::Kind::Blanks, QString(), TranslateText(QStringLiteral("(Blanks)"))};
+        list << FilterEntry{FilterEntry::Kind::Blanks, QString(), ToolkitTexts::text(QStringLiteral("(Blanks)"))};
     if (kind == ValueKind::YesNo) {
         for (bool yes : {true, false}) {
             if (texts.contains(yesNoKey(yes)))
@@ -278,7 +279,7 @@ QList<FilterEntry> ColumnFilterModel::filterList(int column) const
 
     const RelativeDays relative = relativeDays();
     for (const RelativeDays::Period &period : relative.periods())
-        list << FilterEntry{FilterEntry::Kind::Period, period.name, TranslateText(period.name)};
+        list << FilterEntry{FilterEntry::Kind::Period, period.name, ToolkitTexts::text(period.name)};
     removeFuturePeriods(list, relative);
 
     QList<qint64> sortedDays(days.cbegin(), days.cend());

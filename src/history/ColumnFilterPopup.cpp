@@ -1,6 +1,7 @@
 #include "ColumnFilterPopup.h"
 
 #include "FilterEntryListModel.h"
+#include "ToolkitTexts.h"
 #include "common/Translate.h"
 
 #include <QGuiApplication>
@@ -58,7 +59,7 @@ ColumnFilterPopup::ColumnFilterPopup(const QString &columnCaption, QList<FilterE
     auto *clear = new QPushButton(TranslateText(QStringLiteral("Clear Filter")), this);
     clear->setObjectName(QStringLiteral("btnClearFilter"));
     clear->setAutoDefault(false);
-    auto *ok = new QPushButton(TranslateText(QStringLiteral("OK")), this);
+    auto *ok = new QPushButton(ToolkitTexts::text(QStringLiteral("OK")), this);
     ok->setObjectName(QStringLiteral("btnOK"));
     ok->setDefault(true);
     auto *cancel = new QPushButton(TranslateText(QStringLiteral("Cancel")), this);

@@ -3,6 +3,7 @@
 #include "ItemModel.h"
 
 #include "common/FirstLine.h"
+#include "ToolkitTexts.h"
 #include "common/Translate.h"
 #include "store/ItemRecord.h"
 
@@ -112,7 +113,7 @@ QString groupTextOf(const QAbstractItemModel &source, int column, const GroupKey
         return captioned(QStringLiteral("Type"), TranslateText(contentTypeName(key.rank)));
     case colLastUsed:
         return captioned(QStringLiteral("Last Used"),
-                         TranslateText(RelativeDays::groupName(RelativeDays::Group(key.rank))));
+                         ToolkitTexts::text(RelativeDays::groupName(RelativeDays::Group(key.rank))));
     default:
         break;
     }
@@ -120,6 +121,6 @@ QString groupTextOf(const QAbstractItemModel &source, int column, const GroupKey
     if (firstRow >= 0)
         value = FirstLine(source.index(firstRow, column).data(ItemModel::RawValueRole).toString());
     if (value.isEmpty())
-        value = TranslateText(QStringLiteral("(Blanks)"));
+        value = ToolkitTexts::text(QStringLiteral("(Blanks)"));
     return source.headerData(column, Qt::Horizontal).toString() + QStringLiteral(": ") + value;
 }

@@ -1,5 +1,6 @@
 #include "SidebarList.h"
 
+#include "history/TranslateForm.h"
 #include "store/IconList.h"
 #include "store/ItemTable.h"
 
@@ -11,6 +12,7 @@ SidebarList::SidebarList(const QString &objectName, const QString &accessibleNam
 {
     setObjectName(objectName);
     setAccessibleName(accessibleName);
+    keepTextsUntranslated(this); // its entries are items' texts
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setIconSize(QSize(IconList::IconSize, IconList::IconSize));

@@ -5,6 +5,7 @@
 #include "ImageSliderStrip.h"
 
 #include "common/Translate.h"
+#include "history/TranslateForm.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -60,6 +61,7 @@ TfrmImageSlider::TfrmImageSlider(QWidget *parent)
     m_caption->setObjectName(QStringLiteral("lblSliderCaption"));
     m_caption->setContentsMargins(8, 3, 8, 3);
     m_caption->setTextFormat(Qt::PlainText);
+    keepTextsUntranslated(m_caption); // the picture's name
 
     m_strip = new QListView;
     m_strip->setObjectName(QStringLiteral("isGallery"));
@@ -98,6 +100,7 @@ TfrmImageSlider::TfrmImageSlider(QWidget *parent)
     layout->addWidget(m_strip);
 
     setFocusProxy(m_strip);
+    TranslateForm(this);
 }
 
 TfrmImageSlider::~TfrmImageSlider() = default;
@@ -112,8 +115,8 @@ void TfrmImageSlider::loadPictures(const QString &dataFolder)
             [this](const QModelIndex &current) { onRowChosen(current.isValid() ? current.row() : -1); });
 
     const bool any = m_gallery->rowCount() > 0;
-    for (QWidget *part : {static_cast<QWidget *>(m_rule), static_cast<QWidget *>(m_caption),
-                          static_cast<QWidget *>(m_strip)})
+    for (QWidget *part :
+         {static_cast<QWidget *>(m_rule), static_cast<QWidget *>(m_caption), static_cast<QWidget *>(m_strip)})
         part->setVisible(any);
     if (!any) {
         onRowChosen(-1);
@@ -195,7 +198,7 @@ void TfrmImageSlider::updateCaption()
     if (m_shownPath == m_chosenPath && m_shownSize.isValid())
         parts << QStringLiteral("%1 × %2").arg(m_shownSize.width()).arg(m_shownSize.height());
     parts << locale.toString(row + 1) + QLatin1Char(' ') + TranslateText(QStringLiteral("of")) + QLatin1Char(' ')
-                 + locale.toString(pictureCount());
+            + locale.toString(pictureCount());
     m_caption->setText(parts.join(QStringLiteral("    ")));
 }
 

@@ -8,6 +8,7 @@
 #include "common/AppIcon.h"
 #include "common/Logging.h"
 #include "common/Translate.h"
+#include "history/TranslateForm.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 #include "store/ItemTable.h"
@@ -85,6 +86,7 @@ TfrmSideBar::TfrmSideBar(Parts parts, QWidget *parent)
         drag->addHandle(handle);
     connect(drag, &SidebarDrag::moved, this, &TfrmSideBar::dragTo);
     connect(drag, &SidebarDrag::dropped, this, &TfrmSideBar::saveLocation);
+    TranslateForm(this);
 }
 
 TfrmSideBar::~TfrmSideBar() = default;

@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QSpinBox>
 
-SettingsPage::SettingsPage(const QString &title, QWidget *parent) : QWidget(parent), m_title(title)
+SettingsPage::SettingsPage(const QString &title, QWidget *parent) : QWidget(parent)
 {
+    // Kept as the page's window title, where translating the dialog finds it.
+    setWindowTitle(title);
     setAccessibleName(title);
 }
 

@@ -18,7 +18,7 @@ class SettingsPage : public QWidget
 public:
     explicit SettingsPage(const QString &title, QWidget *parent = nullptr);
 
-    QString title() const { return m_title; }
+    QString title() const { return windowTitle(); }
 
     virtual void load(const SettingsStore &settings) { m_bindings.load(settings); }
     virtual void save(SettingsStore &settings) { m_bindings.save(settings); }
@@ -27,7 +27,6 @@ protected:
     SettingBindings &bindings() { return m_bindings; }
 
 private:
-    QString m_title;
     SettingBindings m_bindings;
 };
 

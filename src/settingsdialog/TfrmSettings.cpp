@@ -14,6 +14,7 @@
 #include "common/Translate.h"
 #include "common/WaitCursor.h"
 #include "common/TuckloError.h"
+#include "history/TranslateForm.h"
 #include "platform/Prompter.h"
 #include "settings/SettingsStore.h"
 #include "store/DataFolders.h"
@@ -97,6 +98,7 @@ TfrmSettings::TfrmSettings(const SettingsDialogContext &context, QWidget *parent
             m_heading->setText(m_allPages[std::size_t(row)]->title());
     });
 
+    TranslateForm(this);
     for (SettingsPage *page : m_allPages)
         page->load(m_context.settings);
     showPage(0);

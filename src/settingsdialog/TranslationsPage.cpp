@@ -1,6 +1,7 @@
 #include "TranslationsPage.h"
 
 #include "common/Translate.h"
+#include "history/TranslateForm.h"
 #include "settings/SettingsStore.h"
 
 #include <QComboBox>
@@ -27,7 +28,8 @@ TranslationsPage::TranslationsPage(SettingsStore &settings, std::function<bool()
 {
     auto *page = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    m_languages = named(new QComboBox, "cbLangs", QString());
+    m_languages = named(new QComboBox, "cbLangs", TranslateText(QStringLiteral("Language")));
+    keepTextsUntranslated(m_languages); // language names, which are also file names
     m_status = named(new QLabel, "cxLabel7", TranslateText(QStringLiteral("Language status")));
     auto *languageRow = new QHBoxLayout;
     languageRow->addWidget(m_languages);
@@ -38,6 +40,7 @@ TranslationsPage::TranslationsPage(SettingsStore &settings, std::function<bool()
     auto *translations =
         named(new QListWidget, "lbTranslations", TranslateText(QStringLiteral("Translations to download")));
     translations->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    keepTextsUntranslated(translations);
     page->addWidget(new QLabel(TranslateText(QStringLiteral("Translations to download:"))));
     page->addWidget(translations, 1);
     auto *buttons = new QHBoxLayout;
@@ -79,6 +82,7 @@ void TranslationsPage::chooseLanguage()
     if (language != English && QFileInfo(m_settingsFolder + language + QStringLiteral(".clf")).isFile()) {
         m_settings.write(SettingKeys::Language, language);
         m_saveSettings();
+        TranslateForm(window());
         return;
     }
     {

@@ -5,6 +5,7 @@
 #include "common/FirstLine.h"
 #include "common/SpokenText.h"
 #include "common/Translate.h"
+#include "history/TranslateForm.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -48,6 +49,7 @@ NavigationPane::NavigationPane(QWidget *parent) : QFrame(parent)
     auto *selectedLayout = new QVBoxLayout(selected);
     selectedLayout->setContentsMargins(4, 2, 4, 4);
     m_lastCopied = new QListWidget(selected);
+    keepTextsUntranslated(m_lastCopied); // its entries are items' texts
     m_lastCopied->setObjectName(QStringLiteral("lvSelected"));
     m_lastCopied->setAccessibleName(TranslateText(QStringLiteral("Last copied")));
     m_lastCopied->setIconSize(QSize(24, 24));

@@ -128,6 +128,8 @@ TEST_F(TranslateTextTest, TranslatesFromTheChosenLanguagesFileAndKeepsTheEnglish
     language = QStringLiteral("Deutsch");
     EXPECT_EQ(TranslateText(QStringLiteral("Exit")), QStringLiteral("Beenden"));
     EXPECT_EQ(TranslateText(QStringLiteral("Settings")), QStringLiteral("Settings"));
+    // Blanks around a joined part stay where they were.
+    EXPECT_EQ(TranslateText(QStringLiteral(" exit  ")), QStringLiteral(" Beenden  "));
 
     language = QStringLiteral("Klingonisch");
     EXPECT_EQ(TranslateText(QStringLiteral("Exit")), QStringLiteral("Exit"));
