@@ -39,3 +39,11 @@ private:
     ScrambleKey m_key;
     std::uint16_t m_state;
 };
+
+// Runs `count` streams of `length` bytes each, laid one after the other in source, through
+// a StreamScrambler each (from the key's starting state). The same bytes as one scrambler
+// per stream, but several streams advance side by side: each byte waits for the one before
+// it in its stream, and the processor fills that wait with the other streams' bytes.
+void ProcessIndependentStreams(StreamScrambler::Direction direction, const std::uint8_t *source,
+                               std::uint8_t *destination, std::size_t length, std::size_t count,
+                               const ScrambleKey &key = programScrambleKey());

@@ -45,10 +45,14 @@ quint32 crcOf(quint32 crc, const char *data, qsizetype size)
 void processBlocks(StreamScrambler::Direction direction, const char *from, char *to, qsizetype size)
 {
     const auto run = [direction](const char *source, char *destination, qsizetype bytes) {
-        for (qsizetype at = 0; at < bytes; at += BlockBytes)
-            StreamScrambler(direction).process(reinterpret_cast<const std::uint8_t *>(source + at),
-                                               reinterpret_cast<std::uint8_t *>(destination + at),
-                                               std::size_t(std::min(BlockBytes, bytes - at)));
+        const qsizetype whole = bytes / BlockBytes;
+        ProcessIndependentStreams(direction, reinterpret_cast<const std::uint8_t *>(source),
+                                  reinterpret_cast<std::uint8_t *>(destination), std::size_t(BlockBytes),
+                                  std::size_t(whole));
+        const qsizetype tail = whole * BlockBytes;
+        StreamScrambler(direction).process(reinterpret_cast<const std::uint8_t *>(source + tail),
+                                           reinterpret_cast<std::uint8_t *>(destination + tail),
+                                           std::size_t(bytes - tail));
     };
     if (size < ParallelBytes) {
         run(from, to, size);

@@ -61,3 +61,24 @@ TEST(Crypt, StreamingInPiecesGivesTheSameBytesAsOneCall)
     }
     EXPECT_EQ(pieces, whole);
 }
+
+TEST(Crypt, StreamsSideBySideGiveTheSameBytesAsOneScramblerEach)
+{
+    constexpr std::size_t length = 37;
+    for (const std::size_t count : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(8), std::size_t(17)}) {
+        const QByteArray plain = randomBytes(int(length * count), unsigned(count));
+        QByteArray expected;
+        for (std::size_t stream = 0; stream < count; ++stream)
+            expected += scrambled(plain.mid(qsizetype(stream * length), qsizetype(length)), key);
+        QByteArray stored(plain.size(), Qt::Uninitialized);
+        const auto *source = reinterpret_cast<const std::uint8_t *>(plain.constData());
+        ProcessIndependentStreams(StreamScrambler::Direction::Scramble, source,
+                                  reinterpret_cast<std::uint8_t *>(stored.data()), length, count, key);
+        EXPECT_EQ(stored, expected) << count;
+        // Back in place.
+        ProcessIndependentStreams(StreamScrambler::Direction::Unscramble,
+                                  reinterpret_cast<const std::uint8_t *>(stored.constData()),
+                                  reinterpret_cast<std::uint8_t *>(stored.data()), length, count, key);
+        EXPECT_EQ(stored, plain) << count;
+    }
+}
