@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InternetConnection.h"
+
 #include <QString>
 
 #include <functional>
@@ -20,4 +22,5 @@ struct SettingsDialogContext
     Prompter &prompter;
     CaptureSound &sound;
     std::function<void(bool)> setAero; // the main window's glass strip
+    std::function<bool()> internetConnected = IsInternetConnected;
 };

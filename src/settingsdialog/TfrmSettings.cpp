@@ -62,7 +62,8 @@ TfrmSettings::TfrmSettings(const SettingsDialogContext &context, QWidget *parent
     addPage(m_personalization, look->standardIcon(QStyle::SP_FileDialogInfoView));
     addPage(new ClipboardPage, look->standardIcon(QStyle::SP_FileDialogContentsView));
     addPage(new DataFoldersPage(folders), look->standardIcon(QStyle::SP_DirIcon));
-    addPage(new TranslationsPage(m_context.settings, m_context.saveSettings, folders.settingsFolder),
+    addPage(new TranslationsPage({m_context.settings, m_context.saveSettings, folders.settingsFolder,
+                                  m_context.prompter, m_context.internetConnected}),
             look->standardIcon(QStyle::SP_DriveNetIcon));
     addPage(new EmailPage, look->standardIcon(QStyle::SP_DialogOkButton));
     addPage(m_application, look->standardIcon(QStyle::SP_ComputerIcon));

@@ -2,8 +2,11 @@
 
 #include "common/Translate.h"
 #include "history/TranslateForm.h"
+#include "platform/Prompter.h"
 #include "settings/SettingsStore.h"
+#include "settings/TranslationServer.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -21,10 +24,9 @@ namespace {
 const QString English = QStringLiteral("English");
 }
 
-TranslationsPage::TranslationsPage(SettingsStore &settings, std::function<bool()> saveSettings,
-                                   const QString &settingsFolder, QWidget *parent)
-    : SettingsPage(TranslateText(QStringLiteral("Translations")), parent), m_settings(settings),
-      m_saveSettings(std::move(saveSettings)), m_settingsFolder(settingsFolder)
+TranslationsPage::TranslationsPage(Parts parts, QWidget *parent)
+    : SettingsPage(TranslateText(QStringLiteral("Translations")), parent), m_parts(std::move(parts)),
+      m_server(new TranslationServer(TranslationServer::defaultBaseUrl(), this))
 {
     auto *page = new QVBoxLayout(this);
     auto *form = new QFormLayout;
@@ -37,23 +39,47 @@ TranslationsPage::TranslationsPage(SettingsStore &settings, std::function<bool()
     form->addRow(captionFor(QStringLiteral("Language:"), m_languages), languageRow);
     page->addLayout(form);
 
-    auto *translations =
-        named(new QListWidget, "lbTranslations", TranslateText(QStringLiteral("Translations to download")));
-    translations->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    keepTextsUntranslated(translations);
-    page->addWidget(new QLabel(TranslateText(QStringLiteral("Translations to download:"))));
-    page->addWidget(translations, 1);
+    m_offered = named(new QListWidget, "lbTranslations", TranslateText(QStringLiteral("Translations to download")));
+    m_offered->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    keepTextsUntranslated(m_offered);
+    page->addWidget(captionFor(QStringLiteral("Translations to download:"), m_offered));
+    page->addWidget(m_offered, 1);
     auto *buttons = new QHBoxLayout;
-    for (const auto &[objectName, caption] :
-         {std::pair{"btnGetList", "Get List"}, std::pair{"btnDownload", "Download"}}) {
-        auto *button = named(new QPushButton(TranslateText(QLatin1String(caption))), objectName, QString());
-        button->setEnabled(false); // fetching translations comes with their own work
-        buttons->addWidget(button);
-    }
-    buttons->addStretch(1);
+    m_getList = named(new QPushButton(TranslateText(QStringLiteral("Get List"))), "btnGetList", QString());
+    m_download = named(new QPushButton(TranslateText(QStringLiteral("Download"))), "btnDownload", QString());
+    m_download->setEnabled(false); // until a list was asked for
+    m_downloaded = named(new QLabel(TranslateText(QStringLiteral("Selected languages were downloaded"))),
+                         "lblDownloaded", QString());
+    m_downloaded->setVisible(false);
+    buttons->addWidget(m_getList);
+    buttons->addWidget(m_download);
+    buttons->addWidget(m_downloaded, 1);
     page->addLayout(buttons);
 
     connect(m_languages, &QComboBox::currentIndexChanged, this, &TranslationsPage::chooseLanguage);
+    connect(m_getList, &QPushButton::clicked, this, &TranslationsPage::getList);
+    connect(m_download, &QPushButton::clicked, this, &TranslationsPage::download);
+    connect(m_offered, &QListWidget::itemDoubleClicked, this, [this] {
+        if (m_download->isEnabled())
+            download();
+    });
+    connect(m_server, &TranslationServer::listArrived, this, [this](const QStringList &languages) {
+        m_offered->clear();
+        m_offered->addItems(languages);
+        setBusy(false);
+        m_download->setEnabled(true);
+    });
+    connect(m_server, &TranslationServer::noListArrived, this, [this] {
+        setBusy(false);
+        m_download->setEnabled(true);
+    });
+    connect(m_server, &TranslationServer::downloadFinished, this, &TranslationsPage::downloadFinished);
+}
+
+TranslationsPage::~TranslationsPage()
+{
+    if (m_busy)
+        QApplication::restoreOverrideCursor();
 }
 
 void TranslationsPage::load(const SettingsStore &settings)
@@ -67,10 +93,10 @@ void TranslationsPage::fillLanguages()
     const QSignalBlocker quiet(m_languages);
     m_languages->clear();
     m_languages->addItem(English);
-    const QStringList files = QDir(m_settingsFolder).entryList({QStringLiteral("*.clf")}, QDir::Files);
+    const QStringList files = QDir(m_parts.settingsFolder).entryList({QStringLiteral("*.clf")}, QDir::Files);
     for (const QString &file : files)
         m_languages->addItem(file.chopped(4));
-    const int chosen = m_languages->findText(m_settings.read(SettingKeys::Language), Qt::MatchFixedString);
+    const int chosen = m_languages->findText(m_parts.settings.read(SettingKeys::Language), Qt::MatchFixedString);
     m_languages->setCurrentIndex(qMax(0, chosen));
 }
 
@@ -79,9 +105,9 @@ void TranslationsPage::chooseLanguage()
     const QString language = m_languages->currentText().trimmed();
     if (language.isEmpty())
         return;
-    if (language != English && QFileInfo(m_settingsFolder + language + QStringLiteral(".clf")).isFile()) {
-        m_settings.write(SettingKeys::Language, language);
-        m_saveSettings();
+    if (language != English && QFileInfo(m_parts.settingsFolder + language + QStringLiteral(".clf")).isFile()) {
+        m_parts.settings.write(SettingKeys::Language, language);
+        m_parts.saveSettings();
         TranslateForm(window());
         return;
     }
@@ -93,9 +119,59 @@ void TranslationsPage::chooseLanguage()
         m_status->setText(TranslateText(QStringLiteral("Translation file does not exist")));
         return;
     }
-    if (m_settings.read(SettingKeys::Language) == English)
+    if (m_parts.settings.read(SettingKeys::Language) == English)
         return;
-    m_settings.write(SettingKeys::Language, English);
-    m_saveSettings();
+    m_parts.settings.write(SettingKeys::Language, English);
+    m_parts.saveSettings();
     m_status->setText(TranslateText(QStringLiteral("This will require a restart of Tucklo")));
+}
+
+void TranslationsPage::getList()
+{
+    if (m_busy)
+        return;
+    if (m_parts.internetConnected && !m_parts.internetConnected()) {
+        m_parts.prompter.inform(TranslateText(QStringLiteral("You are not connected to the internet")));
+        return;
+    }
+    setBusy(true);
+    m_server->getList();
+}
+
+void TranslationsPage::download()
+{
+    if (m_busy)
+        return;
+    QStringList chosen;
+    for (int row = 0; row < m_offered->count(); ++row) {
+        if (m_offered->item(row)->isSelected())
+            chosen << m_offered->item(row)->text();
+    }
+    if (chosen.isEmpty())
+        return;
+    m_downloaded->setVisible(false);
+    setBusy(true);
+    m_server->download(chosen, m_parts.settingsFolder);
+}
+
+void TranslationsPage::downloadFinished(bool everyLanguageFetched, const QString &failure)
+{
+    fillLanguages();
+    setBusy(false);
+    m_downloaded->setVisible(everyLanguageFetched);
+    if (!failure.isEmpty())
+        m_parts.prompter.informOfError(failure);
+}
+
+void TranslationsPage::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    m_getList->setEnabled(!busy);
+    m_download->setEnabled(!busy);
 }

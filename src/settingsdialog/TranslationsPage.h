@@ -4,30 +4,50 @@
 
 #include <functional>
 
+class Prompter;
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QPushButton;
+class TranslationServer;
 
-// "Translations": the installed languages, chosen at once. Fetching further translations is
-// not offered yet.
+// "Translations": the installed languages, chosen at once, and the languages the vendor's
+// server offers, fetched into the settings folder.
 class TranslationsPage : public SettingsPage
 {
     Q_OBJECT
 
 public:
-    TranslationsPage(SettingsStore &settings, std::function<bool()> saveSettings, const QString &settingsFolder,
-                     QWidget *parent = nullptr);
+    struct Parts
+    {
+        SettingsStore &settings;
+        std::function<bool()> saveSettings;
+        QString settingsFolder;
+        Prompter &prompter;
+        std::function<bool()> internetConnected;
+    };
+
+    explicit TranslationsPage(Parts parts, QWidget *parent = nullptr);
+    ~TranslationsPage() override;
 
     void load(const SettingsStore &settings) override;
 
 private:
     void fillLanguages();
     void chooseLanguage();
+    void getList();
+    void download();
+    void downloadFinished(bool everyLanguageFetched, const QString &failure);
+    // The buttons off and the busy cursor on while a request runs, and back.
+    void setBusy(bool busy);
 
-    SettingsStore &m_settings;
-    std::function<bool()> m_saveSettings;
-    QString m_settingsFolder;
+    Parts m_parts;
+    TranslationServer *m_server;
     QComboBox *m_languages;
     QLabel *m_status;
-    bool m_filling = false;
+    QListWidget *m_offered;
+    QPushButton *m_getList;
+    QPushButton *m_download;
+    QLabel *m_downloaded;
+    bool m_busy = false;
 };

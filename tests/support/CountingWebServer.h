@@ -24,6 +24,7 @@ public:
         QByteArray contentHeaders = "Content-Type: text/html; charset=utf-8\r\n";
         QByteArray body = "<html><head><title>site</title></head><body><p>Site text</p></body></html>";
         int delayMs = 0;
+        QByteArray status = "200 OK";
     };
 
     CountingWebServer()
@@ -50,7 +51,7 @@ private:
         if (path != "/favicon.ico")
             requested << QString::fromUtf8(path);
         const Answer answer = answerFor(path);
-        const QByteArray reply = "HTTP/1.1 200 OK\r\nConnection: close\r\n" + answer.contentHeaders
+        const QByteArray reply = "HTTP/1.1 " + answer.status + "\r\nConnection: close\r\n" + answer.contentHeaders
             + "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body;
         QTimer::singleShot(answer.delayMs, socket, [socket, reply] {
             socket->write(reply);
