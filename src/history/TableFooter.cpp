@@ -48,8 +48,17 @@ double FooterTotals::sizeAt(int row) const
 
 void FooterTotals::rebuild()
 {
+    m_stale = true;
     m_sizeOfId.clear();
     m_sum = 0;
+    emit changed();
+}
+
+void FooterTotals::countIfStale() const
+{
+    if (!m_stale)
+        return;
+    m_stale = false;
     const int rows = m_rows.rowCount();
     m_sizeOfId.reserve(rows);
     for (int row = 0; row < rows; ++row) {
@@ -57,11 +66,14 @@ void FooterTotals::rebuild()
         m_sizeOfId.insert(idAt(row), size);
         m_sum += size;
     }
-    emit changed();
 }
 
 void FooterTotals::add(int first, int last)
 {
+    if (m_stale) {
+        emit changed();
+        return;
+    }
     for (int row = first; row <= last; ++row) {
         const double size = sizeAt(row);
         m_sum += size - m_sizeOfId.value(idAt(row), 0.0);
@@ -72,6 +84,10 @@ void FooterTotals::add(int first, int last)
 
 void FooterTotals::subtract(int first, int last)
 {
+    if (m_stale) {
+        emit changed();
+        return;
+    }
     for (int row = first; row <= last; ++row)
         m_sum -= m_sizeOfId.take(idAt(row));
     if (m_sizeOfId.isEmpty())
@@ -81,6 +97,8 @@ void FooterTotals::subtract(int first, int last)
 
 void FooterTotals::update(int first, int last)
 {
+    if (m_stale)
+        return;
     bool any = false;
     for (int row = first; row <= last; ++row) {
         const auto found = m_sizeOfId.find(idAt(row));

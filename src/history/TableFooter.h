@@ -17,14 +17,25 @@ class FooterTotals : public QObject
 public:
     explicit FooterTotals(QAbstractItemModel &rows, QObject *parent = nullptr);
 
-    qint64 count() const { return m_sizeOfId.size(); }
-    double sizeSum() const { return m_sum; }
+    qint64 count() const
+    {
+        countIfStale();
+        return m_sizeOfId.size();
+    }
+    double sizeSum() const
+    {
+        countIfStale();
+        return m_sum;
+    }
 
 signals:
     void changed();
 
 private:
+    // A new set of rows is counted when a total is asked for, not when the rows arrive: a
+    // hidden table view costs nothing at start.
     void rebuild();
+    void countIfStale() const;
     void add(int first, int last);
     void subtract(int first, int last);
     void update(int first, int last);
@@ -32,8 +43,9 @@ private:
     double sizeAt(int row) const;
 
     QAbstractItemModel &m_rows;
-    QHash<qint64, double> m_sizeOfId;
-    double m_sum = 0;
+    mutable QHash<qint64, double> m_sizeOfId;
+    mutable double m_sum = 0;
+    mutable bool m_stale = true;
 };
 
 // The footer under the table view: under the caption column the number of shown items
