@@ -1,6 +1,7 @@
 #include "TfrmMain.h"
 
 #include "DialogParent.h"
+#include "QtDialogLanguage.h"
 #include "HistorySession.h"
 #include "WindowPlacement.h"
 
@@ -427,6 +428,7 @@ void TfrmMain::translateWindow()
 {
     TranslateForm(this);
     TranslateToolkitTexts();
+    followLanguageInQtDialogs(m_session.settings().read(SettingKeys::Language));
     // Group rows and filter lists take the grid's texts as they are drawn.
     m_views->shownItemView()->viewport()->update();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/InternetConnection.h"
+#include "settings/ShippedTranslations.h"
 
 #include <QString>
 
@@ -23,4 +24,5 @@ struct SettingsDialogContext
     CaptureSound &sound;
     std::function<void(bool)> setAero; // the main window's glass strip
     std::function<bool()> internetConnected = IsInternetConnected;
+    QString shippedTranslations = ShippedTranslations::folder();
 };

@@ -63,7 +63,7 @@ TfrmSettings::TfrmSettings(const SettingsDialogContext &context, QWidget *parent
     addPage(new ClipboardPage, look->standardIcon(QStyle::SP_FileDialogContentsView));
     addPage(new DataFoldersPage(folders), look->standardIcon(QStyle::SP_DirIcon));
     addPage(new TranslationsPage({m_context.settings, m_context.saveSettings, folders.settingsFolder,
-                                  m_context.prompter, m_context.internetConnected}),
+                                  m_context.prompter, m_context.internetConnected, m_context.shippedTranslations}),
             look->standardIcon(QStyle::SP_DriveNetIcon));
     addPage(new EmailPage, look->standardIcon(QStyle::SP_DialogOkButton));
     addPage(m_application, look->standardIcon(QStyle::SP_ComputerIcon));

@@ -3,7 +3,10 @@
 #include "common/Translate.h"
 #include "history/TranslateForm.h"
 #include "platform/Prompter.h"
+#include "common/Logging.h"
+#include "common/TuckloError.h"
 #include "settings/SettingsStore.h"
+#include "settings/ShippedTranslations.h"
 #include "settings/TranslationServer.h"
 
 #include <QApplication>
@@ -93,9 +96,7 @@ void TranslationsPage::fillLanguages()
     const QSignalBlocker quiet(m_languages);
     m_languages->clear();
     m_languages->addItem(English);
-    const QStringList files = QDir(m_parts.settingsFolder).entryList({QStringLiteral("*.clf")}, QDir::Files);
-    for (const QString &file : files)
-        m_languages->addItem(file.chopped(4));
+    m_languages->addItems(ShippedTranslations::languages(m_parts.settingsFolder, m_parts.shippedFolder));
     const int chosen = m_languages->findText(m_parts.settings.read(SettingKeys::Language), Qt::MatchFixedString);
     m_languages->setCurrentIndex(qMax(0, chosen));
 }
@@ -105,7 +106,7 @@ void TranslationsPage::chooseLanguage()
     const QString language = m_languages->currentText().trimmed();
     if (language.isEmpty())
         return;
-    if (language != English && QFileInfo(m_parts.settingsFolder + language + QStringLiteral(".clf")).isFile()) {
+    if (language != English && installed(language)) {
         m_parts.settings.write(SettingKeys::Language, language);
         m_parts.saveSettings();
         TranslateForm(window());
@@ -124,6 +125,18 @@ void TranslationsPage::chooseLanguage()
     m_parts.settings.write(SettingKeys::Language, English);
     m_parts.saveSettings();
     m_status->setText(TranslateText(QStringLiteral("This will require a restart of Tucklo")));
+}
+
+bool TranslationsPage::installed(const QString &language)
+{
+    try {
+        return ShippedTranslations::install(language, m_parts.settingsFolder, m_parts.shippedFolder);
+    } catch (const TuckloError &error) {
+        qCWarning(lcSettings) << "A shipped translation could not be copied into the settings folder:"
+                              << error.message();
+        m_parts.prompter.informOfError(error.message());
+        return false;
+    }
 }
 
 void TranslationsPage::getList()

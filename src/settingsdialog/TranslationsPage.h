@@ -25,6 +25,7 @@ public:
         QString settingsFolder;
         Prompter &prompter;
         std::function<bool()> internetConnected;
+        QString shippedFolder; // the translations that come with the program
     };
 
     explicit TranslationsPage(Parts parts, QWidget *parent = nullptr);
@@ -35,6 +36,8 @@ public:
 private:
     void fillLanguages();
     void chooseLanguage();
+    // Whether the settings folder holds the language's file, copied there when it is a shipped one.
+    bool installed(const QString &language);
     void getList();
     void download();
     void downloadFinished(bool everyLanguageFetched, const QString &failure);

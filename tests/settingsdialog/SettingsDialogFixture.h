@@ -57,7 +57,8 @@ protected:
         m_dialog.reset();
         m_dialog = std::make_unique<TfrmSettings>(SettingsDialogContext{
             settings, [this] { return SaveSettings(m_folders.settingsFolder, settings, protector, prompter); },
-            m_folders, programPath(), prompter, sound, [this](bool glass) { aeroCalls << glass; }});
+            m_folders, programPath(), prompter, sound, [this](bool glass) { aeroCalls << glass; }, [] { return true; },
+            shippedTranslations});
         m_dialog->show();
         return *m_dialog;
     }
@@ -91,6 +92,7 @@ protected:
     ScriptedPrompter prompter;
     RecordingSound sound;
     QList<bool> aeroCalls;
+    QString shippedTranslations; // none unless a test gives a folder
 
 private:
     QTemporaryDir m_root;

@@ -128,6 +128,22 @@ TEST_F(TranslationsPageTest, ChoosingALanguageWithAFileTranslatesTheDialogAtOnce
     EXPECT_EQ(status(), QStringLiteral("This will require a restart of Tucklo"));
 }
 
+TEST_F(TranslationsPageTest, AShippedLanguageIsOfferedAndCopiedIntoTheSettingsFolderWhenChosen)
+{
+    writeTranslation(QStringLiteral("German"), German);
+    QTemporaryDir shipped;
+    shippedTranslations = shipped.path() + QLatin1Char('/');
+    TranslationFolder(shippedTranslations).write(QStringLiteral("Dutch"), {QStringLiteral("Settings=Instellingen")});
+    TranslationFolder(shippedTranslations).write(QStringLiteral("german"), {QStringLiteral("Settings=Alt")});
+    writeTranslation(QStringLiteral("German"), German); // the helpers above took the look-ups over
+    openDialog();
+    EXPECT_EQ(languages(), (QStringList{"English", "German", "Dutch"}));
+    choose(QStringLiteral("Dutch"));
+    EXPECT_TRUE(QFile::exists(folders().settingsFolder + QStringLiteral("Dutch.clf")));
+    EXPECT_EQ(savedLanguage(), QStringLiteral("Dutch"));
+    EXPECT_EQ(m_dialog->windowTitle(), QStringLiteral("Instellingen"));
+}
+
 TEST_F(TranslationsPageTest, ALanguageWhoseFileWentAwayFallsBackToEnglishWithAStatus)
 {
     writeTranslation(QStringLiteral("German"), German);
