@@ -37,15 +37,16 @@ qsizetype contentChars(const QVector<JournalOp> &ops)
     return chars;
 }
 
-// Writes a whole container to path and syncs it; the caller puts it in place. The number
-// of bytes written, or -1 with the reason in error (and nothing left behind). On success,
-// written receives where the rows' contents lie in the new file, opened for reading them.
+// Where the rows' contents lie in a container just written, and that file opened for
+// reading them.
 struct WrittenContents
 {
     std::shared_ptr<const ContentSource> source;
     QVector<RecordCodec::ContentSpan> spans;
 };
 
+// Writes a whole container to path and syncs it; the caller puts it in place. The number
+// of bytes written, or -1 with the reason in error (and nothing left behind).
 qint64 writeSyncedContainer(const QString &path, const QVector<ItemRecord> &rows, qint64 nextId, quint64 generation,
                             QString &error, WrittenContents &written)
 {
