@@ -71,35 +71,38 @@ void BM_PersistOneChange(benchmark::State &state)
     reportMemory(state);
 }
 
-void BM_FindDuplicateContent(benchmark::State &state)
+// Loads a stored table of state.range(0) items and times probe(table, row) on rows spread
+// over the whole table.
+template <typename Probe>
+void probeRows(benchmark::State &state, Probe probe)
 {
     Fixture fixture(int(state.range(0)));
     ItemTable table;
     ContainerStore store(table, fixture.folder());
     store.load();
     const int n = int(state.range(0));
-    int probe = 0;
+    int row = 0;
     for (auto _ : state) {
-        const QString wanted = table.at(probe).theContent;
-        benchmark::DoNotOptimize(table.findByContent(wanted));
-        probe = (probe + 7919) % n;
+        probe(table, row);
+        row = (row + 7919) % n;
     }
     reportMemory(state);
+}
+
+// The content is read back from the disk first, as a capture's candidate is.
+void BM_FindDuplicateContent(benchmark::State &state)
+{
+    probeRows(state, [](const ItemTable &table, int row) {
+        const QString wanted = table.at(row).theContent;
+        benchmark::DoNotOptimize(table.findByContent(wanted));
+    });
 }
 
 // What the preview of a focused item pays to get its content back from the disk.
 void BM_ReadKeptContent(benchmark::State &state)
 {
-    Fixture fixture(int(state.range(0)));
-    ItemTable table;
-    ContainerStore store(table, fixture.folder());
-    store.load();
-    const int n = int(state.range(0));
-    int probe = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(table.at(probe).theContent.toString());
-        probe = (probe + 7919) % n;
-    }
+    probeRows(state,
+              [](const ItemTable &table, int row) { benchmark::DoNotOptimize(table.at(row).theContent.toString()); });
 }
 
 } // namespace
