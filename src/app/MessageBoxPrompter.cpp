@@ -1,5 +1,8 @@
 #include "MessageBoxPrompter.h"
 
+#include "common/Translate.h"
+
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace {
@@ -37,6 +40,18 @@ Prompter::Button fromStandard(int button)
         return Prompter::Button::Ok;
     }
 }
+// The buttons speak the chosen language; in English they keep Qt's texts with their mnemonics.
+void translateButtons(QMessageBox &box)
+{
+    const std::pair<QMessageBox::StandardButton, const char *> captions[] = {
+        {QMessageBox::Ok, "OK"}, {QMessageBox::Yes, "Yes"}, {QMessageBox::No, "No"}, {QMessageBox::Cancel, "Cancel"}};
+    for (const auto &[standard, english] : captions) {
+        QAbstractButton *button = box.button(standard);
+        const QString translated = TranslateText(QLatin1String(english));
+        if (button && translated != QLatin1String(english))
+            button->setText(translated);
+    }
+}
 } // namespace
 
 Prompter::Button MessageBoxPrompter::ask(const QString &text, const QList<Button> &buttons)
@@ -47,17 +62,20 @@ Prompter::Button MessageBoxPrompter::ask(const QString &text, const QList<Button
     QMessageBox box(QMessageBox::Question, QStringLiteral("Tucklo"), shownText(text), standard, m_owner);
     if (!buttons.isEmpty())
         box.setDefaultButton(toStandard(buttons.first()));
+    translateButtons(box);
     return fromStandard(box.exec());
 }
 
 void MessageBoxPrompter::inform(const QString &text)
 {
     QMessageBox box(QMessageBox::Information, QStringLiteral("Tucklo"), shownText(text), QMessageBox::Ok, m_owner);
+    translateButtons(box);
     box.exec();
 }
 
 void MessageBoxPrompter::informOfError(const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Tucklo"), shownText(text), QMessageBox::Ok, m_owner);
+    translateButtons(box);
     box.exec();
 }

@@ -150,12 +150,15 @@ void FormTranslation::treeItem(QTreeWidgetItem *item) const
 
 void FormTranslation::action(QAction *a) const
 {
-    // The tool tip first: while none is set it follows the text, and looking it up after the
-    // text changed would store the translated text as a tool tip of its own.
+    // While no tool tip or icon text of its own is set, an action derives them from its text.
+    // One that still reads as before once the text is translated is its own, and is looked up.
     const QString toolTip = a->toolTip();
-    if (toolTip != QAction(a->text()).toolTip())
-        replace([&toolTip] { return toolTip; }, [a](const QString &t) { a->setToolTip(t); });
+    const QString iconText = a->iconText();
     replace([a] { return a->text(); }, [a](const QString &t) { a->setText(t); });
+    if (a->toolTip() == toolTip)
+        replace([&toolTip] { return toolTip; }, [a](const QString &t) { a->setToolTip(t); });
+    if (a->iconText() == iconText)
+        replace([&iconText] { return iconText; }, [a](const QString &t) { a->setIconText(t); });
     replace([a] { return a->statusTip(); }, [a](const QString &t) { a->setStatusTip(t); });
     replace([a] { return a->whatsThis(); }, [a](const QString &t) { a->setWhatsThis(t); });
 }

@@ -58,6 +58,9 @@ struct SampleWindow
         plain = menu->addAction(QStringLiteral("Exit"));
         tipped = menu->addAction(QStringLiteral("Settings"));
         tipped->setToolTip(QStringLiteral("Number of items"));
+        // A tool button shows its action's icon text, set apart from the text to keep "...".
+        labelled = menu->addAction(QStringLiteral("Exit"));
+        labelled->setIconText(QStringLiteral("Exit"));
     }
 
     QDialog window;
@@ -75,6 +78,7 @@ struct SampleWindow
     QMenu *menu;
     QAction *plain;
     QAction *tipped;
+    QAction *labelled;
 };
 
 const QStringList German = {
@@ -130,6 +134,8 @@ TEST(TranslateFormTest, TranslatesEveryKindOfTextTheWindowOwnsButNotValuesOrName
     EXPECT_EQ(w.plain->toolTip(), QStringLiteral("Beenden"));
     EXPECT_EQ(w.tipped->text(), QStringLiteral("Einstellungen"));
     EXPECT_EQ(w.tipped->toolTip(), QStringLiteral("Anzahl der Einträge"));
+    EXPECT_EQ(w.labelled->iconText(), QStringLiteral("Beenden"));
+    EXPECT_EQ(w.plain->iconText(), QStringLiteral("Beenden"));
 }
 
 TEST(TranslateFormTest, ASecondPassLooksTextsUpByTheirTranslatedForm)
