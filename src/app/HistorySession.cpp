@@ -39,14 +39,14 @@ HistorySession::HistorySession(const QString &programFolder, const DesktopServic
       m_settings(std::make_unique<SettingsStore>())
 {
     // Texts follow the chosen language of the data folder in use, from the moment it is loaded.
-    setTranslationChoiceSource([this] {
+    m_translationSource = setTranslationChoiceSource([this] {
         return TranslationChoice{m_settings->read(SettingKeys::Language), m_folders.settingsFolder};
     });
 }
 
 HistorySession::~HistorySession()
 {
-    setTranslationChoiceSource({});
+    dropTranslationChoiceSource(m_translationSource);
 }
 
 bool HistorySession::open()

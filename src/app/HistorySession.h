@@ -128,6 +128,7 @@ private:
     std::unique_ptr<ItemIcons> m_icons;
 
     bool m_toldOfSealedSecrets = false;
+    quint64 m_translationSource = 0; // the look-ups follow this session's language while it lives
     bool m_toldOfWatchLimit = false;
 
     NoticeBoard m_notices;

@@ -11,13 +11,22 @@ const QString English = QStringLiteral("English");
 
 QMutex g_sourceLock;
 std::function<TranslationChoice()> g_source;
+quint64 g_sourceNumber = 0;
 
 } // namespace
 
-void setTranslationChoiceSource(std::function<TranslationChoice()> source)
+quint64 setTranslationChoiceSource(std::function<TranslationChoice()> source)
 {
     QMutexLocker locker(&g_sourceLock);
     g_source = std::move(source);
+    return ++g_sourceNumber;
+}
+
+void dropTranslationChoiceSource(quint64 source)
+{
+    QMutexLocker locker(&g_sourceLock);
+    if (source == g_sourceNumber)
+        g_source = nullptr;
 }
 
 Translator Translator::current()

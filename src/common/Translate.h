@@ -15,8 +15,11 @@ struct TranslationChoice
 };
 
 // Where look-ups learn the language; asked at every look-up, so a new choice is in force at
-// once. Without a source (or with an empty function) every text stays English.
-void setTranslationChoiceSource(std::function<TranslationChoice()> source);
+// once. Without a source (or with an empty function) every text stays English. The number
+// returned names this source for dropTranslationChoiceSource.
+quint64 setTranslationChoiceSource(std::function<TranslationChoice()> source);
+// Removes the source unless another one was set since (its owner goes while a newer one lives).
+void dropTranslationChoiceSource(quint64 source);
 
 // The translations in force at the moment it was made, for translating many texts in one
 // pass (a window): the file is checked once for all of them.

@@ -163,4 +163,22 @@ TEST(TranslateWithoutSourceTest, KeepsEveryText)
     EXPECT_EQ(TranslateText(QStringLiteral("Exit")), QStringLiteral("Exit"));
 }
 
+// A window made anew before the old one goes (its session replaced by a newer one) keeps
+// translating after the old one's source is dropped.
+TEST(TranslateWithoutSourceTest, DroppingAnOlderSourceLeavesTheNewerOne)
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("German.clf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(utf16LittleEndian(QStringLiteral("[Strings]\r\nExit=Beenden\r\n")));
+    file.close();
+    const auto german = [&] { return TranslationChoice{QStringLiteral("German"), folder.path() + QLatin1Char('/')}; };
+    const quint64 older = setTranslationChoiceSource(german);
+    const quint64 newer = setTranslationChoiceSource(german);
+    dropTranslationChoiceSource(older);
+    EXPECT_EQ(TranslateText(QStringLiteral("Exit")), QStringLiteral("Beenden"));
+    dropTranslationChoiceSource(newer);
+    EXPECT_EQ(TranslateText(QStringLiteral("Exit")), QStringLiteral("Exit"));
+}
+
 } // namespace

@@ -15,9 +15,9 @@ public:
     {
         if (m_folder.isEmpty())
             m_folder = m_scratch.path() + QLatin1Char('/');
-        setTranslationChoiceSource([this] { return TranslationChoice{language, m_folder}; });
+        m_source = setTranslationChoiceSource([this] { return TranslationChoice{language, m_folder}; });
     }
-    ~TranslationFolder() { setTranslationChoiceSource({}); }
+    ~TranslationFolder() { dropTranslationChoiceSource(m_source); }
     TranslationFolder(const TranslationFolder &) = delete;
     TranslationFolder &operator=(const TranslationFolder &) = delete;
 
@@ -40,4 +40,5 @@ public:
 private:
     QTemporaryDir m_scratch;
     QString m_folder;
+    quint64 m_source = 0;
 };
