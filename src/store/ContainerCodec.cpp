@@ -127,6 +127,9 @@ public:
     FileContents(int fd, qint64 size) : m_fd(fd), m_size(size) {}
     ~FileContents() override { ::close(m_fd); }
 
+    int fd() const { return m_fd; }
+    qint64 size() const { return m_size; }
+
     QByteArray read(qint64 offset, qint32 size) const override
     {
         if (offset < 0 || size < 0 || offset + size > m_size)
@@ -176,12 +179,23 @@ private:
     mutable QByteArray m_block;
 };
 
-int openForReading(const QString &path)
+// The container file at path, opened for reading contents back from it.
+std::shared_ptr<FileContents> openFileContents(const QString &path)
 {
+    const auto failed = [&path](int error) {
+        return TuckloError(
+            QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    };
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    return fd;
+        throw failed(errno);
+    struct stat status;
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw failed(error);
+    }
+    return std::make_shared<FileContents>(fd, qint64(status.st_size));
 }
 
 // Unscrambles a stored container of either version into plain (which may be stored) and
@@ -358,19 +372,12 @@ Contents decodeContainer(QByteArray stored)
 
 Contents readContainerFile(const QString &path, qint64 *storedBytes)
 {
-    const int fd = openForReading(path);
-    struct stat status;
-    if (::fstat(fd, &status) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
-    }
-    const qint64 size = qint64(status.st_size);
     // Contents are read back from this very file, never from whatever lies at path later.
-    const auto source = std::make_shared<FileContents>(fd, size);
+    const std::shared_ptr<FileContents> source = openFileContents(path);
+    const qint64 size = source->size();
     if (storedBytes)
         *storedBytes = size;
-    const MappedFile stored(fd, size, path);
+    const MappedFile stored(source->fd(), size, path);
     const PlainBuffer plain(size);
     const quint32 version = unscramble(stored.data(), plain.data(), size);
     return parse(plain.data(), size, version, source);
@@ -378,13 +385,7 @@ Contents readContainerFile(const QString &path, qint64 *storedBytes)
 
 std::shared_ptr<const ContentSource> openContentSource(const QString &path)
 {
-    const int fd = openForReading(path);
-    struct stat status;
-    if (::fstat(fd, &status) != 0) {
-        ::close(fd);
-        throw TuckloError(QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    return std::make_shared<FileContents>(fd, qint64(status.st_size));
+    return openFileContents(path);
 }
 
 QByteArray plainOf(const QByteArray &stored)
