@@ -1,75 +1,20 @@
 #include "BenchItems.h"
-
-#include "capture/CaptureDispatcher.h"
-#include "capture/CaptureSound.h"
-#include "capture/CaptureViews.h"
-#include "capture/FileCapture.h"
-#include "capture/ItemRecorder.h"
-#include "capture/PictureCapture.h"
-#include "platform/fake/FakeClipboard.h"
-#include "platform/fake/FakeClock.h"
-#include "platform/fake/FakeFileTypeIcons.h"
-#include "platform/fake/FakeSourceApplications.h"
-#include "platform/fake/ScriptedPrompter.h"
-#include "settings/SettingsKeys.h"
-#include "settings/SettingsStore.h"
-#include "store/ContainerStore.h"
-#include "store/DataFolders.h"
-#include "store/ItemIcons.h"
-#include "tests/support/RecordingNotices.h"
-
-#include <QDir>
-#include <QTemporaryDir>
+#include "CaptureChain.h"
 
 // One full text capture pass through the dispatcher, from the clipboard's change to the
 // item being on disk, with n items already kept.
 namespace {
 using namespace BenchItems;
 
-class SilentSound final : public CaptureSound
-{
-public:
-    void PlayCaptureSound(const QString &) override {}
-};
-
-class CaptureBench
+// The chain holding n items already.
+class CaptureBench : public CaptureChain
 {
 public:
     explicit CaptureBench(int n)
-        : folders(DataFolders::local(m_dir.path()).switchedTo(m_dir.path() + QStringLiteral("/data"))),
-          icons(folders.iconsFile(), fileTypeIcons), context{table,    settings, folders, icons,  clock,
-                                                             prompter, sources,  views,   notices},
-          recorder(context), pictures(context, recorder), files(context, recorder),
-          dispatcher(context, CaptureDispatcher::Parts{clipboard, recorder, pictures, files, sound})
     {
-        QDir().mkpath(folders.tempFolder);
-        store = std::make_unique<ContainerStore>(table, folders.settingsFolder);
-        store->load();
-        context.containerStore = store.get();
         fillWithTextItems(table, n);
-        settings.write(SettingKeys::FAQAdded, true);
         sources.ownerExecutable = QStringLiteral("editor");
     }
-
-    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/tucklo-bench-XXXXXX")};
-    DataFolders folders;
-    ItemTable table;
-    SettingsStore settings;
-    FakeFileTypeIcons fileTypeIcons;
-    ItemIcons icons;
-    FakeClock clock;
-    ScriptedPrompter prompter;
-    FakeSourceApplications sources;
-    CaptureViews views;
-    RecordingNotices notices;
-    CaptureContext context;
-    std::unique_ptr<ContainerStore> store;
-    ItemRecorder recorder;
-    PictureCapture pictures;
-    FileCapture files;
-    FakeClipboard clipboard;
-    SilentSound sound;
-    CaptureDispatcher dispatcher;
 };
 
 void BM_CapturePass(benchmark::State &state)

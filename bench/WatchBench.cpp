@@ -1,23 +1,8 @@
-#include "capture/CaptureDispatcher.h"
-#include "capture/CaptureSound.h"
-#include "capture/CaptureViews.h"
-#include "capture/FileCapture.h"
-#include "capture/ItemRecorder.h"
-#include "capture/PictureCapture.h"
+#include "CaptureChain.h"
+
 #include "capture/SHChangeNotify.h"
 #include "capture/WatchedFileCapture.h"
-#include "platform/fake/FakeClipboard.h"
-#include "platform/fake/FakeClock.h"
-#include "platform/fake/FakeFileTypeIcons.h"
-#include "platform/fake/FakeSourceApplications.h"
-#include "platform/fake/ScriptedPrompter.h"
 #include "platform/linux/InotifyShellChanges.h"
-#include "settings/SettingsKeys.h"
-#include "settings/SettingsStore.h"
-#include "store/ContainerStore.h"
-#include "store/DataFolders.h"
-#include "store/ItemIcons.h"
-#include "tests/support/RecordingNotices.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -90,30 +75,13 @@ void BM_WatchTreeSetup(benchmark::State &state)
     state.counters["ui_thread_ms"] = benchmark::Counter(startCallMs / double(state.iterations()));
 }
 
-class SilentSound final : public CaptureSound
-{
-public:
-    void PlayCaptureSound(const QString &) override {}
-};
-
 // The capture chain on a temporary data folder, watching one ticked folder.
-class SaveBench
+class SaveBench : public CaptureChain
 {
 public:
-    SaveBench()
-        : folders(DataFolders::local(m_dir.path()).switchedTo(m_dir.path() + QStringLiteral("/data"))),
-          icons(folders.iconsFile(), fileTypeIcons), context{table,    settings, folders, icons,  clock,
-                                                             prompter, sources,  views,   notices},
-          recorder(context), pictures(context, recorder), files(context, recorder),
-          dispatcher(context, CaptureDispatcher::Parts{clipboard, recorder, pictures, files, sound}),
-          watchedFiles(context, WatchedFileCapture::Parts{dispatcher, files, sound}), cn(shellChanges)
+    SaveBench() : watchedFiles(context, WatchedFileCapture::Parts{dispatcher, files, sound}), cn(shellChanges)
     {
-        QDir().mkpath(folders.tempFolder);
         QDir().mkpath(watched());
-        store = std::make_unique<ContainerStore>(table, folders.settingsFolder);
-        store->load();
-        context.containerStore = store.get();
-        settings.write(SettingKeys::FAQAdded, true);
         settings.write(SettingKeys::ShellAsSource, true);
         settings.write(SettingKeys::SelectedFolders, QStringList{watched()});
         cn.HardDriveOnly = false;
@@ -134,25 +102,6 @@ public:
 
     QString watched() const { return m_dir.path() + QStringLiteral("/watched/"); }
 
-    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/tucklo-bench-XXXXXX")};
-    DataFolders folders;
-    ItemTable table;
-    SettingsStore settings;
-    FakeFileTypeIcons fileTypeIcons;
-    ItemIcons icons;
-    FakeClock clock;
-    ScriptedPrompter prompter;
-    FakeSourceApplications sources;
-    CaptureViews views;
-    RecordingNotices notices;
-    CaptureContext context;
-    std::unique_ptr<ContainerStore> store;
-    ItemRecorder recorder;
-    PictureCapture pictures;
-    FileCapture files;
-    FakeClipboard clipboard;
-    SilentSound sound;
-    CaptureDispatcher dispatcher;
     WatchedFileCapture watchedFiles;
     InotifyShellChanges shellChanges;
     TSHChangeNotify cn;
