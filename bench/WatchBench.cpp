@@ -86,14 +86,7 @@ public:
         settings.write(SettingKeys::SelectedFolders, QStringList{watched()});
         cn.HardDriveOnly = false;
         cn.Roots = {watched()};
-        const auto capture = [this](TSHChangeNotify &, quint32, const QString &path) {
-            watchedFiles.CaptureWatchedFile(path);
-        };
-        cn.OnCreate = capture;
-        cn.OnUpdateItem = capture;
-        cn.OnRenameItem = [this](TSHChangeNotify &, quint32, const QString &, const QString &to) {
-            watchedFiles.CaptureWatchedFile(to);
-        };
+        watchedFiles.listenTo(cn);
         bool ready = false;
         QObject::connect(&cn, &TSHChangeNotify::watchesReady, [&ready] { ready = true; });
         cn.Execute();

@@ -269,14 +269,7 @@ void HistorySession::createShellMonitor()
     m_shellMonitor = std::make_unique<TSHChangeNotify>(m_services.shellChanges);
     TSHChangeNotify &cn = *m_shellMonitor;
     cn.HardDriveOnly = false;
-    const auto capture = [this](TSHChangeNotify &, quint32, const QString &path) {
-        m_watchedFiles->CaptureWatchedFile(path);
-    };
-    cn.OnCreate = capture;
-    cn.OnUpdateItem = capture;
-    cn.OnRenameItem = [this](TSHChangeNotify &, quint32, const QString &, const QString &newPath) {
-        m_watchedFiles->CaptureWatchedFile(newPath);
-    };
+    m_watchedFiles->listenTo(cn);
     connect(&cn, &TSHChangeNotify::watchLimitReached, this, [this](int folders) {
         if (std::exchange(m_toldOfWatchLimit, true))
             return;

@@ -5,6 +5,7 @@
 #include "CaptureViews.h"
 #include "FileCapture.h"
 #include "Recognition.h"
+#include "SHChangeNotify.h"
 
 #include "common/Logging.h"
 #include "common/XdgFolders.h"
@@ -174,4 +175,14 @@ void WatchedFileCapture::lookAgainLater()
         m_lookingAgain = false;
         catchUp();
     });
+}
+
+void WatchedFileCapture::listenTo(TSHChangeNotify &cn)
+{
+    const auto capture = [this](TSHChangeNotify &, quint32, const QString &path) { CaptureWatchedFile(path); };
+    cn.OnCreate = capture;
+    cn.OnUpdateItem = capture;
+    cn.OnRenameItem = [this](TSHChangeNotify &, quint32, const QString &, const QString &newPath) {
+        CaptureWatchedFile(newPath);
+    };
 }

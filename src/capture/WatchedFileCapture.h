@@ -8,6 +8,7 @@
 class CaptureDispatcher;
 class CaptureSound;
 class FileCapture;
+class TSHChangeNotify;
 
 // Files the user creates, renames or saves in the watched folders become items, as a
 // file copied to the clipboard would, with versions of their earlier contents. The shell
@@ -30,6 +31,9 @@ public:
     // Keeps the file at path when it qualifies; anything else ends silently (bad input is
     // logged). While a clipboard pass runs the path waits for its end.
     void CaptureWatchedFile(const QString &path);
+    // Hands the monitor's created, saved and renamed files (by their new name) to
+    // CaptureWatchedFile.
+    void listenTo(TSHChangeNotify &cn);
 
     // The test of the trash folders: the desktop's trash of this user and of other mounts,
     // and a recycle bin.

@@ -262,14 +262,7 @@ protected:
     {
         QFile::remove(notes());
         cn.HardDriveOnly = false;
-        const auto capture = [this](TSHChangeNotify &, quint32, const QString &path) {
-            watchedFiles.CaptureWatchedFile(path);
-        };
-        cn.OnCreate = capture;
-        cn.OnUpdateItem = capture;
-        cn.OnRenameItem = [this](TSHChangeNotify &, quint32, const QString &, const QString &to) {
-            watchedFiles.CaptureWatchedFile(to);
-        };
+        watchedFiles.listenTo(cn);
         cn.ExcludedFolders = {folders.dataFolder};
     }
 
