@@ -1,24 +1,17 @@
 #pragma once
 
+#include "capture/StoredCopyLocation.h"
+
 #include <QString>
 
-// Where the stored copy of a file, folder or picture item lies in the data folder: as it
-// is, or packed in an archive (zipped storage).
-struct StoredCopy
+// An item's stored copy (see StoredCopyLocation), and a plain path to it for those who
+// read it.
+struct StoredCopy : StoredCopyLocation
 {
-    enum class Kind { None, File, Folder };
-
-    Kind kind = Kind::None;
-    QString plainPath;   // the file or folder itself; empty when it is packed
-    QString archivePath; // its archive ("-File.zip", "-Folder.zip"); empty when it is plain
-
-    bool exists() const { return kind != Kind::None; }
-    bool packed() const { return !archivePath.isEmpty(); }
-
-    // Looks for data folder + caption as a file or its "-File.zip", then as a folder or its
-    // "-Folder.zip". When both forms of one kind exist, zipFolder chooses the archive.
-    // Nothing is found for a caption that could leave the data folder.
-    static StoredCopy find(const QString &dataFolder, const QString &caption, bool zipFolder);
+    static StoredCopy find(const QString &dataFolder, const QString &caption, bool zipFolder)
+    {
+        return {StoredCopyLocation::find(dataFolder, caption, zipFolder)};
+    }
 
     // A plain path to the copy: the copy itself, or the archive unpacked below
     // targetFolder as targetFolder + caption (a file archive gives its one entry; a folder

@@ -150,7 +150,9 @@ void PreviewPane::BuildPreview(const ItemRecord &item, const PreviewContext &con
     if (m_role == Role::Main)
         m_text->setPointSize(qMax(1, context.clippedTextSize));
 
-    if (!context.zipFolder) {
+    // A plain copy is shown where it lies, also under zipped storage (a conversion that
+    // stopped half-way leaves copies of both forms).
+    if (!StoredCopyIsPacked(item, context.folders.dataFolder, context.zipFolder)) {
         showItem(item, context.folders.dataFolder);
         return;
     }
@@ -162,9 +164,9 @@ void PreviewPane::BuildPreview(const ItemRecord &item, const PreviewContext &con
     const DataFolders folders = context.folders;
     m_unpacking = m_steps.read<QString>(
         LongSteps::Unpacking,
-        [item, folders, emptyFirst, overtaken](const std::atomic_bool &cancelled) {
+        [item, folders, zipFolder = context.zipFolder, emptyFirst, overtaken](const std::atomic_bool &cancelled) {
             QFuture<void>(overtaken).waitForFinished();
-            return UnpackStoredCopy(item, folders, emptyFirst, cancelled);
+            return UnpackStoredCopy(item, folders, zipFolder, emptyFirst, cancelled);
         },
         [this, item](const QString &baseFolder) { showItem(item, baseFolder); },
         [this](const QString &error) {

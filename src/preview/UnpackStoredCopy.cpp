@@ -2,31 +2,41 @@
 
 #include "PreviewZip.h"
 
+#include "capture/StoredCopyLocation.h"
 #include "store/DataFolders.h"
 #include "store/ItemFiles.h"
 #include "store/ItemRecord.h"
 
-#include <QFileInfo>
+namespace {
 
-QString UnpackStoredCopy(const ItemRecord &item, const DataFolders &folders, bool emptyFirst,
+StoredCopyLocation locate(const ItemRecord &item, const QString &dataFolder, bool zipFolder)
+{
+    if (item.contentType != ctFolder && !isFileLike(item.contentType))
+        return {};
+    return StoredCopyLocation::find(dataFolder, item.caption, zipFolder);
+}
+
+} // namespace
+
+bool StoredCopyIsPacked(const ItemRecord &item, const QString &dataFolder, bool zipFolder)
+{
+    return locate(item, dataFolder, zipFolder).packed();
+}
+
+QString UnpackStoredCopy(const ItemRecord &item, const DataFolders &folders, bool zipFolder, bool emptyFirst,
                          const std::atomic_bool &cancelled)
 {
     const QString temp = folders.tempFolder;
     if (emptyFirst)
         EmptyFolder(temp, false);
-    if (!isSafeStoredName(item.caption))
-        return temp;
+    const StoredCopyLocation copy = locate(item, folders.dataFolder, zipFolder);
+    if (!copy.packed())
+        return copy.exists() ? folders.dataFolder : temp;
     UnpackLimits limits;
     limits.cancelled = &cancelled;
-    const QString data = folders.dataFolder;
-    if (item.contentType == ctFolder) {
-        const QString archive = data + zippedFolderName(item.caption);
-        if (QFileInfo(archive).isFile())
-            UnpackZipArchive(archive, temp + item.caption, limits);
-    } else {
-        const QString archive = data + zippedFileName(item.caption);
-        if (QFileInfo(archive).isFile())
-            UnpackZipArchive(archive, temp, limits);
-    }
+    if (copy.kind == StoredCopyLocation::Kind::Folder)
+        UnpackZipArchive(copy.archivePath, temp + item.caption, limits);
+    else
+        UnpackZipArchive(copy.archivePath, temp, limits);
     return temp;
 }
