@@ -121,6 +121,11 @@ ItemMenu::ItemMenu(Parts parts, QWidget *owner) : QObject(owner), m_parts(std::m
     connect(m_unprotect, &QAction::triggered, this, [this] { setFlag(ItemFlag::Protected, false); });
     connect(m_favorite, &QAction::triggered, this, [this] { setFlag(ItemFlag::Favorite, true); });
     connect(m_unfavorite, &QAction::triggered, this, [this] { setFlag(ItemFlag::Favorite, false); });
+    connect(m_reminder, &QAction::triggered, this, [this] {
+        const QList<qint64> ids = m_parts.views.selectedIds();
+        if (ids.size() == 1)
+            emit reminderToggleRequested(ids.first());
+    });
     connect(m_menu, &QMenu::aboutToShow, this, &ItemMenu::prepare);
 }
 
@@ -173,11 +178,9 @@ void ItemMenu::prepare()
     m_copy->setEnabled(m_parts.copyToClipboard->isEnabled());
     m_open->setEnabled(m_parts.openEdit->isEnabled());
     m_delete->setEnabled(m_parts.deleteSelected->isEnabled());
-    // Reminders and sharing arrive with their own work; until then the rules alone do not
-    // switch them on.
-    const bool remindersBuilt = false;
+    // Sharing arrives with its own work; until then the rules alone do not switch it on.
     const bool sharingBuilt = false;
-    m_reminder->setEnabled(enabling.reminder && remindersBuilt);
+    m_reminder->setEnabled(enabling.reminder);
     m_share->setEnabled(enabling.share && sharingBuilt);
     m_setGroup->setEnabled(enabling.groupAndProtection);
     m_protect->setEnabled(enabling.groupAndProtection);

@@ -61,6 +61,8 @@ public:
 signals:
     // Items were made favourites or stopped being ones.
     void favoritesChanged();
+    // "Set/Cancel A Reminder" on the one selected item: as a click on its "Reminder" cell.
+    void reminderToggleRequested(qint64 id);
 
 private:
     QAction *addEntry(QMenu *menu, const char *name, const QString &caption, const QIcon &icon);

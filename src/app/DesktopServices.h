@@ -3,6 +3,7 @@
 class Clipboard;
 class Clock;
 class DataProtector;
+class DesktopNotifier;
 class DesktopLauncher;
 class DialogParent;
 class FileTypeIcons;
@@ -36,4 +37,5 @@ struct DesktopServices
     KeyboardPaste &keyboardPaste;    // Ctrl+V into the window the user was typing in
     WindowGlass &windowGlass;        // see-through parts where the desktop composites
     ShellChangeSource &shellChanges; // files and folders created, saved, renamed
+    DesktopNotifier &notifier;       // passing notices in the desktop's notification area
 };

@@ -5,6 +5,7 @@
 #include "actions/FileDialogSaveLocations.h"
 #include "platform/Clock.h"
 #include "platform/linux/DesktopFileTypeIcons.h"
+#include "platform/linux/dbus/FreedesktopNotifier.h"
 #include "platform/linux/InotifyShellChanges.h"
 #include "platform/linux/KeyFileDataProtector.h"
 #include "platform/linux/X11Clipboard.h"
@@ -48,7 +49,8 @@ LinuxDesktopServices::LinuxDesktopServices()
       m_fileTypeIcons(std::make_unique<DesktopFileTypeIcons>()), m_prompter(std::make_unique<MessageBoxPrompter>()),
       m_saveLocations(std::make_unique<WindowFileDialogs>()), m_clock(std::make_unique<SystemClock>()),
       m_hotKey(std::make_unique<X11GlobalHotKey>()), m_keyboardPaste(std::make_unique<X11KeyboardPaste>()),
-      m_windowGlass(std::make_unique<X11WindowGlass>()), m_shellChanges(std::make_unique<InotifyShellChanges>())
+      m_windowGlass(std::make_unique<X11WindowGlass>()), m_shellChanges(std::make_unique<InotifyShellChanges>()),
+      m_notifier(std::make_unique<FreedesktopNotifier>())
 {
 }
 
@@ -70,7 +72,8 @@ DesktopServices LinuxDesktopServices::services()
                            .hotKey = *m_hotKey,
                            .keyboardPaste = *m_keyboardPaste,
                            .windowGlass = *m_windowGlass,
-                           .shellChanges = *m_shellChanges};
+                           .shellChanges = *m_shellChanges,
+                           .notifier = *m_notifier};
 }
 
 void LinuxDesktopServices::setParentWindow(QWidget *window)

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class DesktopNotifier;
 class GlobalHotKey;
 class KeyboardPaste;
 class MessageBoxPrompter;
@@ -14,7 +15,7 @@ class WindowFileDialogs;
 
 // The real back ends on an X11 desktop, kept for the whole run: the X clipboard and window
 // manager, /proc, xdg-open with the desktop's MIME lists, the per-user key file, the icon
-// theme, message boxes, file dialogs and the system clock.
+// theme, message boxes, file dialogs, the system clock and the desktop's notification service.
 class LinuxDesktopServices final : public DialogParent
 {
 public:
@@ -39,6 +40,7 @@ private:
     std::unique_ptr<KeyboardPaste> m_keyboardPaste;
     std::unique_ptr<WindowGlass> m_windowGlass;
     std::unique_ptr<ShellChangeSource> m_shellChanges;
+    std::unique_ptr<DesktopNotifier> m_notifier;
 };
 
 // Builds the desktop services of this machine; the QApplication must exist.

@@ -258,13 +258,13 @@ TEST_F(ItemMenuTest, ItemCommandsFollowTheNavigationEntriesAndRunThem)
     EXPECT_TRUE(entry("Opencontent1")->isEnabled());
 }
 
-TEST_F(ItemMenuTest, RemindersAndSharingStayOffUntilTheyAreBuilt)
+TEST_F(ItemMenuTest, SharingStaysOffUntilItIsBuilt)
 {
     views.ShowResearchView(false);
     select({text});
     EXPECT_TRUE(ItemMenuEnablingFor(menu->currentSelection()).reminder);
     menu->prepare();
-    EXPECT_FALSE(entry("SetAsReminder1")->isEnabled());
+    EXPECT_TRUE(entry("SetAsReminder1")->isEnabled());
     EXPECT_FALSE(entry("ShareonFacebook1")->isEnabled());
     EXPECT_TRUE(entry("SetGroupName1")->isEnabled());
     EXPECT_TRUE(entry("Protect1")->isEnabled());

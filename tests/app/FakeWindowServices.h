@@ -7,6 +7,7 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeDataProtector.h"
 #include "platform/fake/FakeDesktopLauncher.h"
+#include "platform/fake/FakeDesktopNotifier.h"
 #include "platform/fake/FakeFileTypeIcons.h"
 #include "platform/fake/FakeGlobalHotKey.h"
 #include "platform/fake/FakeKeyboardPaste.h"
@@ -58,7 +59,8 @@ struct FakeWindowServices
                                .hotKey = hotKey,
                                .keyboardPaste = keyboardPaste,
                                .windowGlass = windowGlass,
-                               .shellChanges = shellChanges};
+                               .shellChanges = shellChanges,
+                               .notifier = notifier};
     }
 
     ScriptedPrompter prompter;
@@ -76,4 +78,5 @@ struct FakeWindowServices
     FakeKeyboardPaste keyboardPaste;
     FakeWindowGlass windowGlass;
     FakeShellChanges shellChanges;
+    FakeDesktopNotifier notifier;
 };
