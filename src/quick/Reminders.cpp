@@ -23,6 +23,11 @@ Reminders::~Reminders()
     delete m_window;
 }
 
+ReminderWindow *Reminders::window() const
+{
+    return m_window;
+}
+
 void Reminders::toggle(qint64 id)
 {
     ReminderEdits::toggle(

@@ -38,7 +38,7 @@ public:
 
     ReminderSchedule &schedule() { return *m_schedule; }
     // Null until the first reminder falls due.
-    ReminderWindow *window() const { return m_window; }
+    ReminderWindow *window() const;
 
     // A click on the item's "Reminder" cell, or "Set/Cancel A Reminder" on it.
     void toggle(qint64 id);
