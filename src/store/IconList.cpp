@@ -190,3 +190,12 @@ QList<QImage> read(const QString &path)
 }
 
 } // namespace IconsFile
+
+bool IconList::removeAt(int index)
+{
+    if (index < BuiltInIcons::Count || index >= count())
+        return false;
+    m_icons.removeAt(index);
+    m_mappedCount = std::min(m_mappedCount, count());
+    return true;
+}

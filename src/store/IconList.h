@@ -28,6 +28,9 @@ public:
     // Appends a copy of the icon and returns its index, or -1 when the list refuses it
     // (a null image or one that is not 24x24).
     int append(const QImage &icon);
+    // Takes out an icon of index 7 or above; the later ones move down by one. False for an
+    // index that is built in or outside the list.
+    bool removeAt(int index);
 
     // Replaces every icon, as a load does; the map is left as it is. Throws TuckloError
     // and changes nothing when an icon is null or not 24x24, or there are fewer than the

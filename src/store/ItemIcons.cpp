@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int ResultBeforeAnyStep = 1;
@@ -78,6 +80,17 @@ int ItemIcons::AddItemIcon(const QString &path)
         qCWarning(lcStore, "The icon of a new item could not be added: %s", error.what());
     }
     return result;
+}
+
+void ItemIcons::removeIcons(const QList<int> &indexes)
+{
+    QList<int> descending = indexes;
+    std::sort(descending.begin(), descending.end(), std::greater<>());
+    for (int index : std::as_const(descending))
+        m_list.removeAt(index);
+    m_list.clearMap();
+    AddItemIcon(QString());
+    FillPictureColumns();
 }
 
 int ItemIcons::iconOfExistingFile(const QString &path)

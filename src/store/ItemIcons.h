@@ -45,6 +45,11 @@ public:
     // aside; the list then never writes over it. Calls the picture-column hook at the end.
     [[nodiscard]] std::optional<IconsFileDamage> LoadItemIcons();
 
+    // Takes the icons at these indexes (7 and above) out of the list, as the data check does
+    // with icons no item uses; then the map is rebuilt as AddItemIcon with an empty path
+    // does, "Icons.stm" written and the picture columns refilled.
+    void removeIcons(const QList<int> &indexes);
+
     // The grid views set this to refill their picture columns from the icon list.
     void setFillPictureColumns(std::function<void()> fill) { m_fillPictureColumns = std::move(fill); }
     // Asks the views to refill their picture columns; does nothing before one is set.
