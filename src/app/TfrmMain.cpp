@@ -41,6 +41,7 @@
 #include "quick/QuickHotKeyRegistration.h"
 #include "quick/QuickMenu.h"
 #include "quick/QuickPaste.h"
+#include "quick/Reminders.h"
 #include "quick/SidebarHost.h"
 #include "quick/TfrmImageSlider.h"
 #include "quick/TrayIcon.h"
@@ -340,6 +341,26 @@ void TfrmMain::createItemMenu()
             m_session.captureViews().refreshSidebarLists();
         }
     });
+    createReminders();
+}
+
+void TfrmMain::createReminders()
+{
+    m_reminders = new Reminders(Reminders::Parts{m_session.itemTable(), m_session.itemIcons().iconList(),
+                                                 m_services.clock, m_services.notifier, this,
+                                                 [this](qint64 id) {
+                                                     bringToFront();
+                                                     focusCapturedItem(id);
+                                                     m_views->shownItemView()->setFocus();
+                                                 }},
+                                this);
+    // The table view's "Reminder" cell; the card view has none.
+    connect(m_views->tableView(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        const qint64 id = index.data(ItemModel::IdRole).toLongLong();
+        if (index.column() == colWithReminder && id != 0)
+            m_reminders->toggle(id);
+    });
+    connect(m_itemMenu, &ItemMenu::reminderToggleRequested, m_reminders, &Reminders::toggle);
 }
 
 void TfrmMain::createQuickMenu()

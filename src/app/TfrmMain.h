@@ -26,6 +26,7 @@ class PreviewPane;
 class SidebarHost;
 class QuickMenu;
 class QuickPaste;
+class Reminders;
 class WorkerStepRunner;
 class TextItemAdding;
 class TfrmImageSlider;
@@ -108,6 +109,7 @@ private:
     void showImageSlider();
     void closeImageSlider();
     void createItemMenu();
+    void createReminders();
     void createSidebar();
     // The side bar's double-click when it opens: a text is edited in the main preview.
     void openFromSidebar(qint64 id);
@@ -167,6 +169,7 @@ private:
     QuickMenu *m_quickMenu = nullptr;
     QuickPaste *m_quickPaste = nullptr;
     std::unique_ptr<SidebarHost> m_sidebar;
+    Reminders *m_reminders = nullptr; // the schedule lives as long as the window
 
     QByteArray m_designedLayout; // the table layout as built, before a saved one is applied
     int m_currentDay = 0;

@@ -203,7 +203,7 @@ void ReminderWindow::keyPressEvent(QKeyEvent *event)
         hide();
         return;
     }
-    if (event->key() == Qt::Key_Delete && m_list->hasFocus()) {
+    if (event->key() == Qt::Key_Delete) {
         dismissSelected();
         return;
     }
