@@ -11,6 +11,7 @@
 #include "ItemGroupingModel.h"
 #include "ItemModel.h"
 #include "ItemSearch.h"
+#include "NewestFirstModel.h"
 #include "DateTimePattern.h"
 #include "TableFooter.h"
 #include "TableLayout.h"
@@ -32,44 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The card view's order: most recently used first; of two used at the same moment, the
-// one kept later. It compares the records themselves: a sort of 100,000 rows makes over a
-// million comparisons, too many to pay for two model look-ups each.
-class NewestFirstModel : public QSortFilterProxyModel
-{
-public:
-    NewestFirstModel(const ItemModel &items, const QSortFilterProxyModel &search, QObject *parent)
-        : QSortFilterProxyModel(parent), m_items(items), m_search(search)
-    {
-    }
-
-protected:
-    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
-    {
-        const ItemRecord *leftRecord = m_items.recordAt(m_search.mapToSource(left).row());
-        const ItemRecord *rightRecord = m_items.recordAt(m_search.mapToSource(right).row());
-        if (!leftRecord || !rightRecord) // a removal under way: ask the model
-            return lessThanByModel(left, right);
-        if (leftRecord->lastUsed != rightRecord->lastUsed)
-            return leftRecord->lastUsed < rightRecord->lastUsed;
-        return leftRecord->id < rightRecord->id;
-    }
-
-private:
-    static bool lessThanByModel(const QModelIndex &left, const QModelIndex &right)
-    {
-        // The stored day numbers order as the times do, without a time-zone lookup each.
-        const double leftUsed = left.siblingAtColumn(colLastUsed).data(ItemModel::RawValueRole).toDouble();
-        const double rightUsed = right.siblingAtColumn(colLastUsed).data(ItemModel::RawValueRole).toDouble();
-        if (leftUsed != rightUsed)
-            return leftUsed < rightUsed;
-        return left.data(ItemModel::IdRole).toLongLong() < right.data(ItemModel::IdRole).toLongLong();
-    }
-
-    const ItemModel &m_items;
-    const QSortFilterProxyModel &m_search;
-};
 
 // The table view's columns in the order they are shown, with their designed widths.
 struct ShownColumn
@@ -513,7 +476,9 @@ void ItemViews::groupBy(int column)
 
 void ItemViews::collapseGroups()
 {
-    m_table->collapseAll();
+    // Without groups no row has children; collapsing would only lay out every row again.
+    if (m_grouping->isGrouped())
+        m_table->collapseAll();
 }
 
 void ItemViews::clearColumnFilters()

@@ -4,6 +4,7 @@
 #include "ItemModel.h"
 #include "store/ItemRecord.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -126,7 +127,9 @@ TableFooter::TableFooter(QTreeView &view, QAbstractItemModel &rows, QWidget *par
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     const auto repaint = [this] { QWidget::update(); };
     connect(&m_totals, &FooterTotals::changed, this, [this] {
-        setAccessibleDescription(countText() + QStringLiteral(", ") + sizeText());
+        m_descriptionStale = true;
+        if (isVisible() || QAccessible::isActive())
+            describeTotals();
         QWidget::update();
     });
     QHeaderView *header = m_view.header();
@@ -135,7 +138,20 @@ TableFooter::TableFooter(QTreeView &view, QAbstractItemModel &rows, QWidget *par
     connect(header, &QHeaderView::geometriesChanged, this, repaint);
     connect(header, &QHeaderView::sectionCountChanged, this, repaint);
     connect(m_view.horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
+    describeTotals();
+}
+
+void TableFooter::describeTotals()
+{
+    m_descriptionStale = false;
     setAccessibleDescription(countText() + QStringLiteral(", ") + sizeText());
+}
+
+void TableFooter::showEvent(QShowEvent *event)
+{
+    if (m_descriptionStale)
+        describeTotals();
+    QWidget::showEvent(event);
 }
 
 void TableFooter::setLocale(const QLocale &locale)

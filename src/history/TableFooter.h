@@ -70,13 +70,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     static const int CountColumn;
     static const int SizeColumn;
     QRect cellRect(int column) const;
+    // Tells assistive tools the totals. A hidden footer (the card view shown) leaves that
+    // until it is shown, so that its rows are not counted for nobody.
+    void describeTotals();
 
     QTreeView &m_view;
     FooterTotals m_totals;
     QLocale m_locale;
+    bool m_descriptionStale = false;
 };

@@ -2,6 +2,7 @@
 
 #include "history/CardDelegate.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -126,6 +127,63 @@ TEST_F(CardViewTest, ABlankGroupOrNotesIsEditedUnderTheLastRow)
         EXPECT_GT(place.top(), cardRect.center().y());
         EXPECT_TRUE(cardRect.contains(place.left(), place.top()));
     }
+}
+
+// The cards keep the newest-first order while items come, change their last use, go and
+// are searched for: after every step the card order is the table's, sorted anew.
+TEST(CardOrderTest, StaysNewestFirstThroughAddsChangesRemovalsAndSearches)
+{
+    ItemViewParts parts;
+    QAbstractItemModel *cards = parts.views.cardView()->model();
+    QAbstractItemModelTester tester(cards, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto expectNewestFirst = [&](const char *step) {
+        QList<std::pair<double, qint64>> expected;
+        for (const ItemRecord &record : parts.table.rows())
+            if (!parts.search.isSearching() || record.caption.contains(parts.search.searchText()))
+                expected.append({record.lastUsed, record.id});
+        std::sort(expected.begin(), expected.end(), std::greater<>());
+        QList<qint64> expectedIds, shownIds;
+        for (const auto &[lastUsed, id] : expected)
+            expectedIds.append(id);
+        for (int row = 0; row < cards->rowCount(); ++row)
+            shownIds.append(cards->index(row, colCaption).data(ItemModel::IdRole).toLongLong());
+        EXPECT_EQ(shownIds, expectedIds) << step;
+    };
+    const auto add = [&](int n, double lastUsed) {
+        ItemRecord record;
+        record.caption = QStringLiteral("item %1 %2").arg(n).arg(n % 3 == 0 ? "three" : "other");
+        record.theContent = record.caption;
+        record.lastUsed = lastUsed; // several items share a moment
+        return parts.table.append(record);
+    };
+
+    QList<qint64> ids;
+    for (int n = 0; n < 40; ++n)
+        ids.append(add(n, double((n * 7) % 13)));
+    expectNewestFirst("after the adds");
+
+    for (int n : {3, 17, 28}) {
+        ItemRecord record = *parts.table.findById(ids[n]);
+        record.lastUsed = n == 17 ? -1.0 : 100.0 + n;
+        parts.table.post(record);
+    }
+    expectNewestFirst("after last uses changed");
+
+    parts.table.remove(ids[5]);
+    parts.table.removeMany({ids[0], ids[28], ids[39]});
+    expectNewestFirst("after removals");
+
+    parts.search.RunSearch(QStringLiteral("three"));
+    expectNewestFirst("while searching");
+    add(42, 5.0);  // a match comes in while searching
+    add(41, 50.0); // and one that does not match
+    expectNewestFirst("adds while searching");
+    parts.search.ClearSearch();
+    expectNewestFirst("after the search");
+
+    parts.table.adopt({}, 1);
+    add(1, 1.0);
+    expectNewestFirst("after a new history");
 }
 
 } // namespace

@@ -146,7 +146,20 @@ TEST_F(TableViewTest, FooterCountsAndSumsTheShownItems)
         step.run();
         EXPECT_EQ(footer->countText(), QLatin1String(step.count)) << step.what;
         EXPECT_EQ(footer->sizeText(), QLatin1String(step.size)) << step.what;
+        EXPECT_EQ(footer->accessibleDescription(), QLatin1String(step.count) + QStringLiteral(", ") + step.size)
+            << step.what;
     }
+}
+
+// While the cards are shown the footer is hidden and counts nothing; shown, it tells
+// assistive tools the totals of the rows that came meanwhile.
+TEST_F(TableViewTest, AFooterShownLaterDescribesTheRowsThatCameMeanwhile)
+{
+    views->ShowDefaultView(false);
+    add(QStringLiteral("one"), {}, 1.5);
+    add(QStringLiteral("two"), {}, 2.0);
+    views->ShowResearchView(false);
+    EXPECT_EQ(views->tableFooter()->accessibleDescription(), QStringLiteral("2 Items, 3.50"));
 }
 
 TEST_F(TableViewTest, FooterStaysUnderItsColumns)
