@@ -3,6 +3,7 @@
 #include "DialogParent.h"
 #include "QtDialogLanguage.h"
 #include "HistorySession.h"
+#include "LogbookHost.h"
 #include "WindowPlacement.h"
 
 #include "BuildConfig.h"
@@ -260,13 +261,20 @@ void TfrmMain::connectNavigation()
 {
     NavigationPane *navigation = m_frame->navigation();
     const NavigationActions &actions = navigation->actions();
+    m_logbook = new LogbookHost(LogbookHost::Parts{m_session, m_services, *m_frame, *m_views, m_longSteps.get()}, this);
     connect(actions.defaultView, &QAction::triggered, this, [this] {
         closeImageSlider();
+        m_logbook->close();
         m_views->ShowDefaultView(true);
     });
     connect(actions.researchView, &QAction::triggered, this, [this] {
         closeImageSlider();
+        m_logbook->close();
         m_views->ShowResearchView(true);
+    });
+    connect(actions.logbook, &QAction::triggered, this, [this] {
+        closeImageSlider();
+        m_logbook->show();
     });
     connect(actions.images, &QAction::triggered, this, &TfrmMain::showImageSlider);
     // The entries follow what the views show and focus; the preview reports the focused item.
@@ -545,6 +553,7 @@ void TfrmMain::connectAddingAndDeleting()
 
 void TfrmMain::afterItemsDeleted()
 {
+    m_logbook->afterItemsDeleted();
     if (m_session.itemTable().count() > 0) {
         m_views->forgetPreviewedRow();
         m_views->FocusFirstRecord();
@@ -558,6 +567,7 @@ void TfrmMain::afterItemsDeleted()
 // closes it; the preview and the layout commands stay as they are.
 void TfrmMain::showImageSlider()
 {
+    m_logbook->close();
     if (!m_imageSlider) {
         QWidget *listPanel = m_frame->centre()->listPanel();
         m_imageSlider = CreateImageSlider(m_session.folders().dataFolder, listPanel);
@@ -571,6 +581,11 @@ void TfrmMain::showImageSlider()
 TfrmImageSlider *TfrmMain::imageSlider() const
 {
     return m_imageSlider;
+}
+
+TfrmCalendar *TfrmMain::calendar() const
+{
+    return m_logbook ? m_logbook->calendar() : nullptr;
 }
 
 void TfrmMain::closeImageSlider()

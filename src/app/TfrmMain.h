@@ -20,6 +20,7 @@ class ItemFilterModel;
 class ItemMenu;
 class ItemModel;
 class ItemViews;
+class LogbookHost;
 class MainWindowFrame;
 class NoticePopup;
 class PreviewPane;
@@ -29,6 +30,7 @@ class QuickPaste;
 class Reminders;
 class WorkerStepRunner;
 class TextItemAdding;
+class TfrmCalendar;
 class TfrmImageSlider;
 class TfrmSettings;
 class TrayIcon;
@@ -87,6 +89,8 @@ public:
     ImageItemAdding &imageItemAdding() { return *m_imageAdding; }
     // The slider the "Images" entry shows over the item views; null while none is shown.
     TfrmImageSlider *imageSlider() const;
+    // The logbook the "Logbook" entry shows over the item views; null while none is shown.
+    TfrmCalendar *calendar() const;
     DetachedPreviews &detachedPreviews() { return *m_detached; }
     QuickMenu &quickMenu() { return *m_quickMenu; }
 
@@ -169,6 +173,7 @@ private:
     QuickMenu *m_quickMenu = nullptr;
     QuickPaste *m_quickPaste = nullptr;
     std::unique_ptr<SidebarHost> m_sidebar;
+    LogbookHost *m_logbook = nullptr;
     Reminders *m_reminders = nullptr; // the schedule lives as long as the window
 
     QByteArray m_designedLayout; // the table layout as built, before a saved one is applied

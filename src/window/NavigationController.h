@@ -26,6 +26,13 @@ public slots:
     // The preview was emptied: no row, or a group row (which then reports itself).
     void nothingFocused();
     void groupRowFocused();
+    // The logbook covers the item views, with an event selected or none; the item views
+    // go on reporting the item they focus for it, which leaves the entries as the
+    // logbook wants them.
+    void logbookShown();
+    void logbookEventSelected(bool selected);
+    // The logbook is gone: the "Actions" work again on whatever row the view has focused.
+    void logbookClosed();
 
 private:
     void apply();

@@ -40,7 +40,6 @@ const char *ComponentName(NavigationEntry entry)
 bool WorkIsBuilt(NavigationEntry entry)
 {
     switch (entry) {
-    case NavigationEntry::Logbook:
     case NavigationEntry::Wizard:
         return false;
     default:

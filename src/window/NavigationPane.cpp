@@ -120,9 +120,9 @@ NavigationPane::NavigationPane(QWidget *parent) : QFrame(parent)
                                        QStringLiteral("Write the shown items to a spreadsheet or text file"),
                                        standardIcon(QStyle::SP_ArrowRight));
     m_groups->addStretch(1);
-    // The view shown is the one entry of the three that stays checked.
+    // The view shown is the one entry of these that stays checked.
     auto *shownView = new QActionGroup(this);
-    for (QAction *view : {m_actions.defaultView, m_actions.researchView, m_actions.images}) {
+    for (QAction *view : {m_actions.defaultView, m_actions.logbook, m_actions.researchView, m_actions.images}) {
         view->setCheckable(true);
         shownView->addAction(view);
     }

@@ -4,8 +4,27 @@ namespace {
 
 using FocusedRow = NavigationState::FocusedRow;
 
+bool isOnBesideTheLogbook(NavigationEntry entry, const NavigationState &state)
+{
+    switch (entry) {
+    case NavigationEntry::CopyToClipboard:
+    case NavigationEntry::DeleteSelected:
+        return state.eventSelected;
+    case NavigationEntry::DefaultView:
+    case NavigationEntry::ResearchView:
+    case NavigationEntry::Logbook:
+    case NavigationEntry::Wizard:
+    case NavigationEntry::Images:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isOn(NavigationEntry entry, const NavigationState &state)
 {
+    if (state.logbookShown)
+        return isOnBesideTheLogbook(entry, state);
     const bool noGroupRow = state.focus != FocusedRow::Group;
     switch (entry) {
     case NavigationEntry::AddText:

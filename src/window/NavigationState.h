@@ -22,6 +22,11 @@ struct NavigationState
     FocusedRow focus = FocusedRow::None;
     bool itemOpenable = false; // "Open/Edit" works here: HTML and rich text are not edited in place
     bool canDetach = false;    // the item's preview may have a window of its own
+    // The logbook covers the item views: of the "Actions" only "Copy To Clipboard" and
+    // "Delete Selected" work, and only while one of its events is selected; the layout
+    // commands and the export are off.
+    bool logbookShown = false;
+    bool eventSelected = false;
 };
 
 using NavigationEnabling = std::set<NavigationEntry>;

@@ -34,15 +34,14 @@ NavigationEnabling operator-(NavigationEnabling entries, const NavigationEnablin
     return entries;
 }
 
-const NavigationEnabling viewChoices{E::DefaultView, E::ResearchView, E::Images};
+const NavigationEnabling viewChoices{E::DefaultView, E::Logbook, E::ResearchView, E::Images};
 const NavigationEnabling adding{E::AddText, E::AddImage};
 const NavigationEnabling itemCommands{E::CopyToClipboard, E::DeleteSelected, E::OpenEdit, E::SaveItem, E::Detach};
 const NavigationEnabling layout{E::SaveLayout, E::DefaultLayout};
 const NavigationEnabling exporting{E::ExportToExcel};
 const NavigationEnabling cardsWithAllCommands = viewChoices + adding + itemCommands + exporting;
 
-// The rules alone, as a table. "Logbook" and "Wizard" have no work yet and are in no
-// expected set.
+// The rules alone, as a table. "Wizard" has no work yet and is in no expected set.
 struct RuleCase
 {
     const char *name;
@@ -54,6 +53,16 @@ NavigationState state(View view, bool actionsOn, FocusedRow focus, bool openable
 {
     return NavigationState{view, actionsOn, focus, openable, canDetach};
 }
+
+NavigationState logbook(bool eventSelected)
+{
+    NavigationState shown = state(View::Table, false, FocusedRow::Item, true, true);
+    shown.logbookShown = true;
+    shown.eventSelected = eventSelected;
+    return shown;
+}
+
+const NavigationEnabling eventCommands{E::CopyToClipboard, E::DeleteSelected};
 
 const RuleCase ruleCases[] = {
     {"Start", state(View::None, false, FocusedRow::None), viewChoices},
@@ -72,6 +81,8 @@ const RuleCase ruleCases[] = {
      cardsWithAllCommands - NavigationEnabling{E::OpenEdit, E::Detach}},
     {"ItemAllowancesCountOnlyForAnItem", state(View::Cards, true, FocusedRow::None, true, true),
      cardsWithAllCommands - NavigationEnabling{E::OpenEdit, E::Detach}},
+    {"LogbookWithoutASelectedEvent", logbook(false), viewChoices},
+    {"LogbookWithASelectedEvent", logbook(true), viewChoices + eventCommands},
 };
 
 class NavigationRuleTest : public ::testing::TestWithParam<RuleCase>
@@ -86,7 +97,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, NavigationRuleTest, ::testing::ValuesIn(ruleCase
 
 // What the item views report, in the order they report it, and the entries the pane's
 // actions show afterwards.
-enum class Event { CardsShown, TableShown, TextItem, HtmlItem, EmailAddress, GoneItem, Nothing, GroupRow };
+enum class Event {
+    CardsShown,
+    TableShown,
+    TextItem,
+    HtmlItem,
+    EmailAddress,
+    GoneItem,
+    Nothing,
+    GroupRow,
+    LogbookShown,
+    EventSelected,
+    NoEventSelected,
+    LogbookClosed
+};
 
 struct SequenceCase
 {
@@ -120,6 +144,20 @@ const SequenceCase sequenceCases[] = {
      cardsWithAllCommands + layout},
     {"CardsAfterTheTable", {Event::TableShown, Event::HtmlItem, Event::CardsShown}, cardsWithAllCommands},
     {"AnItemBeforeAnyView", {Event::TextItem}, viewChoices + adding + itemCommands},
+    {"TheLogbook", {Event::TableShown, Event::TextItem, Event::LogbookShown}, viewChoices},
+    // The views follow the selected event and report its item: only the two commands work.
+    {"AnEventTheViewsFollow",
+     {Event::CardsShown, Event::LogbookShown, Event::EventSelected, Event::TextItem},
+     viewChoices + eventCommands},
+    {"AnEventNoLongerSelected",
+     {Event::CardsShown, Event::LogbookShown, Event::EventSelected, Event::TextItem, Event::NoEventSelected},
+     viewChoices},
+    {"TheLogbookClosedForTheImages",
+     {Event::CardsShown, Event::LogbookShown, Event::EventSelected, Event::LogbookClosed},
+     cardsWithAllCommands},
+    {"TheTableAfterTheLogbook",
+     {Event::CardsShown, Event::LogbookShown, Event::TableShown},
+     cardsWithAllCommands + layout},
 };
 
 void report(NavigationController &controller, Event event)
@@ -148,6 +186,16 @@ void report(NavigationController &controller, Event event)
         break;
     case Event::GroupRow:
         controller.groupRowFocused();
+        break;
+    case Event::LogbookShown:
+        controller.logbookShown();
+        break;
+    case Event::EventSelected:
+    case Event::NoEventSelected:
+        controller.logbookEventSelected(event == Event::EventSelected);
+        break;
+    case Event::LogbookClosed:
+        controller.logbookClosed();
         break;
     }
 }
