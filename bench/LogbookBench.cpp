@@ -1,0 +1,84 @@
+#include "BenchItems.h"
+
+#include "common/DateTimeNumber.h"
+#include "platform/fake/FakeClock.h"
+#include "quick/LogbookDayModel.h"
+#include "quick/LogbookEvents.h"
+#include "quick/TfrmCalendar.h"
+#include "store/IconList.h"
+
+#include <QApplication>
+
+// The logbook switched to another day of a history of n items used over two years, and
+// the day laid out and painted as the event loop does next. The days asked for jump about,
+// so that the navigator's months change too now and then.
+namespace {
+using namespace BenchItems;
+
+constexpr int Days = 730;
+const QDate firstDay(2025, 1, 1);
+
+void fillOverTwoYears(ItemTable &table, int n)
+{
+    QVector<ItemRecord> rows;
+    rows.reserve(n);
+    const double start = DateTimeNumber::fromDateTime(QDateTime(firstDay, QTime(0, 0)));
+    for (int i = 0; i < n; ++i) {
+        rows.append(textItem(i));
+        rows.back().id = i + 1;
+        // Spread over the two years, at times of day that wander round the clock.
+        rows.back().lastUsed = start + double(i) * Days / n + (i * 7919 % 1000) / 100000.0;
+        rows.back().contentType = i % 7;
+    }
+    table.adopt(std::move(rows), n + 1);
+}
+
+const FakeClock clock(QDateTime(firstDay.addDays(Days / 2), QTime(12, 0)));
+
+void BM_LogbookShowDay(benchmark::State &state)
+{
+    ItemTable table;
+    fillOverTwoYears(table, int(state.range(0)));
+    LogbookEvents events(table);
+    IconList icons;
+    TfrmCalendar *calendar = CreateCal(TfrmCalendar::Parts{events, icons, clock}, nullptr);
+    calendar->setAttribute(Qt::WA_DontShowOnScreen);
+    calendar->resize(900, 700);
+    calendar->show();
+    QApplication::processEvents();
+
+    int step = 0;
+    int shownEvents = 0;
+    for (auto _ : state) {
+        const QDate day = firstDay.addDays(step++ * 37 % Days);
+        calendar->showDay(day);
+        QApplication::processEvents();
+        shownEvents += int(calendar->dayModel().events().size());
+    }
+    state.counters["events_per_day"] = double(shownEvents) / double(std::max(step, 1));
+    delete calendar;
+}
+
+// The first opening of the logbook: its index of the n items made, today shown and painted.
+void BM_LogbookFirstOpen(benchmark::State &state)
+{
+    ItemTable table;
+    fillOverTwoYears(table, int(state.range(0)));
+    IconList icons;
+    for (auto _ : state) {
+        LogbookEvents events(table);
+        TfrmCalendar *calendar = CreateCal(TfrmCalendar::Parts{events, icons, clock}, nullptr);
+        calendar->setAttribute(Qt::WA_DontShowOnScreen);
+        calendar->resize(900, 700);
+        calendar->show();
+        QApplication::processEvents();
+        state.PauseTiming();
+        delete calendar;
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_LogbookShowDay)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogbookFirstOpen)->Arg(100000)->Unit(benchmark::kMillisecond);
