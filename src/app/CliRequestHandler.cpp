@@ -5,6 +5,7 @@
 #include "actions/ItemCopyBack.h"
 #include "actions/ItemDeleter.h"
 #include "capture/CaptureDispatcher.h"
+#include "capture/ZipConversionRunner.h"
 #include "common/TuckloError.h"
 #include "settings/SettingsStore.h"
 #include "store/ItemTable.h"
@@ -57,6 +58,9 @@ QString withCrLf(QString text)
 QJsonObject CliRequestHandler::handle(const QJsonObject &request)
 {
     const QString command = request.value(QStringLiteral("command")).toString();
+    // Nothing may land in the data folder while its stored copies change form.
+    if (m_session.convertingStoredCopies())
+        return failure(QStringLiteral("Tucklo is converting its stored items; try again when it has finished"));
     try {
         if (command == QLatin1String("add"))
             return add(request);
@@ -72,6 +76,8 @@ QJsonObject CliRequestHandler::handle(const QJsonObject &request)
             return copy(request);
         if (command == QLatin1String("popup"))
             return popup();
+        if (command == QLatin1String("zip"))
+            return zip(request);
         return failure(QStringLiteral("unknown command \"%1\"").arg(command));
     } catch (const TuckloError &error) {
         return failure(error.message());
@@ -196,6 +202,37 @@ QJsonObject CliRequestHandler::popup()
         return failure(QStringLiteral("the quick menu cannot be opened: Tucklo has no window"));
     m_popupQuickMenu();
     return {{QStringLiteral("ok"), true}};
+}
+
+QJsonObject CliRequestHandler::zip(const QJsonObject &request)
+{
+    const QJsonValue zipped = request.value(QStringLiteral("zipped"));
+    if (!zipped.isBool())
+        return failure(QStringLiteral("say whether the stored items are to be zipped"));
+    // As the settings dialog's OK does: the setting is saved first, then every stored copy
+    // follows it; a run that did not finish is finished.
+    SettingsStore &settings = m_session.settings();
+    settings.write(SettingKeys::ZipFolder, zipped.toBool());
+    if (!m_session.saveSettings())
+        return failure(QStringLiteral("the settings could not be saved"));
+    QuietZipConversionRunner runner;
+    const ZipConversionOutcome outcome =
+        m_session.convertStoredCopies(zipped.toBool() ? StorageForm::Zipped : StorageForm::Plain, runner);
+    const bool finished = outcome.end == ZipConversionOutcome::End::Finished;
+    QJsonObject reply{{QStringLiteral("ok"), finished},
+                      {QStringLiteral("zipped"), zipped.toBool()},
+                      {QStringLiteral("dataFolder"), m_session.folders().dataFolder},
+                      {QStringLiteral("converted"), outcome.converted},
+                      {QStringLiteral("total"), outcome.total},
+                      {QStringLiteral("leftAsTheyAre"), QJsonArray::fromStringList(outcome.leftAsTheyAre)}};
+    if (!finished)
+        reply.insert(QStringLiteral("error"),
+                     QStringLiteral("the conversion stopped after %1 of %2 items: %3; every item can still be used, "
+                                    "and running it again finishes it")
+                         .arg(outcome.converted)
+                         .arg(outcome.total)
+                         .arg(outcome.error));
+    return reply;
 }
 
 QJsonObject CliRequestHandler::deleteItems(const QJsonObject &request)

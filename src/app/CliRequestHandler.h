@@ -25,6 +25,7 @@ private:
     QJsonObject deleteItems(const QJsonObject &request);
     QJsonObject copy(const QJsonObject &request);
     QJsonObject popup();
+    QJsonObject zip(const QJsonObject &request);
 
     HistorySession &m_session;
     std::function<void()> m_popupQuickMenu;

@@ -12,6 +12,7 @@
 #include "capture/PictureCapture.h"
 #include "capture/SHChangeNotify.h"
 #include "capture/WatchedFileCapture.h"
+#include "capture/ZipConversionRunner.h"
 #include "common/Logging.h"
 #include "common/Translate.h"
 #include "common/TuckloError.h"
@@ -54,6 +55,9 @@ bool HistorySession::open()
     m_folders = DataFolders::local(m_programFolder);
     if (!prepareFolders())
         return false;
+    // Another installation may use this folder as its working folder.
+    if (const std::optional<QString> refusal = m_localFolderLock.claim(m_folders.localDataFolder))
+        return refuseDataFolder(m_folders.localDataFolder, *refusal);
     // The local folder is closed even while a working folder holds the history.
     noteDataFolderOpenToOthers();
     removeUpdateLeftovers(m_folders);
@@ -136,18 +140,46 @@ bool HistorySession::LoadData(bool reload)
 {
     loadSettings();
 
-    const QString workingFolder = GetCurrentWorkingFolder(m_folders.localDataFolder);
+    const WorkingFolderChoice choice = ReadWorkingFolderChoice(m_folders.localDataFolder);
+    const QString workingFolder = choice.folder;
+    if (choice.chosenIsMissing() && m_toldOfMissingFolder != choice.chosen) {
+        m_toldOfMissingFolder = choice.chosen;
+        m_notices.tellStatus(
+            TranslateText(QStringLiteral("The working folder %1 cannot be found; Tucklo uses %2."))
+                .arg(QDir::toNativeSeparators(choice.chosen), QDir::toNativeSeparators(m_folders.dataFolder)));
+    }
     if (workingFolder != m_folders.dataFolder && QFileInfo(workingFolder).isDir()
         && QFileInfo(workingFolder + DataFolders::settingsSubfolder()).isDir()) {
-        if (const std::optional<QString> refusal = checkDataFolder(workingFolder))
-            return refuseDataFolder(workingFolder, *refusal);
-        m_folders = m_folders.switchedTo(workingFolder);
-        loadSettings();
-        reload = true;
+        if (const std::optional<QString> refusal = checkDataFolder(workingFolder)) {
+            if (!m_itemsLoadedOnce)
+                return refuseDataFolder(workingFolder, *refusal);
+            qCWarning(lcApp) << "A working folder the program must not write was not switched to";
+            m_services.prompter.inform(
+                TranslateText(QStringLiteral("Tucklo will not keep its data in the folder %1: %2."))
+                    .arg(QDir::toNativeSeparators(workingFolder), *refusal));
+        } else if (switchDataFolder(workingFolder)) {
+            loadSettings();
+            reload = true;
+        }
     }
 
     if (reload)
         loadItems();
+    return true;
+}
+
+bool HistorySession::switchDataFolder(const QString &folder)
+{
+    if (folder == m_folders.localDataFolder) {
+        m_workingFolderLock.release();
+    } else if (const std::optional<QString> refusal = m_workingFolderLock.claim(folder)) {
+        qCWarning(lcApp) << "The working folder is not switched to:" << *refusal;
+        m_services.prompter.inform(
+            TranslateText(QStringLiteral("Tucklo cannot use the data folder %1: %2.\r\nIt keeps using %3."))
+                .arg(QDir::toNativeSeparators(folder), *refusal, QDir::toNativeSeparators(m_folders.dataFolder)));
+        return false;
+    }
+    m_folders = m_folders.switchedTo(folder);
     return true;
 }
 
@@ -191,6 +223,7 @@ void HistorySession::loadItems()
         reportDamagedFile(QStringLiteral("Tucklo could not read its history and starts with an empty one."),
                           result.movedAsidePath);
 
+    m_itemsLoadedOnce = true;
     m_icons->setIconsFilePath(m_folders.iconsFile());
     if (const auto damage = m_icons->LoadItemIcons())
         reportDamagedFile(QStringLiteral("Tucklo could not read its icon list and starts with the built-in icons."),
@@ -233,6 +266,26 @@ bool HistorySession::changeSetting(const QString &section, const QString &key, c
         restartShellMonitor();
     emit settingChanged(section, key);
     return saveSettings();
+}
+
+ZipConversionOutcome HistorySession::convertStoredCopies(StorageForm form, ZipConversionRunner &runner)
+{
+    m_converting = true;
+    const bool capturing = disconnect(&m_services.clipboard, &Clipboard::changed, m_dispatcher.get(),
+                                      &CaptureDispatcher::HandleClipboardChange);
+    const bool watching = m_shellMonitor && m_shellMonitor->monitoring();
+    stopShellMonitor();
+    const QString dataFolder = m_folders.dataFolder;
+    const ZipConversionOutcome outcome =
+        runner.run([dataFolder, form](const std::atomic_bool &cancel, const ZipConversionProgress &progress) {
+            return ConvertStoredCopies(dataFolder, form, cancel, progress);
+        });
+    if (capturing)
+        joinClipboardViewerChain();
+    if (watching)
+        restartShellMonitor();
+    m_converting = false;
+    return outcome;
 }
 
 void HistorySession::joinClipboardViewerChain()

@@ -5,6 +5,8 @@
 #include "NoticeBoard.h"
 
 #include "actions/ItemCopyBack.h"
+#include "capture/StoredCopiesZipping.h"
+#include "settings/DataFolderLock.h"
 #include "store/DataFolders.h"
 #include "store/ItemTable.h"
 
@@ -23,6 +25,7 @@ class PictureCapture;
 class SettingsStore;
 class TSHChangeNotify;
 class WatchedFileCapture;
+class ZipConversionRunner;
 struct CaptureContext;
 
 // The clipboard history of one run of the program, without a window: the data folders,
@@ -39,15 +42,18 @@ public:
     HistorySession(const QString &programFolder, const DesktopServices &services, QObject *parent = nullptr);
     ~HistorySession() override;
 
-    // Makes the local folder tree, removes what earlier runs left behind and builds the
-    // capture chain. False, after telling the user, when the folders cannot be made: the
-    // program must end then.
+    // Makes the local folder tree, locks it for this program, removes what earlier runs
+    // left behind and builds the capture chain. False, after telling the user, when the
+    // folders cannot be made or another program holds them: the program must end then.
     bool open();
 
     // Reloads the settings, and the items when reload is true or the working folder
     // changed; then itemsLoaded() follows. A settings file that is no settings text is
-    // moved aside and the user told. False, after telling the user, when the working
-    // folder leads somewhere the program must not write: the program must end then.
+    // moved aside and the user told. The program moves to the current working folder only
+    // when it holds a settings folder and its lock can be had: a folder that another
+    // program uses, or that cannot be written, is told of and the program stays where it
+    // is. False, after telling the user, when at the first load the working folder leads
+    // somewhere the program must not write: the program must end then (later loads stay).
     bool LoadData(bool reload);
     // The next load of the items takes the container from here when it read the same file.
     void setContainerPrefetch(ContainerPrefetch *prefetch) { m_prefetch = prefetch; }
@@ -60,6 +66,12 @@ public:
     // once where the program follows it (capture on or off; the windows hear settingChanged)
     // and saved. False when it could not be saved.
     bool changeSetting(const QString &section, const QString &key, const QString &value);
+
+    // Converts the stored copies of the data folder in use to the form through the runner.
+    // Nothing is captured meanwhile (the clipboard and the shell monitor are left and
+    // joined again afterwards), so that nothing new lands in the folder under way.
+    ZipConversionOutcome convertStoredCopies(StorageForm form, ZipConversionRunner &runner);
+    bool convertingStoredCopies() const { return m_converting; }
 
     // Captures what the clipboard offers from now on / no more.
     void joinClipboardViewerChain();
@@ -106,6 +118,7 @@ signals:
 private:
     bool prepareFolders();
     bool refuseDataFolder(const QString &folder, const QString &reason);
+    bool switchDataFolder(const QString &folder);
     bool informOfFatalError(const QString &message);
     void loadSettings();
     void createCapture();
@@ -118,6 +131,11 @@ private:
     DesktopServices m_services;
 
     DataFolders m_folders;
+    DataFolderLock m_localFolderLock;
+    DataFolderLock m_workingFolderLock;
+    bool m_itemsLoadedOnce = false;
+    bool m_converting = false;
+    QString m_toldOfMissingFolder;
     // A data folder that earlier versions left open to other users: the stored copies of
     // its items are closed to them once the items are loaded.
     QString m_storedCopiesToClose;

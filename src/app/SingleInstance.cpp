@@ -29,8 +29,27 @@ bool SingleInstance::claim()
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (m_server->listen(socketPath))
-        connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+        connect(m_server.get(), &QLocalServer::newConnection, this, [this] { acceptConnections(m_server.get()); });
     return true;
+}
+
+void SingleInstance::answerAlsoFor(const QString &workingFolder)
+{
+    if (workingFolder == m_workingFolder)
+        return;
+    m_workingFolderServer.reset();
+    m_workingFolder = workingFolder;
+    if (workingFolder.isEmpty() || !m_server)
+        return;
+    // The program holds the folder's lock: an address found there is one a killed program left.
+    const QString socketPath = InstanceAddress::socketPath(workingFolder);
+    QLocalServer::removeServer(socketPath);
+    m_workingFolderServer = std::make_unique<QLocalServer>();
+    m_workingFolderServer->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_workingFolderServer->listen(socketPath))
+        return;
+    QLocalServer *server = m_workingFolderServer.get();
+    connect(server, &QLocalServer::newConnection, this, [this, server] { acceptConnections(server); });
 }
 
 bool SingleInstance::askRunningInstanceToShow() const
@@ -45,9 +64,9 @@ bool SingleInstance::askRunningInstanceToShow() const
     return true;
 }
 
-void SingleInstance::acceptConnections()
+void SingleInstance::acceptConnections(QLocalServer *server)
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+    while (QLocalSocket *socket = server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             while (socket->canReadLine()) {

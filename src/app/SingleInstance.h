@@ -25,6 +25,9 @@ public:
     bool claim();
     // Asks the running instance to show its window; false when it cannot be reached.
     bool askRunningInstanceToShow() const;
+    // Also listens on the address of a working folder in use, so that tucklo-cli finds the
+    // program by the folder it reads; empty: only the data folder's own address.
+    void answerAlsoFor(const QString &workingFolder);
     // Answers requests other than "show".
     void setRequestHandler(std::function<QJsonObject(const QJsonObject &)> handler) { m_handler = std::move(handler); }
 
@@ -32,11 +35,13 @@ signals:
     void showRequested();
 
 private:
-    void acceptConnections();
+    void acceptConnections(QLocalServer *server);
     QJsonObject answer(const QByteArray &line);
 
     QString m_dataFolder;
     QLockFile m_lock;
     std::unique_ptr<QLocalServer> m_server;
+    std::unique_ptr<QLocalServer> m_workingFolderServer;
+    QString m_workingFolder;
     std::function<QJsonObject(const QJsonObject &)> m_handler;
 };

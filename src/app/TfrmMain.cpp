@@ -413,25 +413,30 @@ void TfrmMain::openSettings()
         m_settingsDialog->activateWindow();
         return;
     }
-    const SettingsDialogContext context{m_session.settings(),
-                                        [this] { return m_session.saveSettings(); },
-                                        m_session.folders(),
-                                        QCoreApplication::applicationFilePath(),
-                                        m_services.prompter,
-                                        m_session.captureSound(),
-                                        [this](bool enable) { SetAero(enable); }};
+    SettingsDialogContext context{m_session.settings(),
+                                  [this] { return m_session.saveSettings(); },
+                                  m_session.folders(),
+                                  QCoreApplication::applicationFilePath(),
+                                  m_services.prompter,
+                                  m_session.captureSound(),
+                                  [this](bool enable) { SetAero(enable); }};
+    context.convertStoredCopies = [this](StorageForm form, ZipConversionRunner &runner) {
+        return m_session.convertStoredCopies(form, runner);
+    };
     bool accepted = false;
     bool hotKeyChanged = false;
+    bool workingFolderChanged = false;
     {
         TfrmSettings dialog(context, this);
         m_settingsDialog = &dialog;
         accepted = dialog.exec() == QDialog::Accepted;
         hotKeyChanged = accepted && dialog.changeHotKey();
+        workingFolderChanged = accepted && dialog.changedWorkingFolder();
     }
-    applySettingsAfterDialog(accepted, hotKeyChanged);
+    applySettingsAfterDialog(accepted, hotKeyChanged, workingFolderChanged);
 }
 
-void TfrmMain::applySettingsAfterDialog(bool accepted, bool hotKeyChanged)
+void TfrmMain::applySettingsAfterDialog(bool accepted, bool hotKeyChanged, bool workingFolderChanged)
 {
     SettingsStore &settings = m_session.settings();
     if (accepted) {
@@ -440,6 +445,12 @@ void TfrmMain::applySettingsAfterDialog(bool accepted, bool hotKeyChanged)
         m_views->shownItemView()->viewport()->update();
         m_residence->applyTaskbarEntry();
         m_frame->centre()->ArrangePanes();
+    }
+    if (workingFolderChanged) {
+        // The settings, and the items when the data folder is another now.
+        WaitCursor waitCursor;
+        m_session.LoadData(false);
+        collapseGroupsAndFocusFirstRow();
     }
     if (hotKeyChanged && !RegisterQuickHotKey())
         m_frame->topStrip()->setStatus(

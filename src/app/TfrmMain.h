@@ -122,7 +122,7 @@ private:
     // The top strip's place in the window.
     QRect stripRect() const;
     // What the main window re-applies after the settings dialog closed.
-    void applySettingsAfterDialog(bool accepted, bool hotKeyChanged);
+    void applySettingsAfterDialog(bool accepted, bool hotKeyChanged, bool workingFolderChanged);
     // Into the language now chosen: the window's texts and the grid's own.
     void translateWindow();
     // Copies an item back as the hot-key menu and the side bar do; false, after telling the

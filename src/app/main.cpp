@@ -76,6 +76,13 @@ int main(int argc, char **argv)
         CliRequestHandler cliRequests(session);
         cliRequests.setQuickMenuOpener([&window] { window.showQuickMenu(); });
         instance.setRequestHandler([&cliRequests](const QJsonObject &request) { return cliRequests.handle(request); });
+        // tucklo-cli reaches the program by the data folder it reads: a working folder too.
+        const auto answerForWorkingFolder = [&instance, &session] {
+            const DataFolders &folders = session.folders();
+            instance.answerAlsoFor(folders.dataFolder == folders.localDataFolder ? QString() : folders.dataFolder);
+        };
+        QObject::connect(&session, &HistorySession::itemsLoaded, &instance, answerForWorkingFolder);
+        answerForWorkingFolder();
         TerminationSignals terminationSignals;
         ConnectSessionEnd(app, terminationSignals, window);
 

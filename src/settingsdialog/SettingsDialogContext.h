@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/StoredCopiesZipping.h"
 #include "platform/InternetConnection.h"
 #include "settings/ShippedTranslations.h"
 
@@ -8,6 +9,7 @@
 #include <functional>
 
 class CaptureSound;
+class ZipConversionRunner;
 class Prompter;
 class SettingsStore;
 struct DataFolders;
@@ -25,4 +27,7 @@ struct SettingsDialogContext
     std::function<void(bool)> setAero; // the main window's glass strip
     std::function<bool()> internetConnected = IsInternetConnected;
     QString shippedTranslations = ShippedTranslations::folder();
+    // Converts the stored copies of the data folder in use through the runner, the capture
+    // paused meanwhile; unset, the dialog converts them itself.
+    std::function<ZipConversionOutcome(StorageForm, ZipConversionRunner &)> convertStoredCopies = {};
 };

@@ -9,6 +9,7 @@
 #include "SoundFileChoice.h"
 #include "SourcesPage.h"
 #include "TranslationsPage.h"
+#include "ZipConversionPopup.h"
 
 #include "common/Logging.h"
 #include "common/Translate.h"
@@ -61,7 +62,8 @@ TfrmSettings::TfrmSettings(const SettingsDialogContext &context, QWidget *parent
     const QStyle *look = style();
     addPage(m_personalization, look->standardIcon(QStyle::SP_FileDialogInfoView));
     addPage(new ClipboardPage, look->standardIcon(QStyle::SP_FileDialogContentsView));
-    addPage(new DataFoldersPage(folders), look->standardIcon(QStyle::SP_DirIcon));
+    m_dataFolders = new DataFoldersPage(folders);
+    addPage(m_dataFolders, look->standardIcon(QStyle::SP_DirIcon));
     addPage(new TranslationsPage({m_context.settings, m_context.saveSettings, folders.settingsFolder,
                                   m_context.prompter, m_context.internetConnected, m_context.shippedTranslations}),
             look->standardIcon(QStyle::SP_DriveNetIcon));
@@ -102,6 +104,7 @@ TfrmSettings::TfrmSettings(const SettingsDialogContext &context, QWidget *parent
     TranslateForm(this);
     for (SettingsPage *page : m_allPages)
         page->load(m_context.settings);
+    m_currentlyZipped = m_context.settings.read(SettingKeys::ZipFolder);
     showPage(0);
 
     resize(sizeHint().expandedTo(QSize(760, 560)));
@@ -126,6 +129,11 @@ void TfrmSettings::showPage(int index)
 bool TfrmSettings::changeHotKey() const
 {
     return m_application->hotKeyChanged();
+}
+
+bool TfrmSettings::changedWorkingFolder() const
+{
+    return m_dataFolders->changedWorkingFolder();
 }
 
 QString TfrmSettings::dateFormat() const
@@ -171,10 +179,61 @@ void TfrmSettings::accept()
         // Whatever failed above, what was written is kept.
         m_context.saveSettings();
     }
+    const bool converted = convertStoredCopiesWhenAsked();
     if (!failure.isEmpty()) {
         qCWarning(lcSettings) << "The settings dialog could not apply every setting:" << failure;
         m_context.prompter.informOfError(failure);
         return;
     }
-    QDialog::accept();
+    if (converted)
+        QDialog::accept();
+}
+
+bool TfrmSettings::convertStoredCopiesWhenAsked()
+{
+    const bool zipped = m_dataFolders->zipTicked();
+    const QString &dataFolder = m_context.folders.dataFolder;
+    if (zipped == m_currentlyZipped && !UnfinishedZipConversion(dataFolder))
+        return true;
+    const Prompter::Button answer =
+        m_context.prompter.ask(TranslateText(QStringLiteral("This process may take awhile, continue")) + u'?',
+                               {Prompter::Button::Yes, Prompter::Button::No});
+    if (answer != Prompter::Button::Yes) {
+        m_dataFolders->setZipTicked(m_currentlyZipped);
+        m_context.settings.write(SettingKeys::ZipFolder, m_currentlyZipped);
+        m_context.saveSettings();
+        return true;
+    }
+
+    const StorageForm form = zipped ? StorageForm::Zipped : StorageForm::Plain;
+    ZipConversionPopup progress(this);
+    const ZipConversionOutcome outcome = m_context.convertStoredCopies
+        ? m_context.convertStoredCopies(form, progress)
+        : progress.run([&dataFolder, form](const std::atomic_bool &cancel, const ZipConversionProgress &report) {
+              return ConvertStoredCopies(dataFolder, form, cancel, report);
+          });
+    switch (outcome.end) {
+    case ZipConversionOutcome::End::Finished:
+        m_currentlyZipped = zipped;
+        if (!outcome.leftAsTheyAre.isEmpty())
+            m_context.prompter.inform(TranslateText(QStringLiteral("These stored items were left as they are:"))
+                                      + QStringLiteral("\r\n")
+                                      + outcome.leftAsTheyAre.mid(0, 20).join(QStringLiteral("\r\n")));
+        return true;
+    case ZipConversionOutcome::End::Cancelled:
+        m_context.prompter.inform(
+            TranslateText(QStringLiteral("The conversion was stopped after %1 of %2 stored items. Every item can still "
+                                         "be used; press OK again to finish it."))
+                .arg(outcome.converted)
+                .arg(outcome.total));
+        return false;
+    case ZipConversionOutcome::End::Failed:
+        qCWarning(lcSettings) << "The conversion of the stored copies stopped at a failure";
+        m_context.prompter.informOfError(
+            TranslateText(QStringLiteral("The conversion stopped at a stored item that could not be converted: %1\r\n"
+                                         "The items before it were converted; every item can still be used."))
+                .arg(outcome.error));
+        return false;
+    }
+    return true;
 }

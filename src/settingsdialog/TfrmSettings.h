@@ -7,6 +7,7 @@
 #include <vector>
 
 class ApplicationPage;
+class DataFoldersPage;
 class PersonalizationPage;
 class QIcon;
 class QLabel;
@@ -26,7 +27,7 @@ public:
 
     // What the main window applies after an OK.
     bool changeHotKey() const;
-    bool changedWorkingFolder() const { return false; } // switching folders is not offered yet
+    bool changedWorkingFolder() const;
     QString dateFormat() const;
     QString timeFormat() const;
 
@@ -41,6 +42,10 @@ private:
     void addPage(SettingsPage *page, const QIcon &icon);
     // OK's writes; throws TuckloError when one of them fails.
     void writeSettings();
+    // The conversion of the stored copies when the zip box changed, or when the last one
+    // did not finish. False when it was cancelled or stopped at a failure: the dialog then
+    // stays open, and OK tries again.
+    bool convertStoredCopiesWhenAsked();
 
     SettingsDialogContext m_context;
     QListWidget *m_navigation;
@@ -49,5 +54,7 @@ private:
     std::vector<SettingsPage *> m_allPages;
     PersonalizationPage *m_personalization = nullptr;
     ApplicationPage *m_application = nullptr;
+    DataFoldersPage *m_dataFolders = nullptr;
+    bool m_currentlyZipped = false; // the zip setting the stored copies were last converted to
     SourcesPage *m_sources = nullptr;
 };

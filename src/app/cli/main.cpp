@@ -39,7 +39,9 @@ const char *const usage =
     "  tucklo-cli delete ID... [--data-folder DIR]     delete items as \"Delete Selected\" of the running\n"
     "                                                  Tucklo does, without its question\n"
     "  tucklo-cli popup [--data-folder DIR]            open the running Tucklo's quick menu at the mouse\n"
-    "                                                  pointer, as its hot key does\n";
+    "                                                  pointer, as its hot key does\n"
+    "  tucklo-cli zip on|off [--data-folder DIR]       switch zipped storage on or off in the running Tucklo\n"
+    "                                                  and convert every stored item to match\n";
 
 // Messages of the settings save go to the terminal.
 class TerminalPrompter final : public Prompter
@@ -224,6 +226,19 @@ int popup(const DataFolders &folders, const QStringList &arguments)
     return report(*reply);
 }
 
+int zip(const DataFolders &folders, const QStringList &arguments)
+{
+    const QString state = arguments.value(1);
+    if (arguments.size() != 2 || (state != QLatin1String("on") && state != QLatin1String("off")))
+        return fail(QLatin1String(usage), 2);
+    const QJsonObject request{{QStringLiteral("command"), QStringLiteral("zip")},
+                              {QStringLiteral("zipped"), state == QLatin1String("on")}};
+    const auto reply = RunningInstance(folders.dataFolder).request(request);
+    if (!reply)
+        return fail(QStringLiteral("Tucklo is not running on %1; nothing was converted.").arg(folders.dataFolder));
+    return report(*reply);
+}
+
 int set(const DataFolders &folders, const QStringList &arguments)
 {
     if (arguments.size() != 4)
@@ -263,7 +278,7 @@ int main(int argc, char **argv)
 
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("list, settings, add, set, copy, delete or popup"));
+                                 QStringLiteral("list, settings, add, set, copy, delete, popup or zip"));
     parser.addOption({QStringLiteral("json"), QStringLiteral("Print JSON.")});
     parser.addOption({QStringLiteral("file"), QStringLiteral("File or folder to add."), QStringLiteral("PATH")});
     parser.addOption({QStringLiteral("batch"), QStringLiteral("Add the NUL-separated texts of standard input.")});
@@ -311,6 +326,8 @@ int main(int argc, char **argv)
             return deleteItems(folders, arguments);
         if (command == QLatin1String("popup"))
             return popup(folders, arguments);
+        if (command == QLatin1String("zip"))
+            return zip(folders, arguments);
         return fail(QLatin1String(usage), 2);
     } catch (const TuckloError &error) {
         return fail(error.message());
