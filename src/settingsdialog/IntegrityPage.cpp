@@ -1,6 +1,8 @@
 #include "IntegrityPage.h"
 
 #include "common/Translate.h"
+#include "settings/SettingsStore.h"
+#include "store/DataCheckJob.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -11,7 +13,8 @@
 
 using namespace PageParts;
 
-IntegrityPage::IntegrityPage(QWidget *parent) : SettingsPage(TranslateText(QStringLiteral("Integrity")), parent)
+IntegrityPage::IntegrityPage(DataCheckJob *dataCheck, const SettingsStore *settings, QWidget *parent)
+    : SettingsPage(TranslateText(QStringLiteral("Integrity")), parent), m_dataCheck(dataCheck), m_settings(settings)
 {
     auto *page = new QVBoxLayout(this);
     auto *versionRow = new QHBoxLayout;
@@ -29,17 +32,49 @@ IntegrityPage::IntegrityPage(QWidget *parent) : SettingsPage(TranslateText(QStri
                                "cbCheckVersion", QString());
     page->addWidget(checkAtStart);
 
-    auto *checkData = named(new QPushButton(TranslateText(QStringLiteral("Check Data"))), "btnCheckData", QString());
-    checkData->setEnabled(false);
-    page->addWidget(checkData, 0, Qt::AlignLeft);
-    auto *log = named(new QPlainTextEdit, "mLog", TranslateText(QStringLiteral("Data check log")));
-    log->setReadOnly(true);
-    log->setLineWrapMode(QPlainTextEdit::NoWrap);
-    log->setTabChangesFocus(true);
-    page->addWidget(log, 1);
-    auto *problems = named(new QLabel, "lblProblems", TranslateText(QStringLiteral("Data check result")));
-    problems->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    page->addWidget(problems);
+    m_checkData = named(new QPushButton(TranslateText(QStringLiteral("Check Data"))), "btnCheckData", QString());
+    m_checkData->setEnabled(m_dataCheck && m_settings);
+    page->addWidget(m_checkData, 0, Qt::AlignLeft);
+    m_log = named(new QPlainTextEdit, "mLog", TranslateText(QStringLiteral("Data check log")));
+    m_log->setReadOnly(true);
+    m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_log->setTabChangesFocus(true);
+    page->addWidget(m_log, 1);
+    m_problems = named(new QLabel, "lblProblems", TranslateText(QStringLiteral("Data check result")));
+    m_problems->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    page->addWidget(m_problems);
 
     bindings().bind(checkAtStart, SettingKeys::CheckVersionStartup);
+
+    if (!m_checkData->isEnabled())
+        return;
+    connect(m_checkData, &QPushButton::clicked, this, &IntegrityPage::checkData);
+    connect(m_dataCheck, &DataCheckJob::logLines, this, [this](const QStringList &lines) {
+        if (m_checking)
+            m_log->appendPlainText(lines.join(QLatin1Char('\n')));
+    });
+    connect(m_dataCheck, &DataCheckJob::finished, this, &IntegrityPage::checkFinished);
+}
+
+void IntegrityPage::checkData()
+{
+    if (m_checking || m_dataCheck->isRunning())
+        return;
+    m_log->clear();
+    m_problems->clear();
+    m_checking = true;
+    m_checkData->setEnabled(false);
+    m_log->setCursor(Qt::BusyCursor);
+    m_dataCheck->start(m_settings->read(SettingKeys::ZipFolder), m_settings->read(SettingKeys::FileVersionsToKeep));
+}
+
+void IntegrityPage::checkFinished()
+{
+    if (!m_checking)
+        return; // a check started by tucklo-cli
+    m_checking = false;
+    m_log->unsetCursor();
+    m_checkData->setEnabled(true);
+    m_problems->setText(QString::number(m_dataCheck->report().problems) + QLatin1Char(' ')
+                        + TranslateText(QStringLiteral("Problems were found and fixed")));
 }

@@ -9,6 +9,8 @@
 #include <functional>
 
 class CaptureSound;
+class DataCheckJob;
+class DataImportJob;
 class ZipConversionRunner;
 class Prompter;
 class SettingsStore;
@@ -27,6 +29,10 @@ struct SettingsDialogContext
     std::function<void(bool)> setAero; // the main window's glass strip
     std::function<bool()> internetConnected = IsInternetConnected;
     QString shippedTranslations = ShippedTranslations::folder();
+    // "Check Data" and "Import Data" of the history in use; without them their buttons stay
+    // disabled.
+    DataCheckJob *dataCheck = nullptr;
+    DataImportJob *dataImport = nullptr;
     // Converts the stored copies of the data folder in use through the runner, the capture
     // paused meanwhile; unset, the dialog converts them itself.
     std::function<ZipConversionOutcome(StorageForm, ZipConversionRunner &)> convertStoredCopies = {};

@@ -3,6 +3,7 @@
 #include "ApplicationPage.h"
 #include "ClipboardPage.h"
 #include "DataFoldersPage.h"
+#include "DataImportAction.h"
 #include "EmailPage.h"
 #include "IntegrityPage.h"
 #include "PersonalizationPage.h"
@@ -70,7 +71,8 @@ TfrmSettings::TfrmSettings(const SettingsDialogContext &context, QWidget *parent
     addPage(new EmailPage, look->standardIcon(QStyle::SP_DialogOkButton));
     addPage(m_application, look->standardIcon(QStyle::SP_ComputerIcon));
     addPage(m_sources, look->standardIcon(QStyle::SP_DirOpenIcon));
-    addPage(new IntegrityPage, look->standardIcon(QStyle::SP_DialogApplyButton));
+    addPage(new IntegrityPage(m_context.dataCheck, &m_context.settings),
+            look->standardIcon(QStyle::SP_DialogApplyButton));
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setText(TranslateText(QStringLiteral("OK")));
@@ -101,6 +103,8 @@ TfrmSettings::TfrmSettings(const SettingsDialogContext &context, QWidget *parent
             m_heading->setText(m_allPages[std::size_t(row)]->title());
     });
 
+    if (auto *dataFolders = findChild<DataFoldersPage *>(); dataFolders && m_context.dataImport)
+        new DataImportAction(*dataFolders, *m_context.dataImport, m_context.prompter);
     TranslateForm(this);
     for (SettingsPage *page : m_allPages)
         page->load(m_context.settings);
