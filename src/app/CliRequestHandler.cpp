@@ -1,5 +1,6 @@
 #include "CliRequestHandler.h"
 
+#include "DataMaintenance.h"
 #include "HistorySession.h"
 
 #include "actions/ItemCopyBack.h"
@@ -8,6 +9,7 @@
 #include "capture/ZipConversionRunner.h"
 #include "common/TuckloError.h"
 #include "settings/SettingsStore.h"
+#include "store/DataImport.h"
 #include "store/ItemTable.h"
 
 #include <QDir>
@@ -76,6 +78,10 @@ QJsonObject CliRequestHandler::handle(const QJsonObject &request)
             return copy(request);
         if (command == QLatin1String("popup"))
             return popup();
+        if (command == QLatin1String("checkData"))
+            return checkData();
+        if (command == QLatin1String("import"))
+            return importData(request);
         if (command == QLatin1String("zip"))
             return zip(request);
         return failure(QStringLiteral("unknown command \"%1\"").arg(command));
@@ -270,5 +276,79 @@ QJsonObject CliRequestHandler::deleteItems(const QJsonObject &request)
         reply.insert(QStringLiteral("failed"), failures);
         reply.insert(QStringLiteral("error"), deletionFailureText(result));
     }
+    return reply;
+}
+
+namespace {
+// Runs the event loop, without user input, until the job has finished.
+template <typename Job>
+void waitUntilFinished(Job &job)
+{
+    if (!job.isRunning())
+        return;
+    QEventLoop loop;
+    QObject::connect(&job, &Job::finished, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+QJsonArray idList(const QList<qint64> &ids)
+{
+    QJsonArray array;
+    for (qint64 id : ids)
+        array.append(id);
+    return array;
+}
+} // namespace
+
+QJsonObject CliRequestHandler::checkData()
+{
+    DataCheckJob &job = DataMaintenance::of(m_session).dataCheck();
+    SettingsStore &settings = m_session.settings();
+    if (!job.start(settings.read(SettingKeys::ZipFolder), settings.read(SettingKeys::FileVersionsToKeep)))
+        return failure(QStringLiteral("a data check is running already"));
+    waitUntilFinished(job);
+    const DataCheckJob::Report &report = job.report();
+    QJsonArray removed;
+    for (const DataCheck::Removal &removal : report.removals)
+        removed.append(QJsonObject{{QStringLiteral("path"), removal.path},
+                                   {QStringLiteral("trashedTo"), removal.trashedPath.isEmpty()
+                                                                    ? QJsonValue(QJsonValue::Null)
+                                                                    : QJsonValue(removal.trashedPath)}});
+    QJsonArray icons;
+    for (int index : report.removedIcons)
+        icons.append(index);
+    QJsonObject reply{{QStringLiteral("ok"), report.error.isEmpty()},
+                      {QStringLiteral("problems"), report.problems},
+                      {QStringLiteral("deletedItems"), idList(report.deletedItems)},
+                      {QStringLiteral("removed"), removed},
+                      {QStringLiteral("removedIcons"), icons}};
+    if (!report.error.isEmpty())
+        reply.insert(QStringLiteral("error"), report.error);
+    return reply;
+}
+
+QJsonObject CliRequestHandler::importData(const QJsonObject &request)
+{
+    const QString folder = request.value(QStringLiteral("folder")).toString();
+    if (const std::optional<QString> refusal = DataImport::refusal(folder, m_session.folders().dataFolder))
+        return failure(*refusal);
+    DataImportJob &job = DataMaintenance::of(m_session).dataImport();
+    if (!job.start(folder))
+        return failure(QStringLiteral("an import is running already"));
+    waitUntilFinished(job);
+    const DataImportJob::Report &report = job.report();
+    QJsonArray renamed;
+    for (const auto &[from, to] : report.renamed)
+        renamed.append(QJsonObject{{QStringLiteral("from"), from}, {QStringLiteral("to"), to}});
+    QJsonObject reply{{QStringLiteral("ok"), report.error.isEmpty() && !report.cancelled},
+                      {QStringLiteral("imported"), report.imported},
+                      {QStringLiteral("total"), report.total},
+                      {QStringLiteral("ids"), idList(report.ids)},
+                      {QStringLiteral("renamed"), renamed},
+                      {QStringLiteral("refused"), QJsonArray::fromStringList(report.refused)}};
+    if (report.stoppedAtRow > 0)
+        reply.insert(QStringLiteral("stoppedAtRow"), report.stoppedAtRow);
+    if (!report.error.isEmpty())
+        reply.insert(QStringLiteral("error"), DataImportJob::summary(report));
     return reply;
 }

@@ -25,6 +25,8 @@ private:
     QJsonObject deleteItems(const QJsonObject &request);
     QJsonObject copy(const QJsonObject &request);
     QJsonObject popup();
+    QJsonObject checkData();
+    QJsonObject importData(const QJsonObject &request);
     QJsonObject zip(const QJsonObject &request);
 
     HistorySession &m_session;

@@ -94,6 +94,8 @@ public:
     SettingsStore &settings() { return *m_settings; }
     ItemTable &itemTable() { return m_table; }
     ItemIcons &itemIcons() { return *m_icons; }
+    // The store of the item table; nullptr while no history is open.
+    ContainerStore *containerStore() { return m_container.get(); }
     CaptureViewsRelay &captureViews() { return m_captureViews; }
     // Where failures are told to the user; the main window attaches its status line and tray.
     NoticeBoard &notices() { return m_notices; }

@@ -1,5 +1,7 @@
 #include "TfrmMain.h"
 
+#include "DataMaintenance.h"
+
 #include "DialogParent.h"
 #include "QtDialogLanguage.h"
 #include "HistorySession.h"
@@ -420,6 +422,8 @@ void TfrmMain::openSettings()
                                   m_services.prompter,
                                   m_session.captureSound(),
                                   [this](bool enable) { SetAero(enable); }};
+    context.dataCheck = &DataMaintenance::of(m_session).dataCheck();
+    context.dataImport = &DataMaintenance::of(m_session).dataImport();
     context.convertStoredCopies = [this](StorageForm form, ZipConversionRunner &runner) {
         return m_session.convertStoredCopies(form, runner);
     };

@@ -38,6 +38,11 @@ const char *const usage =
     "                                                  menu of the running Tucklo does\n"
     "  tucklo-cli delete ID... [--data-folder DIR]     delete items as \"Delete Selected\" of the running\n"
     "                                                  Tucklo does, without its question\n"
+    "  tucklo-cli check-data [--data-folder DIR]       run Check Data in the running Tucklo: items without\n"
+    "                                                  their stored copy, orphan copies and stale versions go\n"
+    "                                                  (files to the desktop's trash)\n"
+    "  tucklo-cli import FOLDER [--data-folder DIR]    copy the items of another data folder into the\n"
+    "                                                  running Tucklo's, as Import Data does\n"
     "  tucklo-cli popup [--data-folder DIR]            open the running Tucklo's quick menu at the mouse\n"
     "                                                  pointer, as its hot key does\n"
     "  tucklo-cli zip on|off [--data-folder DIR]       switch zipped storage on or off in the running Tucklo\n"
@@ -239,6 +244,32 @@ int zip(const DataFolders &folders, const QStringList &arguments)
     return report(*reply);
 }
 
+// Asks the running program to check its data, or to import another data folder, and
+// prints what it did.
+int checkData(const DataFolders &folders, const QStringList &arguments)
+{
+    if (arguments.size() != 1)
+        return fail(QLatin1String(usage), 2);
+    const auto reply =
+        RunningInstance(folders.dataFolder).request({{QStringLiteral("command"), QStringLiteral("checkData")}});
+    if (!reply)
+        return fail(QStringLiteral("Tucklo is not running on %1; nothing was checked.").arg(folders.dataFolder));
+    return report(*reply);
+}
+
+int importData(const DataFolders &folders, const QStringList &arguments)
+{
+    if (arguments.size() != 2 || arguments[1].trimmed().isEmpty())
+        return fail(QLatin1String(usage), 2);
+    const QJsonObject request{
+        {QStringLiteral("command"), QStringLiteral("import")},
+        {QStringLiteral("folder"), DataFolders::withTrailingSlash(QFileInfo(arguments[1]).absoluteFilePath())}};
+    const auto reply = RunningInstance(folders.dataFolder).request(request);
+    if (!reply)
+        return fail(QStringLiteral("Tucklo is not running on %1; nothing was imported.").arg(folders.dataFolder));
+    return report(*reply);
+}
+
 int set(const DataFolders &folders, const QStringList &arguments)
 {
     if (arguments.size() != 4)
@@ -326,6 +357,10 @@ int main(int argc, char **argv)
             return deleteItems(folders, arguments);
         if (command == QLatin1String("popup"))
             return popup(folders, arguments);
+        if (command == QLatin1String("check-data"))
+            return checkData(folders, arguments);
+        if (command == QLatin1String("import"))
+            return importData(folders, arguments);
         if (command == QLatin1String("zip"))
             return zip(folders, arguments);
         return fail(QLatin1String(usage), 2);
