@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPalette>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QTime>
 
 LogbookDayModel::LogbookDayModel(const IconList &icons, QObject *parent) : QAbstractTableModel(parent), m_icons(icons)
@@ -24,6 +25,9 @@ void LogbookDayModel::setDay(QDate day, const QList<LogbookEvent> &events, bool 
     m_eventRows.clear();
     m_rowOfId.clear();
     m_iconCache.clear(); // the icon list may have grown since
+    // The locale's short time, which some locales write with seconds, without them.
+    m_timeFormat = QLocale().timeFormat(QLocale::ShortFormat);
+    m_timeFormat.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
     m_lines.reserve(LogbookEvents::SlotsPerDay + m_events.size());
     int next = 0;
     for (int slot = 0; slot < LogbookEvents::SlotsPerDay; ++slot) {
@@ -80,7 +84,7 @@ QIcon LogbookDayModel::iconOf(qint32 contentType) const
 
 QString LogbookDayModel::timeText(int slot) const
 {
-    return QLocale().toString(QTime(slot / 12, slot % 12 * 5), QLocale::ShortFormat);
+    return QLocale().toString(QTime(slot / 12, slot % 12 * 5), m_timeFormat);
 }
 
 int LogbookDayModel::rowCount(const QModelIndex &parent) const
@@ -112,8 +116,6 @@ QVariant LogbookDayModel::data(const QModelIndex &index, int role) const
                 return font;
             }
             return {};
-        case Qt::ForegroundRole:
-            return fullHour ? QVariant() : QVariant(QGuiApplication::palette().color(QPalette::PlaceholderText));
         case Qt::TextAlignmentRole:
             return QVariant(Qt::AlignRight | Qt::AlignTop);
         case SlotStartRole:

@@ -69,4 +69,5 @@ private:
     QVector<int> m_eventRows;
     QHash<qint64, int> m_rowOfId;
     mutable QHash<qint32, QIcon> m_iconCache;
+    QString m_timeFormat;
 };

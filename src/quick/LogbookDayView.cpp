@@ -59,11 +59,36 @@ void LogbookDayView::scrollToFirstEvent()
 {
     if (!m_dayModel)
         return;
+    if (!isVisible() || viewport()->height() <= 0) {
+        m_scrollPending = true;
+        return;
+    }
+    m_scrollPending = false;
     const QVector<int> &rows = m_dayModel->eventRows();
-    // Without events the working morning is shown (08:00).
-    const int row = rows.isEmpty() ? std::min(8 * 12, m_dayModel->rowCount() - 1) : rows.first();
+    // From the hour of the first event; without events, the working morning (08:00). The
+    // lines before the first event are one per slot.
+    const LogbookEvent *first = rows.isEmpty() ? nullptr : m_dayModel->eventAt(rows.first());
+    const int row = first ? rows.first() - first->fiveMinuteSlot() % 12 : std::min(8 * 12, m_dayModel->rowCount() - 1);
     if (row >= 0)
         scrollTo(m_dayModel->index(row, LogbookDayModel::EventColumn), PositionAtTop);
+}
+
+void LogbookDayView::scrollWhenShown()
+{
+    if (m_scrollPending)
+        scrollToFirstEvent();
+}
+
+void LogbookDayView::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    scrollWhenShown();
+}
+
+void LogbookDayView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    scrollWhenShown();
 }
 
 bool LogbookDayView::selectEvent(qint64 id)

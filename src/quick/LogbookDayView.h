@@ -39,11 +39,16 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void selectRow(int row);
     // The neighbouring line with an event, `step` events away; -1 past either end.
     int eventRowFrom(int row, int step) const;
 
+    void scrollWhenShown();
+
     LogbookDayModel *m_dayModel = nullptr;
+    bool m_scrollPending = false; // asked before the view had a size to scroll in
 };

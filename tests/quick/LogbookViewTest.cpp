@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextCharFormat>
 
@@ -239,6 +240,9 @@ TEST_F(LogbookViewTest, KeysMoveBetweenEventsAndDaysCopyAndOpenTheMenu)
     const qint64 evening = add(QTime(18, 0));
     const qint64 saturday = add(QTime(7, 0), QStringLiteral("weekend"), ctText, friday.addDays(1));
     open();
+    // Opened on the day's first event, though the view had no size when the day was chosen.
+    EXPECT_GT(view()->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(view()->viewport()->rect().contains(view()->visualRect(eventCell(morning))));
     view()->setFocus();
 
     QTest::keyClick(view(), Qt::Key_Down);
@@ -291,6 +295,7 @@ TEST_F(LogbookViewTest, TheNavigatorShowsThreeMonthsWithTheDaysThatHaveEventsInB
     EXPECT_EQ(calendar->shownDay(), QDate(2027, 2, 2));
     EXPECT_EQ(navigator->firstMonth(), QDate(2026, 12, 1));
     EXPECT_EQ(model().events().size(), 1);
+    EXPECT_TRUE(view()->viewport()->rect().contains(view()->visualRect(model().index(model().eventRows().first(), 1))));
 
     // Turning one month turns all three, and their bold days follow.
     navigator->month(0)->showPreviousMonth();
