@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace PageParts;
 
 IntegrityPage::IntegrityPage(DataCheckJob *dataCheck, const SettingsStore *settings, QWidget *parent)
@@ -63,6 +65,7 @@ void IntegrityPage::checkData()
     m_log->clear();
     m_problems->clear();
     m_checking = true;
+    m_focusBack = window()->focusWidget() == m_checkData; // a disabled button gives its focus away
     m_checkData->setEnabled(false);
     m_log->setCursor(Qt::BusyCursor);
     m_dataCheck->start(m_settings->read(SettingKeys::ZipFolder), m_settings->read(SettingKeys::FileVersionsToKeep));
@@ -75,6 +78,8 @@ void IntegrityPage::checkFinished()
     m_checking = false;
     m_log->unsetCursor();
     m_checkData->setEnabled(true);
+    if (std::exchange(m_focusBack, false))
+        m_checkData->setFocus();
     m_problems->setText(QString::number(m_dataCheck->report().problems) + QLatin1Char(' ')
                         + TranslateText(QStringLiteral("Problems were found and fixed")));
 }

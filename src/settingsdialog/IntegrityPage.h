@@ -31,4 +31,5 @@ private:
     QPlainTextEdit *m_log;
     QLabel *m_problems;
     bool m_checking = false;
+    bool m_focusBack = false;
 };

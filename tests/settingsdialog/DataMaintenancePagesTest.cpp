@@ -107,6 +107,7 @@ TEST_F(DataMaintenancePages, CheckDataFillsTheLogAndCountsWhatItFixed)
     EXPECT_EQ(captions(), QStringList{"kept.txt"});
     EXPECT_EQ(TestEnvironment::readFile(trash() + QStringLiteral("files/orphan.txt")), "orphan");
     EXPECT_TRUE(find<QPushButton>("btnCheckData")->isEnabled());
+    EXPECT_EQ(m_dialog->focusWidget(), find<QPushButton>("btnCheckData")) << "the keyboard user can press it again";
 
     // The log starts afresh, and nothing wrong is counted as 0.
     ASSERT_TRUE(pressAndWait("btnCheckData", finished));
