@@ -301,7 +301,7 @@ Contents parse(const char *plain, qsizetype size, quint32 version, const std::sh
         for (quint64 i = 0; i < rowCount; ++i)
             contents.rows.append(RecordCodec::readRow(in, mapping));
     } else {
-        RecordCodec::CompactRowReader reader(mapping, true);
+        RecordCodec::CompactRowReader reader(mapping, true, RecordCodec::CompactRowReader::TextBlocks::Shared);
         for (quint64 i = 0; i < rowCount; ++i)
             contents.rows.append(reader.read(in, source));
     }

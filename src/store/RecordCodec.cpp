@@ -1,5 +1,6 @@
 #include "RecordCodec.h"
 
+#include "TextArena.h"
 #include "common/TuckloError.h"
 
 #include <QHash>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace RecordCodec {
 
@@ -690,10 +692,19 @@ struct CompactRowReader::State
     QVector<qint64> previous;
     QVector<QList<QString>> entries;
     bool dictionaries = false;
+    std::optional<TextArena> arena;
+
+    QString fromUtf8(const char *bytes, qsizetype size)
+    {
+        return arena ? arena->fromUtf8(bytes, size) : QString::fromUtf8(bytes, size);
+    }
 };
 
-CompactRowReader::CompactRowReader(const Mapping &mapping, bool dictionaries) : d(std::make_unique<State>())
+CompactRowReader::CompactRowReader(const Mapping &mapping, bool dictionaries, TextBlocks texts)
+    : d(std::make_unique<State>())
 {
+    if (texts == TextBlocks::Shared)
+        d->arena.emplace();
     d->mapping = mapping;
     d->contentField = contentFieldOf(mapping);
     d->previous.fill(0, mapping.layout.size());
@@ -740,7 +751,7 @@ ItemRecord CompactRowReader::read(PlainReader &in, const std::shared_ptr<const C
                         continue;
                     }
                 }
-                text = QString::fromUtf8(bytes, qsizetype(n));
+                text = d->fromUtf8(bytes, qsizetype(n));
                 break;
             }
             case RawUtf16Text: {
@@ -813,7 +824,7 @@ ItemRecord CompactRowReader::read(PlainReader &in, const std::shared_ptr<const C
             const qsizetype bytes = utf8BytesOfUnits(contentUtf8, contentUtf8Size, prefixUnits);
             if (bytes < 0)
                 damaged("a text refers past its content");
-            prefix = QString::fromUtf8(contentUtf8, bytes);
+            prefix = d->fromUtf8(contentUtf8, bytes);
         } else {
             const QString content = record.theContent.toString();
             if (prefixUnits > content.size())

@@ -119,7 +119,10 @@ private:
 class CompactRowReader
 {
 public:
-    CompactRowReader(const Mapping &mapping, bool dictionaries);
+    // Shared: the texts of all rows read share large blocks (see TextArena), for a whole
+    // container; not for a few rows, whose texts would each keep a block alive.
+    enum class TextBlocks { Own, Shared };
+    CompactRowReader(const Mapping &mapping, bool dictionaries, TextBlocks texts = TextBlocks::Own);
     ~CompactRowReader();
     // With a source, a TheContent stored as UTF-8 stays where it is: sourceOffset is the
     // position of the reader's first byte in the source.
