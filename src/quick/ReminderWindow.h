@@ -65,4 +65,5 @@ private:
     QPushButton *m_dismiss;
     QPushButton *m_snooze;
     QComboBox *m_snoozeTime;
+    bool m_placed = false;
 };
