@@ -9,6 +9,8 @@
 
 #include <QApplication>
 
+#include <optional>
+
 // The logbook switched to another day of a history of n items used over two years, and
 // the day laid out and painted as the event loop does next. The days asked for jump about,
 // so that the navigator's months change too now and then.
@@ -78,7 +80,29 @@ void BM_LogbookFirstOpen(benchmark::State &state)
     }
 }
 
+// A purge of the oldest tenth of n items without (0) and with (1) the logbook's index
+// following the table.
+void BM_LogbookFollowsPurge(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const bool indexed = state.range(1) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ItemTable table;
+        fillOverTwoYears(table, n);
+        std::optional<LogbookEvents> events;
+        if (indexed)
+            events.emplace(table);
+        QList<qint64> oldest;
+        for (int id = 1; id <= n / 10; ++id)
+            oldest << id;
+        state.ResumeTiming();
+        table.removeMany(oldest);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_LogbookShowDay)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogbookFirstOpen)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogbookFollowsPurge)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include "store/ItemTable.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <limits>
 
@@ -65,32 +66,29 @@ bool LogbookEvents::isShownMoment(double lastUsed)
 
 void LogbookEvents::rebuild()
 {
-    m_index.clear();
     m_moments.clear();
-    m_index.reserve(size_t(m_table.count()));
     m_moments.reserve(m_table.count());
+    std::vector<Key> keys;
+    keys.reserve(size_t(m_table.count()));
     for (const ItemRecord &record : m_table.rows()) {
         if (!isShownMoment(record.lastUsed))
             continue;
-        m_index.emplace_back(record.lastUsed, record.id);
+        keys.emplace_back(record.lastUsed, record.id);
         m_moments.insert(record.id, record.lastUsed);
     }
-    std::sort(m_index.begin(), m_index.end());
+    std::sort(keys.begin(), keys.end());
+    m_index = std::set<Key>(keys.begin(), keys.end()); // sorted: filled in linear time
 }
 
 void LogbookEvents::insert(const Key &key)
 {
-    // New and used items are the newest: they mostly go to the end.
-    const auto at = std::upper_bound(m_index.begin(), m_index.end(), key);
-    m_index.insert(at, key);
+    m_index.insert(key);
     m_moments.insert(key.second, key.first);
 }
 
 void LogbookEvents::erase(const Key &key)
 {
-    const auto at = std::lower_bound(m_index.begin(), m_index.end(), key);
-    if (at != m_index.end() && *at == key)
-        m_index.erase(at);
+    m_index.erase(key);
     m_moments.remove(key.second);
 }
 
@@ -128,12 +126,11 @@ void LogbookEvents::onDeleted(qint64 id)
     emit changed();
 }
 
-std::pair<std::vector<LogbookEvents::Key>::const_iterator, std::vector<LogbookEvents::Key>::const_iterator>
+std::pair<std::set<LogbookEvents::Key>::const_iterator, std::set<LogbookEvents::Key>::const_iterator>
 LogbookEvents::range(double from, double to) const
 {
     const qint64 lowestId = std::numeric_limits<qint64>::min();
-    return {std::lower_bound(m_index.begin(), m_index.end(), Key{from, lowestId}),
-            std::lower_bound(m_index.begin(), m_index.end(), Key{to, lowestId})};
+    return {m_index.lower_bound(Key{from, lowestId}), m_index.lower_bound(Key{to, lowestId})};
 }
 
 QList<LogbookEvent> LogbookEvents::eventsOn(QDate day) const
@@ -143,7 +140,6 @@ QList<LogbookEvent> LogbookEvents::eventsOn(QDate day) const
         return events;
     const double start = dayNumber(day) - halfMs;
     const auto [first, last] = range(start, start + 1);
-    events.reserve(int(last - first));
     for (auto at = first; at != last; ++at) {
         if (const ItemRecord *record = m_table.findById(at->second))
             events.append(eventOf(*record));
@@ -157,7 +153,7 @@ int LogbookEvents::countOn(QDate day) const
         return 0;
     const double start = dayNumber(day) - halfMs;
     const auto [first, last] = range(start, start + 1);
-    return int(last - first);
+    return int(std::distance(first, last));
 }
 
 QSet<QDate> LogbookEvents::daysWithEvents(QDate firstMonth, int months) const
@@ -173,7 +169,8 @@ QSet<QDate> LogbookEvents::daysWithEvents(QDate firstMonth, int months) const
     while (at != last) {
         const double day = std::floor(at->first + halfMs);
         days.insert(epoch.addDays(qint64(day)));
-        at = std::lower_bound(at, last, Key{day + 1 - halfMs, std::numeric_limits<qint64>::min()});
+        // The next day begins no later than the range ends: this never passes `last`.
+        at = m_index.lower_bound(Key{day + 1 - halfMs, std::numeric_limits<qint64>::min()});
     }
     return days;
 }
@@ -182,5 +179,5 @@ QDate LogbookEvents::newestDay() const
 {
     if (m_index.empty())
         return {};
-    return epoch.addDays(qint64(std::floor(m_index.back().first + halfMs)));
+    return epoch.addDays(qint64(std::floor(m_index.rbegin()->first + halfMs)));
 }

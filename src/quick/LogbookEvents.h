@@ -9,8 +9,8 @@
 #include <QSet>
 #include <QString>
 
+#include <set>
 #include <utility>
-#include <vector>
 
 class ItemTable;
 
@@ -80,9 +80,11 @@ private:
     void insert(const Key &key);
     void erase(const Key &key);
     // The index range of the moments from `from` up to (not including) `to`.
-    std::pair<std::vector<Key>::const_iterator, std::vector<Key>::const_iterator> range(double from, double to) const;
+    std::pair<std::set<Key>::const_iterator, std::set<Key>::const_iterator> range(double from, double to) const;
 
     const ItemTable &m_table;
-    std::vector<Key> m_index;        // ascending
+    // Ascending. A tree rather than a sorted array: a purge deletes the oldest items one by
+    // one, which would move the whole array each time.
+    std::set<Key> m_index;
     QHash<qint64, double> m_moments; // ID -> the LastUsed it is indexed under
 };
