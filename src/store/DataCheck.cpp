@@ -206,8 +206,9 @@ private:
 Words Words::translated()
 {
     Words words;
-    for (QString *text : {&words.checking, &words.checkingImage, &words.ok, &words.deleted, &words.inTrash,
-                          &words.noTrash, &words.notAVersion, &words.madeMeanwhile, &words.stopped})
+    for (QString *text :
+         {&words.checking, &words.checkingImage, &words.ok, &words.deleted, &words.inTrash, &words.noTrash,
+          &words.notAVersion, &words.madeMeanwhile, &words.stopped, &words.tableReplaced})
         *text = TranslateText(*text);
     return words;
 }

@@ -28,6 +28,8 @@ struct Words
     QString notAVersion = QStringLiteral("kept: its name is not a version number, \";\" and a stored name");
     QString madeMeanwhile = QStringLiteral("kept: made while the check ran");
     QString stopped = QStringLiteral("The check stopped: %1");
+    QString tableReplaced =
+        QStringLiteral("another history was loaded while the check ran; its items were left as they are");
 
     static Words translated();
 };

@@ -29,6 +29,7 @@ DataCheckJob::DataCheckJob(DataMaintenanceContext context, QObject *parent)
     connect(&m_logTimer, &QTimer::timeout, this, &DataCheckJob::flushLog);
     connect(&m_context.table, &ItemTable::rowAppended, this, &DataCheckJob::noteCaption);
     connect(&m_context.table, &ItemTable::rowChanged, this, &DataCheckJob::noteCaption);
+    connect(&m_context.table, &ItemTable::tableReset, this, [this] { m_tableReplaced = m_running; });
 }
 
 bool DataCheckJob::start(bool zipFolder, int versionsToKeep)
@@ -36,6 +37,7 @@ bool DataCheckJob::start(bool zipFolder, int versionsToKeep)
     if (m_running)
         return false;
     m_running = true;
+    m_tableReplaced = false;
     m_words = DataCheck::Words::translated();
     {
         QMutexLocker locker(&m_lock);
@@ -124,6 +126,15 @@ void DataCheckJob::finish(DataCheck::DiskOutcome disk)
     report.error = disk.error;
     QStringList lines;
 
+    // Another history was loaded meanwhile (the data folder switched): its rows are not the
+    // ones checked, so the table and the icons are left as they are.
+    if (m_tableReplaced) {
+        report.problems -= int(disk.itemsWithoutCopy.size());
+        disk.itemsWithoutCopy.clear();
+        if (report.error.isEmpty())
+            report.error = m_words.tableReplaced;
+        lines << m_words.stopped.arg(m_words.tableReplaced);
+    }
     // An item whose copy a capture brought back while the disk was checked stays.
     for (qint64 id : std::as_const(disk.itemsWithoutCopy)) {
         if (copyCameBack(id)) {

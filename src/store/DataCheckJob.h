@@ -56,6 +56,7 @@ private:
     DataCheck::Words m_words;
     QTimer m_logTimer;
     bool m_running = false;
+    bool m_tableReplaced = false; // by another history while the check ran
     Report m_report;
     std::unique_ptr<DataCheck::DiskOutcome> m_disk;
 

@@ -31,6 +31,13 @@ QString printable(const QString &caption)
 DataImportJob::DataImportJob(DataMaintenanceContext context, QObject *parent)
     : QObject(parent), m_context(std::move(context))
 {
+    // Rows meant for the history the import started in never go into another one.
+    connect(&m_context.table, &ItemTable::tableReset, this, [this] {
+        if (m_running) {
+            m_tableReplaced = true;
+            m_cancelled = true;
+        }
+    });
 }
 
 bool DataImportJob::start(const QString &fromFolder)
@@ -38,6 +45,7 @@ bool DataImportJob::start(const QString &fromFolder)
     if (m_running)
         return false;
     m_running = true;
+    m_tableReplaced = false;
     m_cancelled = false;
     m_report = {};
     m_workerReport = {};
@@ -124,7 +132,7 @@ void DataImportJob::addPending()
         done = m_done;
         total = m_total;
     }
-    if (!rows.isEmpty()) {
+    if (!rows.isEmpty() && !m_tableReplaced) {
         ContainerStore *store = m_context.containerStore();
         if (store)
             store->holdChanges();
@@ -152,6 +160,12 @@ void DataImportJob::end()
         m_report.ids = ids;
     }
     m_report.imported = int(m_report.ids.size());
+    if (m_tableReplaced) {
+        m_report.cancelled = false;
+        m_report.error = TranslateText(QStringLiteral("another history was loaded while importing"));
+        if (m_report.stoppedAtRow == 0)
+            m_report.stoppedAtRow = m_report.total;
+    }
     m_running = false;
     emit finished();
 }

@@ -59,6 +59,7 @@ private:
     DataMaintenanceContext m_context;
     bool m_running = false;
     bool m_inBackground = false;
+    bool m_tableReplaced = false; // by another history while importing
     std::atomic_bool m_cancelled = false;
     Report m_report;
 

@@ -297,3 +297,33 @@ TEST_F(DataCheckFixture, ThousandsOfOrphansAreCheckedWithTheLogFillingAsItRuns)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataCheckFixture, AnotherHistoryLoadedWhileItRunsKeepsItsItems)
+{
+    QDir().mkpath(m_folders.dataFolder);
+    for (int i = 0; i < 5000; ++i)
+        QFile(m_folders.dataFolder + QString::number(i)).open(QIODevice::WriteOnly);
+    addItem(QStringLiteral("gone.txt"), ctFile);
+    ItemRecord other;
+    other.id = 1; // the same ID, in the history loaded meanwhile
+    other.caption = QStringLiteral("elsewhere.txt");
+    other.contentType = ctFile;
+
+    DataCheckJob job(context());
+    QSignalSpy finished(&job, &DataCheckJob::finished);
+    QObject::connect(&job, &DataCheckJob::logLines, &job, [&] {
+        if (m_table.rows().first().caption != other.caption)
+            m_table.adopt({other}, 2);
+    });
+    QTimer::singleShot(0, &job, [&] { job.start(false, 1); });
+    ASSERT_TRUE(finished.wait(60000));
+
+    EXPECT_EQ(captions(), QStringList{"elsewhere.txt"});
+    EXPECT_TRUE(job.report().deletedItems.isEmpty());
+    EXPECT_TRUE(job.report().log.last().contains(QStringLiteral("another history was loaded")))
+        << job.report().log.last().toStdString();
+}
+
+} // namespace

@@ -73,9 +73,9 @@ protected:
     void writeForeignHistory(const QList<ItemRecord> &saved, const QList<ItemRecord> &journalled = {})
     {
         ItemTable table;
-        ContainerStore store(table, m_from + DataFolders::settingsSubfolder());
         for (const ItemRecord &record : saved)
             table.append(record);
+        ContainerStore store(table, m_from + DataFolders::settingsSubfolder());
         ASSERT_TRUE(store.saveContainer());
         for (const ItemRecord &record : journalled)
             table.append(record);
@@ -244,6 +244,25 @@ TEST_F(DataImportFixture, ManyRowsArriveInBatchesWithProgress)
     ASSERT_GE(progress.size(), 3);
     EXPECT_EQ(progress.last(), (QList<QVariant>{1200, 1200}));
     EXPECT_EQ(progress.first().at(1).toInt(), 1200);
+}
+
+TEST_F(DataImportFixture, RowsNeverGoIntoAnotherHistoryLoadedMeanwhile)
+{
+    QList<ItemRecord> rows;
+    for (int i = 0; i < 3000; ++i)
+        rows << row(QStringLiteral("text %1").arg(i), ctText);
+    writeForeignHistory(rows);
+    DataImportJob job({m_table, m_icons, m_folders, m_trash});
+    QSignalSpy finished(&job, &DataImportJob::finished);
+    QObject::connect(&job, &DataImportJob::progress, &job, [this] {
+        if (m_table.count() > 0)
+            m_table.clear();
+    });
+    QTimer::singleShot(0, &job, [&] { job.start(m_from); });
+    ASSERT_TRUE(finished.wait(30000));
+
+    EXPECT_EQ(m_table.count(), 0);
+    EXPECT_EQ(job.report().error, QStringLiteral("another history was loaded while importing"));
 }
 
 TEST(DataImportRules, RefusalsBeforeAnyImport)
