@@ -6,6 +6,7 @@
 #include "store/ItemIcons.h"
 #include "store/ItemTable.h"
 
+#include "support/SmallFileSystem.h"
 #include "support/TestEnvironment.h"
 
 #include <QCryptographicHash>
@@ -171,7 +172,8 @@ TEST_F(DataImportFixture, HostileCaptionsAreRefusedRowByRowAndNothingOutsideTheT
                                  {QStringLiteral("tab\there.txt"), ctPicture},
                                  {"link.txt", ctFile},
                                  {"linked folder", ctFolder},
-                                 {"", ctFile}};
+                                 {"", ctFile},
+                                 {QStringLiteral("nul") + QChar(0) + QStringLiteral(".txt"), ctFile}};
     QList<ItemRecord> rows;
     for (const Hostile &h : hostile)
         rows << row(h.caption, h.contentType, QStringLiteral("content"));
@@ -226,6 +228,23 @@ TEST_F(DataImportFixture, ACopyThatFailsEndsTheImportAndKeepsTheRowsAddedBefore)
     EXPECT_EQ(DataImportJob::summary(report),
               QStringLiteral("2 of 4 items were imported. The import stopped at item 3: %1missing.png is missing")
                   .arg(m_from));
+}
+
+TEST_F(DataImportFixture, AReadOnlyDataFolderStopsTheImportAtTheFirstCopyWithItsReason)
+{
+    SmallFileSystem disk(m_root.path());
+    m_folders.dataFolder = disk.path();
+    writeFile(m_from + QStringLiteral("a.txt"), "theirs");
+    writeForeignHistory({row(QStringLiteral("first text"), ctText), row(QStringLiteral("a.txt"), ctFile)});
+    if (!disk.makeReadOnly())
+        GTEST_SKIP() << "no file system of the test's own can be mounted";
+
+    const DataImportJob::Report report = import();
+
+    EXPECT_EQ(captions(), QStringList{"first text"});
+    EXPECT_EQ(report.stoppedAtRow, 2);
+    EXPECT_TRUE(report.error.contains(m_from + QStringLiteral("a.txt cannot be copied to ") + disk.path()))
+        << report.error.toStdString();
 }
 
 TEST_F(DataImportFixture, ManyRowsArriveInBatchesWithProgress)
