@@ -50,6 +50,16 @@ void CaptureViewsRelay::focusCapturedItem(qint64 id)
     forEach([id](CaptureViews &view) { view.focusCapturedItem(id); });
 }
 
+void CaptureViewsRelay::batchStarted()
+{
+    forEach([](CaptureViews &view) { view.batchStarted(); });
+}
+
+void CaptureViewsRelay::batchEnded()
+{
+    forEach([](CaptureViews &view) { view.batchEnded(); });
+}
+
 void CaptureViewsRelay::markHotKeyMenuStale()
 {
     forEach([](CaptureViews &view) { view.markHotKeyMenuStale(); });

@@ -21,6 +21,8 @@ public:
     void reselectFocusedRow() override;
     void focusCapturedItem(qint64 id) override;
     void markHotKeyMenuStale() override;
+    void batchStarted() override;
+    void batchEnded() override;
     void refreshSidebarLists() override;
     void showNotice(const QString &text, int displayMs) override;
     void closeNotice() override;

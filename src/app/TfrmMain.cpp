@@ -700,6 +700,18 @@ void TfrmMain::collapseGroupsAndFocusFirstRow()
     m_views->FocusFirstRecord();
 }
 
+void TfrmMain::batchStarted()
+{
+    if (m_model)
+        m_model->holdAppends();
+}
+
+void TfrmMain::batchEnded()
+{
+    if (m_model)
+        m_model->releaseAppends();
+}
+
 void TfrmMain::showPreview(qint64 id)
 {
     const ItemRecord *record = id != 0 ? m_session.itemTable().findById(id) : nullptr;

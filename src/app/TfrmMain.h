@@ -80,6 +80,8 @@ public:
     void showLastCopied(qint64 id) override;
     void focusFirstRecord() override;
     void focusCapturedItem(qint64 id) override;
+    void batchStarted() override;
+    void batchEnded() override;
     void bringWindowUp() override;
 
     MainWindowFrame &frame() { return *m_frame; }

@@ -253,6 +253,7 @@ void CaptureDispatcher::beginBatch()
     m_inBatch = true;
     m_batchLastCopied.reset();
     m_parts.recorder.holdSources();
+    m_context.views.batchStarted();
     if (m_context.containerStore)
         m_context.containerStore->holdChanges();
 }
@@ -262,6 +263,7 @@ void CaptureDispatcher::endBatch(std::function<void()> whenWritten)
     m_inBatch = false;
     m_parts.recorder.releaseSources();
     CaptureViews &views = m_context.views;
+    views.batchEnded();
     if (m_batchLastCopied) {
         views.showLastCopied(*m_batchLastCopied);
         views.focusFirstRecord();

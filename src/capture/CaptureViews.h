@@ -27,6 +27,10 @@ public:
     // again. An edit under way keeps its item, its editor and the preview.
     virtual void focusCapturedItem(qint64 id) { Q_UNUSED(id); }
     virtual void markHotKeyMenuStale() {}
+    // Many items are added one after another (a scripted batch): the views may show the
+    // new rows together when the batch has ended.
+    virtual void batchStarted() {}
+    virtual void batchEnded() {}
     virtual void refreshSidebarLists() {}
     // A short notice in the progress pop-up (shown only when the user wants it).
     virtual void showNotice(const QString &text, int displayMs)

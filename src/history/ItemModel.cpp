@@ -245,8 +245,33 @@ QString ItemModel::sizeText(double kilobytes, const QLocale &locale)
     return grouped.toString(kilobytes, 'f', 2);
 }
 
+void ItemModel::releaseAppends()
+{
+    Q_ASSERT(m_appendHolds > 0);
+    if (--m_appendHolds == 0)
+        announceHeldRows();
+}
+
+void ItemModel::announceHeldRows()
+{
+    if (m_heldIds.isEmpty())
+        return;
+    beginInsertRows({}, int(m_ids.size()), int(m_ids.size() + m_heldIds.size() - 1));
+    m_ids.append(m_heldIds);
+    m_heldIds.clear();
+    endInsertRows();
+}
+
 void ItemModel::onRowAppended(qint64 id)
 {
+    if (m_appendHolds > 0) {
+        const qint64 highest = !m_heldIds.isEmpty() ? m_heldIds.last() : !m_ids.isEmpty() ? m_ids.last() : 0;
+        if (id > highest) {
+            m_heldIds.append(id);
+            return;
+        }
+        announceHeldRows();
+    }
     // The table appends in ascending ID order; anything else is placed by its ID.
     const int row = int(std::lower_bound(m_ids.cbegin(), m_ids.cend(), id) - m_ids.cbegin());
     if (row < m_ids.size() && m_ids[row] == id)
@@ -265,12 +290,17 @@ void ItemModel::onRowChanged(qint64 id)
 
 void ItemModel::onRowDeleted(qint64 id)
 {
+    if (const auto held = std::lower_bound(m_heldIds.begin(), m_heldIds.end(), id);
+        held != m_heldIds.end() && *held == id) {
+        m_heldIds.erase(held);
+        return;
+    }
     const int row = rowOfId(id);
     if (row < 0)
         return;
     // A batch deletion announces its rows one by one once all of them are gone; the first
     // announcement takes every vanished row out, so the views follow in a few steps.
-    if (m_table.count() < m_ids.size() - 1) {
+    if (m_table.count() - m_heldIds.size() < m_ids.size() - 1) {
         removeVanishedRows();
         return;
     }
@@ -313,6 +343,7 @@ void ItemModel::onTableReset()
 {
     beginResetModel();
     m_ids.clear();
+    m_heldIds.clear();
     m_ids.reserve(m_table.count());
     for (const ItemRecord &record : m_table.rows())
         m_ids.append(record.id);

@@ -57,6 +57,12 @@ public:
     // redraws the content-type column.
     void refreshIcons();
 
+    // While appends are held, rows appended to the table wait and are announced together
+    // when the last hold ends: the sorting and filtering views above then place many rows
+    // in one pass instead of one pass over all rows each. Holds nest.
+    void holdAppends() { ++m_appendHolds; }
+    void releaseAppends();
+
     // The views' display texts, also used for export and group rows.
     static QString sizeText(double kilobytes, const QLocale &locale);
 
@@ -66,6 +72,7 @@ private:
     void onRowDeleted(qint64 id);
     void removeVanishedRows();
     void onTableReset();
+    void announceHeldRows();
     QVariant displayValue(const ItemRecord &record, int column) const;
     QVariant decorationValue(const ItemRecord &record, int column) const;
     QIcon contentTypeIcon(qint32 contentType) const;
@@ -75,6 +82,8 @@ private:
     const SettingsStore &m_settings;
     const Clock *m_clock = nullptr;
     QVector<qint64> m_ids; // in step with the views, ascending
+    int m_appendHolds = 0;
+    QVector<qint64> m_heldIds; // appended while held, ascending, all above m_ids
     QLocale m_locale;
     QIcon m_protectedIcon, m_favoriteIcon, m_reminderIcon;
     mutable QVector<QIcon> m_iconCache; // by content-type code

@@ -128,6 +128,31 @@ TEST_F(ItemModelTest, ABatchDeletionLeavesInRunsOrAsOneReset)
     expectInStep();
 }
 
+// A scripted batch adds thousands of rows; each announced alone costs the sorting views a
+// pass over all rows. Held, they come as one insertion, with what happened meanwhile.
+TEST_F(ItemModelTest, HeldAppendsComeTogetherWithWhatHappenedMeanwhile)
+{
+    model.holdAppends();
+    model.holdAppends(); // holds nest
+    const qint64 delta = table.append(item(QStringLiteral("delta")));
+    const qint64 epsilon = table.append(item(QStringLiteral("epsilon")));
+    table.append(item(QStringLiteral("zeta")));
+    ItemRecord changed = *table.findById(delta);
+    changed.caption = QStringLiteral("delta, changed");
+    table.post(changed);
+    table.remove(epsilon);
+    table.remove(table.at(0).id); // a row the views show already
+    model.releaseAppends();
+    EXPECT_EQ(events, QStringList{QStringLiteral("removed 0-0")});
+    EXPECT_EQ(model.rowCount(), 2);
+
+    events.clear();
+    model.releaseAppends();
+    EXPECT_EQ(events, QStringList{QStringLiteral("inserted 2-3")});
+    expectInStep();
+    EXPECT_EQ(text(2, colCaption), QStringLiteral("delta, changed"));
+}
+
 TEST_F(ItemModelTest, IdsRowsAndRoles)
 {
     const qint64 id = table.at(2).id;
