@@ -3,6 +3,7 @@
 #include "common/Logging.h"
 #include "common/TuckloError.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -65,8 +66,12 @@ ContainerPrefetch::~ContainerPrefetch()
 
 std::optional<ContainerCodec::Contents> ContainerPrefetch::take(const QString &containerPath, qint64 &storedBytes)
 {
-    if (d->reader.joinable())
+    if (d->reader.joinable()) {
+        QElapsedTimer waiting;
+        waiting.start();
         d->reader.join();
+        qCDebug(lcStore) << "Waited" << waiting.elapsed() << "ms for the container read ahead";
+    }
     std::optional<ContainerCodec::Contents> taken = std::exchange(d->contents, std::nullopt);
     if (!taken || containerPath != d->path || stampOf(containerPath) != d->stamp) {
         if (taken)
