@@ -150,8 +150,12 @@ void LogbookDayView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Down:
         if (plain) {
             const bool down = event->key() == Qt::Key_Down;
-            int row = current < 0 ? -1 : eventRowFrom(current, down ? 1 : -1);
-            if (current < 0 && !m_dayModel->eventRows().isEmpty())
+            // While no event is chosen the first key chooses the focused one, or the first
+            // (last) of the day: the toolkit focuses an event of its own accord.
+            int row = -1;
+            if (current >= 0)
+                row = selectionModel()->isSelected(currentIndex()) ? eventRowFrom(current, down ? 1 : -1) : current;
+            else if (!m_dayModel->eventRows().isEmpty())
                 row = down ? m_dayModel->eventRows().first() : m_dayModel->eventRows().last();
             if (row >= 0)
                 selectRow(row);

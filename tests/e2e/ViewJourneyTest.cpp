@@ -634,4 +634,46 @@ TEST_F(ViewJourney, TheApplicationButtonOpensTheMainMenu)
     screenshot(QStringLiteral("menu-closed"));
 }
 
+TEST_F(ViewJourney, TheLogbookShowsTodaysItemsAndItsKeysCopyTheChosenOneBack)
+{
+    for (const char *text : {"first note", "second note", "third note"}) {
+        program.cli({QStringLiteral("add"), QLatin1String(text)});
+        QThread::msleep(50); // one after the other in the day
+    }
+    ASSERT_EQ(program.waitForCount(3).size(), 3);
+    clickEntry("dxNavBar1Logbook");
+    QThread::msleep(600);
+    screenshot(QStringLiteral("logbook-today"));
+
+    // The day has the focus: Down chooses today's first event, then the second; Enter copies it.
+    key(QStringLiteral("Down"));
+    key(QStringLiteral("Down"));
+    key(QStringLiteral("Return"));
+    const auto clipboardText = [this] {
+        return QString::fromUtf8(
+            program.run(QStringLiteral("xclip"),
+                        {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}));
+    };
+    EXPECT_TRUE(RunningProgram::waitUntil([&] { return clipboardText() == QLatin1String("second note"); }, 10000))
+        << "the clipboard holds " << clipboardText().toStdString();
+    const QJsonArray items = program.waitForItems([](const QJsonArray &list) {
+        return RunningProgram::itemWhere(list, QStringLiteral("Caption"), QStringLiteral("second note"))
+                   .value(QStringLiteral("TimesUsed"))
+                   .toInt()
+            == 2;
+    });
+    EXPECT_EQ(RunningProgram::itemWhere(items, QStringLiteral("Caption"), QStringLiteral("first note"))
+                  .value(QStringLiteral("TimesUsed"))
+                  .toInt(),
+              1);
+
+    // The Menu key opens the chosen event's menu; Escape closes it.
+    const int windows = shownWindows();
+    key(QStringLiteral("Menu"));
+    EXPECT_TRUE(RunningProgram::waitUntil([&] { return shownWindows() == windows + 1; }, 10000))
+        << "no event menu appeared";
+    screenshot(QStringLiteral("logbook-menu"));
+    key(QStringLiteral("Escape"));
+    EXPECT_TRUE(RunningProgram::waitUntil([&] { return shownWindows() == windows; }, 10000)) << "the menu stayed open";
+}
 } // namespace

@@ -247,6 +247,12 @@ TEST_F(LogbookViewTest, KeysMoveBetweenEventsAndDaysCopyAndOpenTheMenu)
 
     QTest::keyClick(view(), Qt::Key_Down);
     EXPECT_EQ(selectedIds(), QList<qint64>{morning});
+    // An event focused but not chosen (as the toolkit focuses one) is chosen by the first key.
+    view()->selectionModel()->setCurrentIndex(eventCell(noon), QItemSelectionModel::Clear);
+    QTest::keyClick(view(), Qt::Key_Up);
+    EXPECT_EQ(selectedIds(), QList<qint64>{noon});
+    QTest::keyClick(view(), Qt::Key_Up);
+    EXPECT_EQ(selectedIds(), QList<qint64>{morning});
     QTest::keyClick(view(), Qt::Key_Down);
     EXPECT_EQ(selectedIds(), QList<qint64>{noon}); // over the empty slots between them
     QTest::keyClick(view(), Qt::Key_End);
