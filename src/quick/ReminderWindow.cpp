@@ -93,8 +93,10 @@ ReminderWindow::ReminderWindow(Parts parts, QWidget *parent)
     connect(&m_parts.schedule, &ReminderSchedule::reminderWithdrawn, this, &ReminderWindow::remove);
     connect(&m_parts.table, &ItemTable::rowChanged, this, [this](qint64 id) {
         // A caption edited while the reminder is listed.
-        if (QTreeWidgetItem *entry = entryOf(id); entry && m_parts.table.findById(id))
-            entry->setText(0, FirstLine(m_parts.table.findById(id)->caption));
+        QTreeWidgetItem *entry = entryOf(id);
+        const ItemRecord *record = entry ? m_parts.table.findById(id) : nullptr;
+        if (record)
+            entry->setText(0, FirstLine(record->caption));
     });
 
     TranslateForm(this);
