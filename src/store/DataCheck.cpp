@@ -157,9 +157,12 @@ private:
             const qsizetype separator = name.indexOf(QLatin1Char(';'));
             const QString numberText = name.left(std::max<qsizetype>(separator, 0));
             const QString storedName = name.mid(separator + 1);
-            bool isNumber = !numberText.isEmpty()
-                && std::all_of(numberText.cbegin(), numberText.cend(), [](QChar c) { return c.isDigit(); });
-            const int number = numberText.toInt(&isNumber);
+            // Decimal digits only: no sign, no blank, no digits of other scripts.
+            const bool digitsOnly = !numberText.isEmpty()
+                && std::all_of(numberText.cbegin(), numberText.cend(),
+                               [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+            bool isNumber = false;
+            const int number = digitsOnly ? numberText.toInt(&isNumber) : 0;
             if (separator <= 0 || !isNumber || storedName.isEmpty()) {
                 report(head(path) + m_words.ok + QStringLiteral(" (") + m_words.notAVersion + QLatin1Char(')'));
                 continue;

@@ -173,15 +173,15 @@ TEST_F(DataCheckFixture, VersionFilesBeyondTheNumberToKeepOrWithoutTheirFileAreD
         int keep;
         QStringList kept;
     };
-    for (const Case &c :
-         {Case{1, {"odd name"}}, Case{2, {"0;a.txt", "odd name"}}, Case{3, {"0;a.txt", "1;a.txt", "odd name"}},
-          Case{4, {"0;a.txt", "1;a.txt", "2;a.txt", "odd name"}}}) {
+    for (const Case &c : {Case{1, {"+1;a.txt", "odd name"}}, Case{2, {"+1;a.txt", "0;a.txt", "odd name"}},
+                          Case{3, {"+1;a.txt", "0;a.txt", "1;a.txt", "odd name"}},
+                          Case{4, {"+1;a.txt", "0;a.txt", "1;a.txt", "2;a.txt", "odd name"}}}) {
         SCOPED_TRACE(c.keep);
         QDir(m_folders.versionsFolder).removeRecursively();
         m_table.clear();
         addItem(QStringLiteral("a.txt"), ctFile);
         addStoredFile(QStringLiteral("a.txt"));
-        for (const QString &name : {"0;a.txt", "1;a.txt", "2;a.txt", "0;b.txt", "odd name"})
+        for (const QString &name : {"0;a.txt", "1;a.txt", "2;a.txt", "0;b.txt", "odd name", "+1;a.txt"})
             addVersion(name);
 
         check(false, c.keep);
