@@ -125,9 +125,12 @@ TEST_F(ReminderWindowTest, TheCellSetsAReminderThroughTheDialogAndCancelsAnActiv
         proposed = dialog.when();
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Reminder"));
         EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::Tool));
-        // "Today" keeps the time of day; the moment typed in counts.
-        dialog.deWhen()->setFocus();
-        dialog.deWhen()->setDateTime(QDateTime(QDate(2026, 3, 20), QTime(8, 0)));
+        const QDateTime typed(QDate(2026, 3, 20), QTime(8, 0));
+        dialog.deWhen()->setDateTime(typed);
+        clickButton(dialog, "btnNow");
+        EXPECT_EQ(dialog.when(), clock.now());
+        // "Today" keeps the time of day; the moment in the editor counts.
+        dialog.deWhen()->setDateTime(typed);
         clickButton(dialog, "btnToday");
         chosen = dialog.when();
         clickButton(dialog, "btnOK");
