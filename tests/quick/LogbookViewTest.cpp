@@ -10,6 +10,8 @@
 #include "store/ItemTable.h"
 #include "support/CaseNames.h"
 
+#include <QAccessible>
+#include <QAccessibleTableInterface>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QHeaderView>
@@ -340,8 +342,18 @@ TEST_F(LogbookViewTest, TheShownDayFollowsAddedChangedAndDeletedItems)
 
 TEST_F(LogbookViewTest, EveryControlHasANameAndTheDayIsReachedFromTheNavigatorByKeyboard)
 {
-    add(QTime(9, 0));
+    const qint64 id = add(QTime(9, 0), QStringLiteral("report.pdf"), ctFile);
     open();
+    // A screen reader hears an event's time with its caption.
+    QAccessibleInterface *day = QAccessible::queryAccessibleInterface(view());
+    ASSERT_NE(day, nullptr);
+    ASSERT_NE(day->tableInterface(), nullptr);
+    QAccessibleInterface *cell = day->tableInterface()->cellAt(model().rowOfEvent(id), LogbookDayModel::EventColumn);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->text(QAccessible::Name).endsWith(QLatin1String(", report.pdf")))
+        << cell->text(QAccessible::Name).toStdString();
+    EXPECT_TRUE(cell->text(QAccessible::Name).contains(QLatin1String("9")));
+
     for (QWidget *widget : calendar->findChildren<QWidget *>()) {
         if (widget->focusPolicy() != Qt::NoFocus && widget->isVisibleTo(calendar.get())
             && !widget->inherits("QScrollBar"))
