@@ -169,14 +169,14 @@ std::optional<QString> zipOne(const QString &dataFolder, const StoredCopyEntry &
 {
     const QString path = dataFolder + copy.name;
     if (!copy.folder) {
-        ZipFileAs(path, copy.name, dataFolder + zippedFileName(copy.name));
+        ZipFileAs(path, copy.name, dataFolder + zippedFileName(copy.name), Deflate::Fast);
         if (!QFile::remove(path))
             throw TuckloError(QStringLiteral("Cannot delete %1 after zipping it.").arg(path));
         return std::nullopt;
     }
     if (holdsLinks(path))
         return QStringLiteral("it holds symbolic links, which its archive would not keep");
-    ZipFolderContents(path, dataFolder + zippedFolderName(copy.name), ArchiveWrite::Replace);
+    ZipFolderContents(path, dataFolder + zippedFolderName(copy.name), ArchiveWrite::Replace, Deflate::Fast);
     removeFolderWhole(dataFolder, path);
     return std::nullopt;
 }

@@ -58,7 +58,7 @@ public:
             fail(QStringLiteral("Cannot add the folder %1").arg(QString::fromUtf8(name)));
     }
 
-    void addFile(const QByteArray &name, const QString &sourcePath)
+    void addFile(const QByteArray &name, const QString &sourcePath, Deflate deflate)
     {
         zip_source_t *source = zip_source_file(m_archive, nativePath(sourcePath).constData(), 0, -1);
         if (!source)
@@ -69,7 +69,8 @@ public:
             zip_source_free(source);
             fail(QStringLiteral("Cannot add %1").arg(sourcePath));
         }
-        if (zip_set_file_compression(m_archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) != 0)
+        if (zip_set_file_compression(m_archive, zip_uint64_t(index), ZIP_CM_DEFLATE, deflate == Deflate::Fast ? 1 : 0)
+            != 0)
             fail(QStringLiteral("Cannot compress %1").arg(sourcePath));
     }
 
@@ -168,7 +169,7 @@ QString temporaryNameBeside(const QString &path)
 
 } // namespace
 
-void ZipFolderContents(const QString &folder, const QString &archivePath, ArchiveWrite mode)
+void ZipFolderContents(const QString &folder, const QString &archivePath, ArchiveWrite mode, Deflate deflate)
 {
     if (!QFileInfo(folder).isDir())
         throw TuckloError(QStringLiteral("Cannot zip %1: not a folder.").arg(folder));
@@ -192,7 +193,7 @@ void ZipFolderContents(const QString &folder, const QString &archivePath, Archiv
             if (entry.isFolder)
                 archive.addFolder(entry.name);
             else
-                archive.addFile(entry.name, entry.path);
+                archive.addFile(entry.name, entry.path, deflate);
         }
         archive.close();
         checkWrittenArchive(temporary, entries);
@@ -203,7 +204,7 @@ void ZipFolderContents(const QString &folder, const QString &archivePath, Archiv
     replaceWithTemporary(temporary, archivePath);
 }
 
-void ZipFileAs(const QString &source, const QString &entryName, const QString &archivePath)
+void ZipFileAs(const QString &source, const QString &entryName, const QString &archivePath, Deflate deflate)
 {
     const QFileInfo info(source);
     if (!info.isFile())
@@ -212,7 +213,7 @@ void ZipFileAs(const QString &source, const QString &entryName, const QString &a
     const QString temporary = temporaryNameBeside(archivePath);
     try {
         WritableArchive archive(temporary, ZIP_TRUNCATE);
-        archive.addFile(expected.first().name, source);
+        archive.addFile(expected.first().name, source, deflate);
         archive.close();
         checkWrittenArchive(temporary, expected);
     } catch (...) {

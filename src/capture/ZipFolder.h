@@ -8,6 +8,10 @@
 // ZIP archives of stored copies: writing them (each one checked before it takes its
 // place), listing them, and reading files back out of them.
 
+// How hard Deflate works: the usual balance, or about twice as fast for a few per cent
+// more bytes (a whole data folder converted at once).
+enum class Deflate { Balanced, Fast };
+
 enum class ArchiveWrite {
     Replace,          // the archive holds exactly the folder's contents afterwards
     MergeIntoExisting // entries of an existing archive that the folder lacks are kept
@@ -18,11 +22,13 @@ enum class ArchiveWrite {
 // Symbolic links are left out. The archive is built under a temporary name beside it,
 // opened again and checked to list every entry with its size, and only then renamed into
 // place, so a failure leaves an older archive as it was. Throws TuckloError.
-void ZipFolderContents(const QString &folder, const QString &archivePath, ArchiveWrite mode);
+void ZipFolderContents(const QString &folder, const QString &archivePath, ArchiveWrite mode,
+                       Deflate deflate = Deflate::Balanced);
 
 // Writes an archive at archivePath that holds the file at source under entryName,
 // Deflate-compressed; source stays. Built, checked and renamed into place like the above.
-void ZipFileAs(const QString &source, const QString &entryName, const QString &archivePath);
+void ZipFileAs(const QString &source, const QString &entryName, const QString &archivePath,
+               Deflate deflate = Deflate::Balanced);
 
 struct ArchiveEntry
 {
