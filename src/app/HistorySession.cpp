@@ -57,7 +57,8 @@ bool HistorySession::open()
         return false;
     // Another installation may use this folder as its working folder.
     if (const std::optional<QString> refusal = m_localFolderLock.claim(m_folders.localDataFolder))
-        return refuseDataFolder(m_folders.localDataFolder, *refusal);
+        return informOfFatalError(TranslateText(QStringLiteral("Tucklo cannot use its data folder %1: %2."))
+                                      .arg(QDir::toNativeSeparators(m_folders.localDataFolder), *refusal));
     // The local folder is closed even while a working folder holds the history.
     noteDataFolderOpenToOthers();
     removeUpdateLeftovers(m_folders);
