@@ -209,10 +209,18 @@ private:
 Words Words::translated()
 {
     Words words;
-    for (QString *text :
-         {&words.checking, &words.checkingImage, &words.ok, &words.deleted, &words.inTrash, &words.noTrash,
-          &words.notAVersion, &words.madeMeanwhile, &words.stopped, &words.tableReplaced})
-        *text = TranslateText(*text);
+    words.checking = TranslateText(QStringLiteral("Checking"));
+    words.checkingImage = TranslateText(QStringLiteral("Checking image"));
+    words.ok = TranslateText(QStringLiteral("OK"));
+    words.deleted = TranslateText(QStringLiteral("Deleted"));
+    words.inTrash = TranslateText(QStringLiteral("in the trash at %1"));
+    words.noTrash = TranslateText(QStringLiteral("deleted for good, as no trash could be made: %1"));
+    words.notAVersion =
+        TranslateText(QStringLiteral("kept: its name is not a version number, \";\" and a stored name"));
+    words.madeMeanwhile = TranslateText(QStringLiteral("kept: made while the check ran"));
+    words.stopped = TranslateText(QStringLiteral("The check stopped: %1"));
+    words.tableReplaced = TranslateText(
+        QStringLiteral("another history was loaded while the check ran; its items were left as they are"));
     return words;
 }
 

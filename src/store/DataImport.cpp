@@ -77,8 +77,7 @@ void copyRegularFile(const QString &source, const QString &target)
     QFile::remove(target);
     QFile in(source);
     if (!in.copy(target))
-        throw TuckloError(
-            TranslateText(QStringLiteral("%1 cannot be copied to %2: %3")).arg(source, target, in.errorString()));
+        throw TuckloError(QStringLiteral("%1 cannot be copied to %2: %3").arg(source, target, in.errorString()));
 }
 
 // Copies a folder tree without following links: a link is made again as a link, and what
@@ -86,10 +85,10 @@ void copyRegularFile(const QString &source, const QString &target)
 void copyTree(const QString &source, const QString &target)
 {
     if (::mkdir(encoded(target).constData(), 0700) != 0)
-        throw TuckloError(TranslateText(QStringLiteral("%1 cannot be made: %2")).arg(target, systemError(errno)));
+        throw TuckloError(QStringLiteral("%1 cannot be made: %2").arg(target, systemError(errno)));
     DIR *directory = ::opendir(encoded(source).constData());
     if (!directory)
-        throw TuckloError(TranslateText(QStringLiteral("%1 cannot be read: %2")).arg(source, systemError(errno)));
+        throw TuckloError(QStringLiteral("%1 cannot be read: %2").arg(source, systemError(errno)));
     const auto closing = qScopeGuard([directory] { ::closedir(directory); });
     while (const dirent *entry = ::readdir(directory)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
@@ -100,7 +99,7 @@ void copyTree(const QString &source, const QString &target)
         struct stat info
         {};
         if (!lstatOf(from, info))
-            throw TuckloError(TranslateText(QStringLiteral("%1 cannot be read: %2")).arg(from, systemError(errno)));
+            throw TuckloError(QStringLiteral("%1 cannot be read: %2").arg(from, systemError(errno)));
         if (S_ISDIR(info.st_mode)) {
             copyTree(from, to);
         } else if (S_ISREG(info.st_mode)) {
@@ -109,8 +108,7 @@ void copyTree(const QString &source, const QString &target)
             QByteArray linkText(PATH_MAX, '\0');
             const ssize_t length = ::readlink(encoded(from).constData(), linkText.data(), size_t(linkText.size()));
             if (length < 0 || ::symlink(linkText.left(length).constData(), encoded(to).constData()) != 0)
-                throw TuckloError(
-                    TranslateText(QStringLiteral("%1 cannot be copied: %2")).arg(from, systemError(errno)));
+                throw TuckloError(QStringLiteral("%1 cannot be copied: %2").arg(from, systemError(errno)));
         }
     }
 }
@@ -126,16 +124,16 @@ std::optional<QString> refusal(const QString &fromFolder, const QString &current
 {
     const QString from = fromFolder.trimmed();
     if (from.isEmpty())
-        return TranslateText(QStringLiteral("No folder to import from was given."));
+        return QStringLiteral("No folder to import from was given.");
     const QFileInfo fromInfo(from);
     if (from == currentFolder.trimmed()
         || (fromInfo.exists()
             && fromInfo.canonicalFilePath() == QFileInfo(currentFolder.trimmed()).canonicalFilePath()))
-        return TranslateText(QStringLiteral("%1 is the data folder in use.")).arg(from);
+        return QStringLiteral("%1 is the data folder in use.").arg(from);
     if (!fromInfo.isDir())
-        return TranslateText(QStringLiteral("There is no folder %1.")).arg(from);
+        return QStringLiteral("There is no folder %1.").arg(from);
     if (!QFileInfo(DataFolders::withTrailingSlash(from) + DataFolders::settingsSubfolder()).isDir())
-        return TranslateText(QStringLiteral("%1 is no data folder: it has no folder \"QuillonSettings\".")).arg(from);
+        return QStringLiteral("%1 is no data folder: it has no folder \"QuillonSettings\".").arg(from);
     return std::nullopt;
 }
 
@@ -194,7 +192,7 @@ QString RowImporter::copyFile(const QString &name)
         if (errno != EEXIST) {
             const int error = errno;
             QFile::remove(temporary);
-            throw TuckloError(TranslateText(QStringLiteral("%1 cannot be copied to %2: %3"))
+            throw TuckloError(QStringLiteral("%1 cannot be copied to %2: %3")
                                   .arg(m_from + name, m_data + target, systemError(error)));
         }
     }
@@ -216,7 +214,7 @@ QString RowImporter::copyFolder(const QString &name)
         if (errno != EEXIST && errno != ENOTEMPTY) {
             const int error = errno;
             EmptyFolder(temporary + QLatin1Char('/'), true);
-            throw TuckloError(TranslateText(QStringLiteral("%1 cannot be copied to %2: %3"))
+            throw TuckloError(QStringLiteral("%1 cannot be copied to %2: %3")
                                   .arg(m_from + name, m_data + target, systemError(error)));
         }
     }
@@ -248,7 +246,7 @@ std::optional<ImportedRow> RowImporter::import(const ItemRecord &row, QString &r
         || (type >= ctFirstOwnIcon && sourceThere && !S_ISDIR(source.st_mode));
     if (fileLike) {
         if (!sourceThere)
-            throw TuckloError(TranslateText(QStringLiteral("%1 is missing")).arg(m_from + caption));
+            throw TuckloError(QStringLiteral("%1 is missing").arg(m_from + caption));
         if (!S_ISREG(source.st_mode)) {
             refused = TranslateText(QStringLiteral("its stored copy is a link or no plain file"));
             return std::nullopt;

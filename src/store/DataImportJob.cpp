@@ -99,9 +99,7 @@ void DataImportJob::work(const QString &fromFolder, const QString &dataFolder)
             QString refused;
             std::optional<DataImport::ImportedRow> imported = importer.import(stored, refused);
             if (!imported) {
-                report.refused << TranslateText(QStringLiteral("row %1, %2: %3"))
-                                      .arg(row + 1)
-                                      .arg(printable(stored.caption), refused);
+                report.refused << QStringLiteral("row %1, %2: %3").arg(row + 1).arg(printable(stored.caption), refused);
                 qCWarning(lcStore, "Import: row %d of %s was refused: %s", row + 1, qPrintable(fromFolder),
                           qPrintable(refused));
                 continue;
