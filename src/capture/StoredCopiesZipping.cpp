@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -234,11 +235,39 @@ std::optional<QString> unzipOne(const QString &dataFolder, const StoredCopyEntry
         unpackFolderArchive(dataFolder, archive, target);
     else
         ExtractArchiveEntry(archive, storedName, target);
-    syncFolder(dataFolder);
-    if (!QFile::remove(archive))
-        throw TuckloError(QStringLiteral("Cannot delete %1 after unpacking it.").arg(archive));
     return std::nullopt;
 }
+
+// Archives whose copies are unpacked go once those copies' names are on the disk: one
+// flush of the folder for many archives rather than one each.
+class UnpackedArchives
+{
+public:
+    explicit UnpackedArchives(const QString &dataFolder) : m_dataFolder(dataFolder) {}
+
+    void add(const QString &archive)
+    {
+        m_archives.append(archive);
+        if (m_archives.size() >= 64)
+            removeAll();
+    }
+
+    void removeAll()
+    {
+        if (m_archives.isEmpty())
+            return;
+        syncFolder(m_dataFolder);
+        const QStringList archives = std::exchange(m_archives, {});
+        for (const QString &archive : archives) {
+            if (!QFile::remove(archive))
+                throw TuckloError(QStringLiteral("Cannot delete %1 after unpacking it.").arg(archive));
+        }
+    }
+
+private:
+    QString m_dataFolder;
+    QStringList m_archives;
+};
 
 } // namespace
 
@@ -285,13 +314,26 @@ ZipConversionOutcome ConvertStoredCopies(const QString &dataFolder, StorageForm 
         return outcome;
     }
 
-    for (int done = 0; done < copies.size(); ++done) {
-        if (cancel) {
-            outcome.end = ZipConversionOutcome::End::Cancelled;
-            return outcome;
+    UnpackedArchives unpacked(dataFolder);
+    const auto fail = [&outcome, &unpacked](const QString &error) {
+        qCWarning(lcCapture) << "The conversion of the stored copies stopped at a copy that failed";
+        outcome.end = ZipConversionOutcome::End::Failed;
+        outcome.error = error;
+        try {
+            unpacked.removeAll();
+        } catch (const TuckloError &) {
+            qCWarning(lcCapture) << "An unpacked archive stays beside its copy until the next conversion";
         }
+        return outcome;
+    };
+    for (int done = 0; done < copies.size(); ++done) {
         const StoredCopyEntry &copy = copies[done];
         try {
+            if (cancel) {
+                unpacked.removeAll();
+                outcome.end = ZipConversionOutcome::End::Cancelled;
+                return outcome;
+            }
             const std::optional<QString> left =
                 form == StorageForm::Zipped ? zipOne(dataFolder, copy) : unzipOne(dataFolder, copy);
             if (left) {
@@ -299,15 +341,19 @@ ZipConversionOutcome ConvertStoredCopies(const QString &dataFolder, StorageForm 
                 outcome.leftAsTheyAre.append(QStringLiteral("%1: %2").arg(copy.name, *left));
             } else {
                 ++outcome.converted;
+                if (form == StorageForm::Plain)
+                    unpacked.add(dataFolder + copy.name);
             }
         } catch (const TuckloError &error) {
-            qCWarning(lcCapture) << "The conversion of the stored copies stopped at a copy that failed";
-            outcome.end = ZipConversionOutcome::End::Failed;
-            outcome.error = error.message();
-            return outcome;
+            return fail(error.message());
         }
         if (progress)
             progress(done + 1, outcome.total);
+    }
+    try {
+        unpacked.removeAll();
+    } catch (const TuckloError &error) {
+        return fail(error.message());
     }
     QFile::remove(markerPath(dataFolder));
     return outcome;
