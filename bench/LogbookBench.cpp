@@ -1,11 +1,15 @@
 #include "BenchItems.h"
+#include "StartupRun.h"
 
 #include "common/DateTimeNumber.h"
 #include "platform/fake/FakeClock.h"
 #include "quick/LogbookDayModel.h"
+#include "quick/LogbookDayView.h"
 #include "quick/LogbookEvents.h"
 #include "quick/TfrmCalendar.h"
 #include "store/IconList.h"
+#include "window/MainWindowFrame.h"
+#include "window/NavigationPane.h"
 
 #include <QApplication>
 
@@ -101,8 +105,34 @@ void BM_LogbookFollowsPurge(benchmark::State &state)
     }
 }
 
+// An event chosen in the logbook of the main window over n items, until the card view
+// focuses its item and the preview shows it.
+void BM_LogbookFollowEvent(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    StartupRun::Installation installation([n](ItemTable &table) { fillOverTwoYears(table, n); });
+    WindowUnderTest window(installation.programFolder(), installation.services());
+    window->show();
+    QApplication::processEvents();
+    window->frame().navigation()->actions().logbook->trigger();
+    TfrmCalendar *calendar = window->calendar();
+    calendar->showDay(firstDay.addDays(Days / 2));
+    QApplication::processEvents();
+    const QList<LogbookEvent> events = calendar->dayModel().events();
+    int next = 0;
+    for (auto _ : state) {
+        const qint64 id = events[next++ % events.size()].id;
+        calendar->dayView()->selectEvent(id);
+        while (window->views().focusedId() != id)
+            QApplication::processEvents();
+        QApplication::processEvents(); // the preview painted
+    }
+    window->closeForSessionEnd();
+}
+
 } // namespace
 
 BENCHMARK(BM_LogbookShowDay)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogbookFirstOpen)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogbookFollowEvent)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogbookFollowsPurge)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include "actions/ItemOpener.h"
 #include "common/Logging.h"
 #include "common/TuckloError.h"
+#include "history/ItemGroupingModel.h"
 #include "history/ItemModel.h"
 #include "history/ItemViews.h"
 #include "quick/LogbookDayView.h"
@@ -22,8 +23,12 @@
 #include "window/SearchBox.h"
 
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
+#include <QListView>
+#include <QTreeView>
 #include <QItemSelectionModel>
 #include <QLayout>
 
@@ -77,25 +82,65 @@ void LogbookHost::afterItemsDeleted()
         m_calendar->refresh();
 }
 
+namespace {
+
+// The item's row in a view's model: its row in the item model, mapped up through the
+// models between; no pass over the rows. Invalid while a filter hides the item.
+QModelIndex indexOfItem(QAbstractItemModel *shown, qint64 id)
+{
+    QList<QAbstractItemModel *> between;
+    QAbstractItemModel *model = shown;
+    while (model && !qobject_cast<ItemModel *>(model)) {
+        between.prepend(model);
+        if (auto *proxy = qobject_cast<QAbstractProxyModel *>(model))
+            model = proxy->sourceModel();
+        else if (auto *grouping = qobject_cast<ItemGroupingModel *>(model))
+            model = grouping->sourceModel();
+        else
+            model = nullptr;
+    }
+    auto *items = qobject_cast<ItemModel *>(model);
+    if (!items) {
+        const QModelIndexList found =
+            shown->match(shown->index(0, 0), ItemModel::IdRole, id, 1, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.value(0);
+    }
+    QModelIndex index = items->index(items->rowOfId(id), colCaption);
+    for (QAbstractItemModel *step : between) {
+        if (!index.isValid())
+            break;
+        if (auto *proxy = qobject_cast<QAbstractProxyModel *>(step))
+            index = proxy->mapFromSource(index);
+        else
+            index = static_cast<ItemGroupingModel *>(step)->mapFromSource(index);
+    }
+    return index;
+}
+
+} // namespace
+
 void LogbookHost::focusItem(qint64 id)
 {
-    const auto find = [this, id] {
-        QAbstractItemModel *shown = m_parts.views.shownItemView()->model();
-        return shown->match(shown->index(0, 0), ItemModel::IdRole, id, 1, Qt::MatchExactly | Qt::MatchRecursive);
-    };
-    QModelIndexList found = find();
-    if (found.isEmpty() && m_parts.session.itemTable().findById(id)) {
+    const auto find = [this, id] { return indexOfItem(m_parts.views.shownItemView()->model(), id); };
+    QModelIndex found = find();
+    if (!found.isValid() && m_parts.session.itemTable().findById(id)) {
         // A search or a column filter hides the item: the views show every item again.
         m_parts.frame.navigation()->searchBox()->ClearSearch();
         found = find();
     }
-    if (found.isEmpty())
+    if (!found.isValid())
         return;
     QAbstractItemView *view = m_parts.views.shownItemView();
+    // The column the view focuses: the cards' caption, the table's leftmost, so that the
+    // table never scrolls sideways.
+    if (auto *cards = qobject_cast<QListView *>(view))
+        found = found.siblingAtColumn(cards->modelColumn());
+    else if (auto *table = qobject_cast<QTreeView *>(view))
+        found = found.siblingAtColumn(table->header()->logicalIndex(0));
     view->selectionModel()->clearSelection();
-    view->setCurrentIndex(found.first());
-    view->selectionModel()->select(found.first(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    view->scrollTo(found.first());
+    view->setCurrentIndex(found);
+    view->selectionModel()->select(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->scrollTo(found);
     m_parts.views.RefreshPreview();
 }
 

@@ -138,6 +138,21 @@ TEST_F(LogbookWindowTest, AnEventThatASearchHidesIsShownAgainWhenChosen)
     EXPECT_EQ(window->views().shownItemView()->model()->rowCount(), 2);
 }
 
+TEST_F(LogbookWindowTest, TheTableGroupedByAColumnFocusesTheEventsRowInsideItsGroup)
+{
+    keep(QStringLiteral("first words"));
+    const qint64 second = keep(QStringLiteral("second words"));
+    keep(QStringLiteral("third words"));
+    entries().researchView->trigger();
+    window->views().groupBy(colApplicationName);
+
+    TfrmCalendar *calendar = showLogbook();
+    clickEvent(calendar, second);
+    EXPECT_EQ(window->views().focusedId(), second);
+    EXPECT_EQ(window->views().selectedIds(), QList<qint64>{second});
+    EXPECT_EQ(window->preview().shownItemId(), second);
+}
+
 TEST_F(LogbookWindowTest, DeletingFromTheEventMenuTakesTheEventOutOfTheLogbook)
 {
     const qint64 kept = keep(QStringLiteral("kept"));
