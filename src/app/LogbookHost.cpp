@@ -27,10 +27,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
-#include <QListView>
-#include <QTreeView>
 #include <QItemSelectionModel>
 #include <QLayout>
+#include <QListView>
+#include <QTreeView>
 
 LogbookHost::LogbookHost(Parts parts, QObject *parent) : QObject(parent), m_parts(parts) {}
 
@@ -40,9 +40,9 @@ void LogbookHost::show()
 {
     NavigationPane *navigation = m_parts.frame.navigation();
     navigation->actions().logbook->setChecked(true);
-    navigation->controller()->logbookShown();
     if (m_calendar)
-        return;
+        return; // its chosen event keeps the commands it enabled
+    navigation->controller()->logbookShown();
     if (!m_events)
         m_events = std::make_unique<LogbookEvents>(m_parts.session.itemTable());
     QWidget *window = m_parts.frame.window();

@@ -109,6 +109,9 @@ TEST_F(LogbookWindowTest, TheLogbookShowsTodaysItemsInPlaceOfTheGridAndTheGridFo
     EXPECT_TRUE(entries().copyToClipboard->isEnabled());
     EXPECT_TRUE(entries().deleteSelected->isEnabled());
     EXPECT_FALSE(entries().openEdit->isEnabled());
+    entries().logbook->trigger(); // chosen again: the same logbook, its event still chosen
+    EXPECT_EQ(window->calendar(), calendar);
+    EXPECT_TRUE(entries().copyToClipboard->isEnabled());
 
     // Enter copies the event's item back.
     QTest::keyClick(calendar->dayView(), Qt::Key_Down);
