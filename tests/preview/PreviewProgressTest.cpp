@@ -234,15 +234,16 @@ TEST_F(PreviewProgressTest, PaneDeletedWhileItsStepRunsIsLeftAlone)
 
 // Editing asked for while a zipped text item is still being unpacked starts once the text
 // is shown.
-TEST_F(PreviewProgressTest, EditingAskedForWhileTheItemIsUnpackedStartsOnceItIsShown)
+// A text item owns no stored copy: under zipped storage too it is shown without a long
+// step, and editing starts at once.
+TEST_F(PreviewProgressTest, UnderZippedStorageATextItemIsShownAndEditedAtOnce)
 {
     m_context.zipFolder = true;
     PreviewPane pane;
     pane.BuildPreview(item(QStringLiteral("note"), ctText, QStringLiteral("the note")), m_context);
-    ASSERT_TRUE(pane.isBuilding());
+    EXPECT_FALSE(pane.isBuilding());
 
     EXPECT_TRUE(pane.StartEditing());
-    ASSERT_TRUE(waitUntilBuilt(pane));
 
     EXPECT_EQ(pane.editMode(), PreviewPane::EditMode::Editing);
     EXPECT_EQ(pane.shownText(), QStringLiteral("the note"));
