@@ -35,7 +35,8 @@ QPushButton *button(const char *name, const QString &caption, QWidget *parent)
 
 QString snoozeCaption(int minutes)
 {
-    return minutes == 60 ? QStringLiteral("1 hour") : QStringLiteral("%1 minutes").arg(minutes);
+    return minutes == 60 ? TranslateText(QStringLiteral("1 hour"))
+                         : TranslateText(QStringLiteral("%1 minutes")).arg(minutes);
 }
 
 } // namespace
@@ -44,14 +45,14 @@ ReminderWindow::ReminderWindow(Parts parts, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_parts(std::move(parts))
 {
     setObjectName(QStringLiteral("ReminderWindow"));
-    setWindowTitle(QStringLiteral("Reminders"));
+    setWindowTitle(TranslateText(QStringLiteral("Reminders")));
     setAccessibleName(windowTitle());
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("lvReminders"));
-    m_list->setAccessibleName(QStringLiteral("Reminders"));
+    m_list->setAccessibleName(TranslateText(QStringLiteral("Reminders")));
     m_list->setColumnCount(2);
-    m_list->setHeaderLabels({QStringLiteral("Subject"), QStringLiteral("Due In")});
+    m_list->setHeaderLabels({TranslateText(QStringLiteral("Subject")), TranslateText(QStringLiteral("Due In"))});
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setIconSize(QSize(IconList::IconSize, IconList::IconSize));
@@ -59,17 +60,17 @@ ReminderWindow::ReminderWindow(Parts parts, QWidget *parent)
     m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
 
-    m_open = button("btnOpenItem", QStringLiteral("Open Item"), this);
-    m_dismiss = button("btnDismiss", QStringLiteral("Dismiss"), this);
-    auto *snoozeLabel = new QLabel(QStringLiteral("Click Snooze to be reminded again in:"), this);
+    m_open = button("btnOpenItem", TranslateText(QStringLiteral("Open Item")), this);
+    m_dismiss = button("btnDismiss", TranslateText(QStringLiteral("Dismiss")), this);
+    auto *snoozeLabel = new QLabel(TranslateText(QStringLiteral("Click Snooze to be reminded again in:")), this);
     snoozeLabel->setObjectName(QStringLiteral("lblSnooze"));
     m_snoozeTime = new QComboBox(this);
     m_snoozeTime->setObjectName(QStringLiteral("cbSnoozeTime"));
-    m_snoozeTime->setAccessibleName(QStringLiteral("Snooze time"));
+    m_snoozeTime->setAccessibleName(TranslateText(QStringLiteral("Snooze time")));
     for (int minutes : SnoozeMinutes)
         m_snoozeTime->addItem(snoozeCaption(minutes), minutes);
     snoozeLabel->setBuddy(m_snoozeTime);
-    m_snooze = button("btnSnooze", QStringLiteral("Snooze"), this);
+    m_snooze = button("btnSnooze", TranslateText(QStringLiteral("Snooze")), this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_list, 1);

@@ -30,22 +30,22 @@ TfrmReminder::TfrmReminder(const Clock &clock, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_clock(clock)
 {
     setObjectName(QStringLiteral("TfrmReminder"));
-    setWindowTitle(QStringLiteral("Reminder"));
+    setWindowTitle(TranslateText(QStringLiteral("Reminder")));
 
-    auto *label = new QLabel(QStringLiteral("When:"), this);
+    auto *label = new QLabel(TranslateText(QStringLiteral("When:")), this);
     label->setObjectName(QStringLiteral("Label1"));
     m_when = new QDateTimeEdit(this);
     m_when->setObjectName(QStringLiteral("deWhen"));
     m_when->setCalendarPopup(true);
     m_when->setDisplayFormat(QLocale().dateTimeFormat(QLocale::ShortFormat));
-    m_when->setAccessibleName(QStringLiteral("When"));
+    m_when->setAccessibleName(TranslateText(QStringLiteral("When")));
     m_when->setMinimumWidth(180);
     label->setBuddy(m_when);
 
-    QPushButton *now = button("btnNow", QStringLiteral("Now"), this);
-    QPushButton *today = button("btnToday", QStringLiteral("Today"), this);
-    QPushButton *ok = button("btnOK", QStringLiteral("OK"), this);
-    QPushButton *cancel = button("btnCancel", QStringLiteral("Cancel"), this);
+    QPushButton *now = button("btnNow", TranslateText(QStringLiteral("Now")), this);
+    QPushButton *today = button("btnToday", TranslateText(QStringLiteral("Today")), this);
+    QPushButton *ok = button("btnOK", TranslateText(QStringLiteral("OK")), this);
+    QPushButton *cancel = button("btnCancel", TranslateText(QStringLiteral("Cancel")), this);
     ok->setDefault(true);
 
     connect(now, &QPushButton::clicked, this, [this] { setWhen(m_clock.now()); });
