@@ -141,8 +141,11 @@ std::optional<QString> nameRefusal(const QString &name)
 {
     if (name.isEmpty())
         return TranslateText(QStringLiteral("its name is empty"));
-    if (name.contains(QLatin1Char('/')) || name.contains(QStringLiteral("..")))
+    if (name.contains(QLatin1Char('/')) || name.contains(QStringLiteral("..")) || name == QLatin1String("."))
         return TranslateText(QStringLiteral("its name would lead out of its folder"));
+    // The settings folder holds the other history itself, never an item's stored copy.
+    if (name.compare(DataFolders::settingsSubfolder().chopped(1), Qt::CaseInsensitive) == 0)
+        return TranslateText(QStringLiteral("its name is that of the settings folder"));
     if (hasControlCharacter(name))
         return TranslateText(QStringLiteral("its name holds a control character"));
     return std::nullopt;

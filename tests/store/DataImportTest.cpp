@@ -173,6 +173,8 @@ TEST_F(DataImportFixture, HostileCaptionsAreRefusedRowByRowAndNothingOutsideTheT
                                  {"link.txt", ctFile},
                                  {"linked folder", ctFolder},
                                  {"", ctFile},
+                                 {".", ctFolder}, // the other data folder itself
+                                 {"QuillonSettings", ctFolder},
                                  {QStringLiteral("nul") + QChar(0) + QStringLiteral(".txt"), ctFile}};
     QList<ItemRecord> rows;
     for (const Hostile &h : hostile)
