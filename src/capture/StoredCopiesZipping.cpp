@@ -122,7 +122,7 @@ QList<StoredCopyEntry> entriesToConvert(const QString &dataFolder, StorageForm f
     const QString settingsFolderName = DataFolders::settingsSubfolder().chopped(1);
     for (const QFileInfo &entry : entries) {
         const QString name = entry.fileName();
-        if (entry.isSymLink() || isOurTemporary(name))
+        if (entry.isSymLink() || isOurTemporary(name) || DataFolders::isFileSystemEntry(name))
             continue;
         const bool isArchive =
             entry.isFile() && (name.endsWith(FileArchiveSuffix) || name.endsWith(FolderArchiveSuffix));

@@ -1,5 +1,6 @@
 #include "DataCheck.h"
 
+#include "DataFolders.h"
 #include "ItemFiles.h"
 #include "ItemRecord.h"
 
@@ -128,7 +129,7 @@ private:
     {
         for (const QString &name : data.order) {
             const bool folder = data.folders.contains(name);
-            if (folder && (m_request.zipFolder || name == SettingsFolderName))
+            if ((folder && (m_request.zipFolder || name == SettingsFolderName)) || DataFolders::isFileSystemEntry(name))
                 continue;
             const QString path = m_request.dataFolder + name;
             if (owned(name, captions)) {

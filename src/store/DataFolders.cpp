@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 QString DataFolders::withTrailingSlash(const QString &path)
@@ -41,4 +42,10 @@ DataFolders DataFolders::switchedTo(const QString &workingFolder) const
     folders.tempFolder = folders.settingsFolder + QStringLiteral("Temp/");
     folders.versionsFolder = folders.settingsFolder + QStringLiteral("Versions/");
     return folders;
+}
+
+bool DataFolders::isFileSystemEntry(const QString &name)
+{
+    static const QRegularExpression trash(QStringLiteral("^\\.Trash(-[0-9]+)?$"));
+    return name == QLatin1String("lost+found") || trash.match(name).hasMatch();
 }

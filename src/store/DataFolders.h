@@ -25,6 +25,10 @@ struct DataFolders
     QString iconsFile() const { return settingsFolder + QStringLiteral("Icons.stm"); }
 
     static QString settingsSubfolder() { return QStringLiteral("QuillonSettings/"); }
+    // Entries the file system keeps at the top of a drive, where a working folder may lie:
+    // the desktop's trash folders (".Trash", ".Trash-1000") and "lost+found". They are
+    // never an item's stored copy, so whatever walks the data folder leaves them alone.
+    static bool isFileSystemEntry(const QString &name);
     // A path with exactly one trailing "/".
     static QString withTrailingSlash(const QString &path);
 };

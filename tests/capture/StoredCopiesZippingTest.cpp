@@ -135,6 +135,20 @@ TEST_F(StoredCopiesZippingTest, ZipsEveryCopyAndUnzipsItBackAsItWas)
     EXPECT_EQ(QFileInfo(data + "7/sub").permissions() & (QFile::ExeOther | QFile::ExeGroup), 0);
 }
 
+// A data folder at the top of a drive holds the drive's trash and lost+found: they are
+// no stored copies and are never zipped (and so never deleted).
+TEST_F(StoredCopiesZippingTest, TheDrivesTrashAndLostFoundStayAsTheyAre)
+{
+    for (const char *entry : {".Trash-1000/files/thrown away.txt", ".Trash/1000/files/old.txt", "lost+found/#1234"})
+        writeFile(data + QString::fromLatin1(entry), "kept");
+    writeFile(data + QStringLiteral("a.txt"), "alpha");
+    const ZipConversionOutcome zipped = convert(StorageForm::Zipped);
+    EXPECT_EQ(zipped.converted, 1);
+    EXPECT_EQ(dataFolderNames(),
+              (QStringList{".Trash", ".Trash-1000", "QuillonSettings", "a.txt-File.zip", "lost+found"}));
+    EXPECT_EQ(readFile(data + QStringLiteral(".Trash-1000/files/thrown away.txt")), "kept");
+}
+
 // Archives that would write outside their item's place, or are no archives of ours, stay
 // as they are; the good ones beside them are unpacked.
 TEST_F(StoredCopiesZippingTest, HostileArchivesAreLeftAsTheyAre)

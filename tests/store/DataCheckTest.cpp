@@ -119,6 +119,18 @@ TEST_F(DataCheckFixture, FixesExactlyTheOrphanTheMissingCopyAndTheStaleVersionAn
     EXPECT_FALSE(report.log.contains(QStringLiteral("Checking %1QuillonSettings: OK").arg(data)));
 }
 
+// A working folder may be the top of a drive, which holds the drive's trash and
+// lost+found: neither is an orphan copy.
+TEST_F(DataCheckFixture, TheDrivesTrashAndLostFoundAreNoOrphans)
+{
+    for (const char *entry : {".Trash-1000/files/thrown away.txt", ".Trash/1000/files/old.txt", "lost+found/#1234"})
+        addStoredFile(QString::fromLatin1(entry));
+    const DataCheckJob::Report report = check();
+    EXPECT_EQ(report.problems, 0) << report.log.join('\n').toStdString();
+    EXPECT_EQ(dataFolderEntries(), (QStringList{".Trash", ".Trash-1000", "QuillonSettings", "lost+found"}));
+    EXPECT_TRUE(QFileInfo::exists(m_folders.dataFolder + QStringLiteral(".Trash-1000/files/thrown away.txt")));
+}
+
 TEST_F(DataCheckFixture, AnItemWithAnEmptyCaptionIsDeletedAndNothingWrongCountsZero)
 {
     addItem(QStringLiteral("  "), ctText);
