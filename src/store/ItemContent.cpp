@@ -11,7 +11,7 @@ ItemContent ItemContent::kept(std::shared_ptr<const ContentSource> source, qint6
     content.m_source = std::move(source);
     content.m_offset = offset;
     content.m_size = size;
-    content.m_hash = quint32(hash);
+    content.m_hash = KnownHash(quint32(hash));
     return content;
 }
 
@@ -42,7 +42,7 @@ QByteArray ItemContent::readKept() const
     QByteArray bytes = m_source->read(m_offset, m_size);
     // The program only ever replaces the file as a whole; other bytes here mean another
     // program wrote into it, and they are not this item's content.
-    if (quint32(utf8Hash(bytes)) != m_hash)
+    if (quint32(utf8Hash(bytes)) != keptHash())
         throw TuckloError(QStringLiteral("The item container was changed by another program."));
     return bytes;
 }
@@ -56,7 +56,12 @@ bool ItemContent::sharesStorageWith(const ItemContent &other) const
 
 size_t ItemContent::hash() const
 {
-    return m_source ? size_t(m_hash) : utf8Hash(m_text.toUtf8());
+    quint32 known = keptHash();
+    if (m_source || known != 0)
+        return known;
+    known = quint32(utf8Hash(m_text.toUtf8()));
+    m_hash.value.store(known, std::memory_order_relaxed);
+    return known;
 }
 
 size_t ItemContent::utf8Hash(QByteArrayView utf8)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 // Where contents kept out of memory are read back from: the container file they were
@@ -62,11 +63,27 @@ public:
     friend bool operator==(const ItemContent &a, const char *b) { return a.toString() == QString::fromUtf8(b); }
 
 private:
+    // The hash of the UTF-8 form: given for a kept content; for a text in memory worked out
+    // at the first look-up and kept, so that a large text is converted to UTF-8 once and not
+    // at every change of the duplicate index (0: not known yet). Copies like a number.
+    struct KnownHash
+    {
+        KnownHash(quint32 hash = 0) : value(hash) {}
+        KnownHash(const KnownHash &other) : value(other.value.load(std::memory_order_relaxed)) {}
+        KnownHash &operator=(const KnownHash &other)
+        {
+            value.store(other.value.load(std::memory_order_relaxed), std::memory_order_relaxed);
+            return *this;
+        }
+        mutable std::atomic<quint32> value;
+    };
+
     QByteArray readKept() const;
+    quint32 keptHash() const { return m_hash.value.load(std::memory_order_relaxed); }
 
     QString m_text;
     std::shared_ptr<const ContentSource> m_source;
     qint64 m_offset = 0;
     qint32 m_size = 0;
-    quint32 m_hash = 0;
+    KnownHash m_hash;
 };
