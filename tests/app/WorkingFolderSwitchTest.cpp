@@ -1,6 +1,7 @@
 #include "FakeWindowServices.h"
 #include "PortableInstall.h"
 #include "WindowUnderTest.h"
+#include "support/LockHolderProcess.h"
 
 #include "app/TfrmMain.h"
 #include "history/ItemViews.h"
@@ -29,20 +30,11 @@
 
 namespace {
 
-const char *const HolderFolderVariable = "TUCKLO_WORKING_FOLDER_HOLDER";
-
 // Runs only as the child of the lock test below: another program on the working folder.
 TEST(WorkingFolderHolder, HoldsUntilKilled)
 {
-    const QString folder = qEnvironmentVariable(HolderFolderVariable);
-    if (folder.isEmpty())
+    if (!LockHolderProcess::holdIfAsked())
         GTEST_SKIP() << "runs only as the child of WorkingFolderSwitchTest";
-    DataFolderLock lock;
-    ASSERT_FALSE(lock.claim(folder).has_value());
-    std::fputs("held\n", stdout);
-    std::fflush(stdout);
-    for (;;)
-        QThread::sleep(10);
 }
 
 // Every text the shown item view offers, groups and rows, at any depth.
@@ -140,13 +132,7 @@ TEST_F(WorkingFolderSwitchTest, TheWindowMovesToTheChosenFolderAndBack)
 TEST_F(WorkingFolderSwitchTest, AFolderAnotherProgramUsesIsNotSwitchedTo)
 {
     QProcess holder;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(HolderFolderVariable), working);
-    holder.setProcessEnvironment(environment);
-    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=WorkingFolderHolder.*")});
-    ASSERT_TRUE(holder.waitForStarted());
-    while (!holder.readAllStandardOutput().contains("held"))
-        ASSERT_TRUE(holder.waitForReadyRead(10000)) << "the other program never took the folder";
+    ASSERT_NO_FATAL_FAILURE(LockHolderProcess::start(holder, working, "WorkingFolderHolder.HoldsUntilKilled"));
 
     writeSettings({{"CurrentWorkingFolder", working}}, true);
     WindowUnderTest window(programFolder(), services());

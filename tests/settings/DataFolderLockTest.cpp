@@ -1,6 +1,7 @@
 #include "settings/DataFolderLock.h"
 
 #include "SettingsTestSupport.h"
+#include "support/LockHolderProcess.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -9,20 +10,11 @@
 
 namespace {
 
-const char *const HolderFolderVariable = "TUCKLO_LOCK_HOLDER_FOLDER";
-
 // Runs only as the child of the test below: holds the folder until it is killed.
 TEST(DataFolderLockHolder, HoldsUntilKilled)
 {
-    const QString folder = qEnvironmentVariable(HolderFolderVariable);
-    if (folder.isEmpty())
+    if (!LockHolderProcess::holdIfAsked())
         GTEST_SKIP() << "runs only as the child of DataFolderLockTest";
-    DataFolderLock lock;
-    ASSERT_FALSE(lock.claim(folder).has_value());
-    std::fputs("held\n", stdout);
-    std::fflush(stdout);
-    for (;;)
-        QThread::sleep(10);
 }
 
 class DataFolderLockTest : public TemporaryFolderTest
@@ -36,13 +28,7 @@ protected:
 TEST_F(DataFolderLockTest, AnotherProgramIsRefusedUntilTheHolderEndsHoweverItEnds)
 {
     QProcess holder;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(HolderFolderVariable), data);
-    holder.setProcessEnvironment(environment);
-    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DataFolderLockHolder.*")});
-    ASSERT_TRUE(holder.waitForStarted());
-    while (!holder.readAllStandardOutput().contains("held"))
-        ASSERT_TRUE(holder.waitForReadyRead(10000)) << "the holder never took the lock";
+    ASSERT_NO_FATAL_FAILURE(LockHolderProcess::start(holder, data, "DataFolderLockHolder.HoldsUntilKilled"));
 
     DataFolderLock lock;
     const std::optional<QString> refusal = lock.claim(data);

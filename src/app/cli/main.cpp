@@ -97,6 +97,16 @@ constexpr qsizetype batchRequestBytes = 512 * 1024;
 constexpr qsizetype longestBatchText = (1 << 20) - 256;
 
 // The texts of standard input, each ended by a NUL byte (the last one may lack it).
+// Sends the request to the program running on the data folder and prints its answer;
+// without one, says that it is not running and what was therefore not done.
+int askRunningProgram(const DataFolders &folders, const QJsonObject &request, const QString &notDone)
+{
+    const auto reply = RunningInstance(folders.dataFolder).request(request);
+    if (!reply)
+        return fail(QStringLiteral("Tucklo is not running on %1; %2.").arg(folders.dataFolder, notDone));
+    return report(*reply);
+}
+
 QStringList readNulSeparatedTexts()
 {
     QFile input;
@@ -182,10 +192,7 @@ int add(const DataFolders &folders, const QStringList &arguments, const QString 
             return fail(QLatin1String(usage), 2);
         request = {{QStringLiteral("command"), QStringLiteral("add")}, {QStringLiteral("text"), arguments[1]}};
     }
-    const auto reply = RunningInstance(folders.dataFolder).request(request);
-    if (!reply)
-        return fail(QStringLiteral("Tucklo is not running on %1; nothing was added.").arg(folders.dataFolder));
-    return report(*reply);
+    return askRunningProgram(folders, request, QStringLiteral("nothing was added"));
 }
 
 int copy(const DataFolders &folders, const QStringList &arguments)
@@ -195,10 +202,7 @@ int copy(const DataFolders &folders, const QStringList &arguments)
     if (arguments.size() != 2 || !isNumber || id <= 0)
         return fail(QLatin1String(usage), 2);
     const QJsonObject request{{QStringLiteral("command"), QStringLiteral("copy")}, {QStringLiteral("id"), id}};
-    const auto reply = RunningInstance(folders.dataFolder).request(request);
-    if (!reply)
-        return fail(QStringLiteral("Tucklo is not running on %1; nothing was copied.").arg(folders.dataFolder));
-    return report(*reply);
+    return askRunningProgram(folders, request, QStringLiteral("nothing was copied"));
 }
 
 int deleteItems(const DataFolders &folders, const QStringList &arguments)
@@ -214,21 +218,15 @@ int deleteItems(const DataFolders &folders, const QStringList &arguments)
     if (ids.isEmpty())
         return fail(QLatin1String(usage), 2);
     const QJsonObject request{{QStringLiteral("command"), QStringLiteral("delete")}, {QStringLiteral("ids"), ids}};
-    const auto reply = RunningInstance(folders.dataFolder).request(request);
-    if (!reply)
-        return fail(QStringLiteral("Tucklo is not running on %1; nothing was deleted.").arg(folders.dataFolder));
-    return report(*reply);
+    return askRunningProgram(folders, request, QStringLiteral("nothing was deleted"));
 }
 
 int popup(const DataFolders &folders, const QStringList &arguments)
 {
     if (arguments.size() != 1)
         return fail(QLatin1String(usage), 2);
-    const auto reply =
-        RunningInstance(folders.dataFolder).request({{QStringLiteral("command"), QStringLiteral("popup")}});
-    if (!reply)
-        return fail(QStringLiteral("Tucklo is not running on %1; there is no menu to open.").arg(folders.dataFolder));
-    return report(*reply);
+    return askRunningProgram(folders, {{QStringLiteral("command"), QStringLiteral("popup")}},
+                             QStringLiteral("there is no menu to open"));
 }
 
 int zip(const DataFolders &folders, const QStringList &arguments)
@@ -238,10 +236,7 @@ int zip(const DataFolders &folders, const QStringList &arguments)
         return fail(QLatin1String(usage), 2);
     const QJsonObject request{{QStringLiteral("command"), QStringLiteral("zip")},
                               {QStringLiteral("zipped"), state == QLatin1String("on")}};
-    const auto reply = RunningInstance(folders.dataFolder).request(request);
-    if (!reply)
-        return fail(QStringLiteral("Tucklo is not running on %1; nothing was converted.").arg(folders.dataFolder));
-    return report(*reply);
+    return askRunningProgram(folders, request, QStringLiteral("nothing was converted"));
 }
 
 // Asks the running program to check its data, or to import another data folder, and
@@ -250,11 +245,8 @@ int checkData(const DataFolders &folders, const QStringList &arguments)
 {
     if (arguments.size() != 1)
         return fail(QLatin1String(usage), 2);
-    const auto reply =
-        RunningInstance(folders.dataFolder).request({{QStringLiteral("command"), QStringLiteral("checkData")}});
-    if (!reply)
-        return fail(QStringLiteral("Tucklo is not running on %1; nothing was checked.").arg(folders.dataFolder));
-    return report(*reply);
+    return askRunningProgram(folders, {{QStringLiteral("command"), QStringLiteral("checkData")}},
+                             QStringLiteral("nothing was checked"));
 }
 
 int importData(const DataFolders &folders, const QStringList &arguments)
@@ -264,10 +256,7 @@ int importData(const DataFolders &folders, const QStringList &arguments)
     const QJsonObject request{
         {QStringLiteral("command"), QStringLiteral("import")},
         {QStringLiteral("folder"), DataFolders::withTrailingSlash(QFileInfo(arguments[1]).absoluteFilePath())}};
-    const auto reply = RunningInstance(folders.dataFolder).request(request);
-    if (!reply)
-        return fail(QStringLiteral("Tucklo is not running on %1; nothing was imported.").arg(folders.dataFolder));
-    return report(*reply);
+    return askRunningProgram(folders, request, QStringLiteral("nothing was imported"));
 }
 
 int set(const DataFolders &folders, const QStringList &arguments)
