@@ -360,16 +360,16 @@ void TfrmMain::createReminders()
                                                  m_services.clock, m_services.notifier, this,
                                                  [this](qint64 id) {
                                                      bringToFront();
+                                                     // The logbook or the slider covers the
+                                                     // item views: the default view shows it.
+                                                     if (calendar() || (m_imageSlider && m_imageSlider->isVisible()))
+                                                         m_frame->navigation()->actions().defaultView->trigger();
                                                      focusCapturedItem(id);
                                                      m_views->shownItemView()->setFocus();
                                                  }},
                                 this);
     // The table view's "Reminder" cell; the card view has none.
-    connect(m_views->tableView(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
-        const qint64 id = index.data(ItemModel::IdRole).toLongLong();
-        if (index.column() == colWithReminder && id != 0)
-            m_reminders->toggle(id);
-    });
+    connect(m_views, &ItemViews::reminderCellClicked, m_reminders, &Reminders::toggle);
     connect(m_itemMenu, &ItemMenu::reminderToggleRequested, m_reminders, &Reminders::toggle);
 }
 

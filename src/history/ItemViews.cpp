@@ -153,8 +153,8 @@ void ItemViews::buildTable()
     connect(m_table, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         // Group rows carry no item (ID 0).
         const qint64 id = index.data(ItemModel::IdRole).toLongLong();
-        if ((index.column() == colProtected || index.column() == colFavorite) && id != 0)
-            emit flagCellClicked(id, index.column());
+        if (id != 0)
+            toggleCell(id, index.column());
     });
     connect(m_groupBar, &GroupByBar::groupColumnChosen, this, &ItemViews::groupBy);
     connect(m_groupBar, &GroupByBar::expandAllRequested, m_table, &QTreeView::expandAll);
@@ -377,14 +377,22 @@ bool ItemViews::handleViewKey(QKeyEvent *event)
     case ItemViewKey::EditGroup:
         return editFocusedCell(colGroup);
     case ItemViewKey::ToggleFlag:
-        if (id == 0 || view != m_table || (current.column() != colProtected && current.column() != colFavorite))
-            return false;
-        emit flagCellClicked(id, current.column());
-        return true;
+        return id != 0 && view == m_table && toggleCell(id, current.column());
     case ItemViewKey::None:
         break;
     }
     return false;
+}
+
+bool ItemViews::toggleCell(qint64 id, int column)
+{
+    if (column == colProtected || column == colFavorite)
+        emit flagCellClicked(id, column);
+    else if (column == colWithReminder)
+        emit reminderCellClicked(id);
+    else
+        return false;
+    return true;
 }
 
 bool ItemViews::editFocusedCell(int column)

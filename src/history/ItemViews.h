@@ -122,6 +122,8 @@ signals:
     // A left click on the Protected or Favorite cell of an item's row (column: colProtected
     // or colFavorite): the item's flag is to be turned over.
     void flagCellClicked(qint64 id, int column);
+    // The item's "Reminder" cell in the table view was clicked, or Space pressed on it.
+    void reminderCellClicked(qint64 id);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -138,6 +140,9 @@ private:
     bool isGroupRow(const QModelIndex &index) const;
     // A key of the shown view; true when it was handled.
     bool handleViewKey(QKeyEvent *event);
+    // A click or Space on a cell that toggles something (a flag, the reminder); false for
+    // any other column.
+    bool toggleCell(qint64 id, int column);
     // Opens the editor of the focused item's Group or Notes.
     bool editFocusedCell(int column);
     // The editor open in a cell of the shown view's focused row, and that cell.

@@ -12,6 +12,9 @@
 #include "quick/Reminders.h"
 #include "quick/TfrmReminder.h"
 #include "store/ItemTable.h"
+#include "window/MainWindowFrame.h"
+#include "window/NavigationActions.h"
+#include "window/NavigationPane.h"
 
 #include <QAction>
 #include <QApplication>
@@ -160,6 +163,21 @@ TEST_F(ReminderWindowTest, TheCellSetsAReminderThroughTheDialogAndCancelsAnActiv
     EXPECT_EQ(item().reminderDate, DateTimeNumber::fromDateTime(chosen));
 }
 
+// From the keyboard: Space on the focused "Reminder" cell does what a click does.
+TEST_F(ReminderWindowTest, SpaceOnTheReminderCellSetsAndCancelsAsAClickDoes)
+{
+    QTreeView *view = window->views().tableView();
+    view->setFocus();
+    view->setCurrentIndex(reminderCell());
+    const auto pressSpace = [view](const std::function<void(TfrmReminder &)> &answer) {
+        return whileDialogAnswered(answer, [view] { QTest::keyClick(view, Qt::Key_Space); });
+    };
+    ASSERT_TRUE(pressSpace([](TfrmReminder &dialog) { clickButton(dialog, "btnOK"); }));
+    EXPECT_EQ(item().withReminder, ReminderSchedule::ReminderIsSet);
+    EXPECT_FALSE(pressSpace({}));
+    EXPECT_EQ(item().withReminder, 0);
+}
+
 TEST_F(ReminderWindowTest, SetCancelAReminderInTheItemMenuActsOnTheSelectedItem)
 {
     window->views().tableView()->setCurrentIndex(reminderCell().siblingAtColumn(colCaption));
@@ -229,6 +247,14 @@ TEST_F(ReminderWindowTest, ADueReminderIsListedAndNotifiedAndDismissOrSnoozeChan
     clickButton(*shown, "btnOpenItem");
     EXPECT_EQ(window->views().focusedId(), id);
     EXPECT_EQ(window->views().selectedIds(), QList<qint64>{id});
+
+    // Also from the logbook, which covers the item views: they come back with the item.
+    window->frame().navigation()->actions().logbook->trigger();
+    ASSERT_NE(window->calendar(), nullptr);
+    clickButton(*shown, "btnOpenItem");
+    EXPECT_EQ(window->calendar(), nullptr);
+    EXPECT_TRUE(window->views().shownItemView()->isVisible());
+    EXPECT_EQ(window->views().focusedId(), id);
 
     // Dismiss: the reminder is cancelled, the cell cleared, the moment kept.
     const double snoozedUntil = item().reminderDate;
