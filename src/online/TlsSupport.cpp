@@ -1,0 +1,8 @@
+#include "TlsSupport.h"
+
+#include <QSslSocket>
+
+bool EnableSSL()
+{
+    return QSslSocket::supportsSsl();
+}
