@@ -1,14 +1,11 @@
 #include "KeyFileDataProtector.h"
 
+#include "LibCrypto.h"
 #include "common/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <cerrno>
 #include <cstring>
@@ -25,6 +22,11 @@ constexpr int TagSize = 16;
 constexpr char FormatVersion = 1;
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+void wipe(QByteArray &secret)
+{
+    ::explicit_bzero(secret.data(), size_t(secret.size()));
+}
 
 QString systemError(const QString &what, const QString &path)
 {
@@ -93,7 +95,7 @@ KeyFileDataProtector::KeyFileDataProtector(QString keyFilePath) : m_keyFilePath(
 KeyFileDataProtector::~KeyFileDataProtector()
 {
     if (!m_key.isEmpty())
-        OPENSSL_cleanse(m_key.data(), size_t(m_key.size()));
+        wipe(m_key);
 }
 
 QString KeyFileDataProtector::defaultKeyFilePath()
@@ -106,23 +108,25 @@ QString KeyFileDataProtector::defaultKeyFilePath()
 
 std::optional<QByteArray> KeyFileDataProtector::protect(const QByteArray &plain)
 {
-    if (!loadKey(true))
+    const LibCrypto *crypto = LibCrypto::get(&m_error);
+    if (!crypto || !loadKey(true))
         return std::nullopt;
     QByteArray sealed(1 + NonceSize + plain.size() + TagSize, Qt::Uninitialized);
     sealed[0] = FormatVersion;
     unsigned char *nonce = bytes(sealed) + 1;
     unsigned char *cipherText = nonce + NonceSize;
-    if (RAND_bytes(nonce, NonceSize) != 1) {
+    if (crypto->randomBytes(nonce, NonceSize) != 1) {
         m_error = QStringLiteral("No random bytes for a nonce");
         return std::nullopt;
     }
-    CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    CipherContext context(crypto->cipherContextNew(), crypto->cipherContextFree);
     int length = 0;
     int finalLength = 0;
-    const bool ok = context && EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, bytes(m_key), nonce) == 1
-        && EVP_EncryptUpdate(context.get(), cipherText, &length, bytes(plain), int(plain.size())) == 1
-        && EVP_EncryptFinal_ex(context.get(), cipherText + length, &finalLength) == 1
-        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, TagSize, cipherText + plain.size()) == 1;
+    const bool ok = context
+        && crypto->encryptInit(context.get(), crypto->aes256Gcm(), nullptr, bytes(m_key), nonce) == 1
+        && crypto->encryptUpdate(context.get(), cipherText, &length, bytes(plain), int(plain.size())) == 1
+        && crypto->encryptFinal(context.get(), cipherText + length, &finalLength) == 1
+        && crypto->cipherContextControl(context.get(), EVP_CTRL_GCM_GET_TAG, TagSize, cipherText + plain.size()) == 1;
     if (!ok) {
         m_error = QStringLiteral("Encryption failed");
         return std::nullopt;
@@ -134,20 +138,22 @@ std::optional<QByteArray> KeyFileDataProtector::unprotect(const QByteArray &prot
 {
     if (protectedData.size() < 1 + NonceSize + TagSize || protectedData[0] != FormatVersion)
         return std::nullopt;
-    if (!loadKey(false))
+    const LibCrypto *crypto = LibCrypto::get(&m_error);
+    if (!crypto || !loadKey(false))
         return std::nullopt;
     const unsigned char *nonce = bytes(protectedData) + 1;
     const unsigned char *cipherText = nonce + NonceSize;
     const int cipherSize = int(protectedData.size()) - 1 - NonceSize - TagSize;
     QByteArray tag = protectedData.right(TagSize);
     QByteArray plain(cipherSize, Qt::Uninitialized);
-    CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    CipherContext context(crypto->cipherContextNew(), crypto->cipherContextFree);
     int length = 0;
     int finalLength = 0;
-    const bool ok = context && EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, bytes(m_key), nonce) == 1
-        && EVP_DecryptUpdate(context.get(), bytes(plain), &length, cipherText, cipherSize) == 1
-        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, TagSize, tag.data()) == 1
-        && EVP_DecryptFinal_ex(context.get(), bytes(plain) + length, &finalLength) == 1;
+    const bool ok = context
+        && crypto->decryptInit(context.get(), crypto->aes256Gcm(), nullptr, bytes(m_key), nonce) == 1
+        && crypto->decryptUpdate(context.get(), bytes(plain), &length, cipherText, cipherSize) == 1
+        && crypto->cipherContextControl(context.get(), EVP_CTRL_GCM_SET_TAG, TagSize, tag.data()) == 1
+        && crypto->decryptFinal(context.get(), bytes(plain) + length, &finalLength) == 1;
     if (!ok) {
         m_error = QStringLiteral("The data was protected with another key or is damaged");
         return std::nullopt;
@@ -193,7 +199,7 @@ bool KeyFileDataProtector::readKeyFile()
     QByteArray key(KeySize, Qt::Uninitialized);
     if (!readExactly(fd.get(), key.data(), KeySize)) {
         m_error = systemError(QStringLiteral("Cannot read the key file"), m_keyFilePath);
-        OPENSSL_cleanse(key.data(), KeySize);
+        wipe(key);
         return false;
     }
     m_key = key;
@@ -210,7 +216,10 @@ bool KeyFileDataProtector::createKeyFile()
     ::chmod(QFile::encodeName(folder).constData(), 0700);
 
     QByteArray key(KeySize, Qt::Uninitialized);
-    if (RAND_bytes(bytes(key), KeySize) != 1) {
+    const LibCrypto *crypto = LibCrypto::get(&m_error);
+    if (!crypto)
+        return false;
+    if (crypto->randomBytes(bytes(key), KeySize) != 1) {
         m_error = QStringLiteral("No random bytes for a key");
         return false;
     }
@@ -234,6 +243,6 @@ bool KeyFileDataProtector::createKeyFile()
         syncFolder(folder);
         m_key = key;
     }
-    OPENSSL_cleanse(key.data(), KeySize);
+    wipe(key);
     return ok;
 }
