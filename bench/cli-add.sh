@@ -51,14 +51,15 @@ for _ in $(seq 1 600); do
 done
 [[ -n $answered ]] || { echo "tucklo did not answer; its output:" >&2; cat "$scratch/tucklo.out" >&2; exit 1; }
 
-now_ns() { date +%s%N; }
+# Bash's own clock: a `date` run would add its own start to every call measured.
+now_us() { echo "${EPOCHREALTIME/./}"; }
 times=()
 for i in $(seq 1 "$calls"); do
     text="Bench call $i at $n items: a new text that no item holds yet, long enough to look like a copy."
-    start=$(now_ns)
+    start=${EPOCHREALTIME/./}
     "$bin/tucklo-cli" add "$text" >/dev/null
-    end=$(now_ns)
-    times+=($(((end - start) / 1000)))
+    end=${EPOCHREALTIME/./}
+    times+=($((end - start)))
 done
 printf '%s\n' "${times[@]}" | sort -n | awk -v n="$n" -v calls="$calls" '
     { t[NR] = $1 }
@@ -75,10 +76,10 @@ import sys
 n = int(sys.argv[1])
 sys.stdout.write("".join("Batch text %d: a snippet imported from a script, about as long as a copied sentence or two. %s\0" % (i, "x" * (i % 90)) for i in range(n)))
 ' "$batch" >"$scratch/batch.txt"
-    start=$(now_ns)
+    start=$(now_us)
     "$bin/tucklo-cli" add --batch <"$scratch/batch.txt" >"$scratch/batch.json"
-    end=$(now_ns)
-    awk -v ns=$((end - start)) -v batch="$batch" -v n="$n" 'BEGIN {
+    end=$(now_us)
+    awk -v ns=$(((end - start) * 1000)) -v batch="$batch" -v n="$n" 'BEGIN {
         printf "tucklo-cli add --batch of %d texts at %d items: %.0f ms, %.0f items/s\n",
             batch, n, ns / 1e6, batch / (ns / 1e9) }'
     cat "$scratch/batch.json"

@@ -71,11 +71,26 @@ void print(const QByteArray &bytes)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
 }
 
+// The folder of this executable. No application object is made: a one-line request
+// should not pay for setting up an event loop it never runs.
+QString programFolder()
+{
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+}
+
+QStringList argumentsOf(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
 // The data folder the program itself would use: the one given, or the local data folder
 // switched to the current working folder when that holds a settings folder.
 DataFolders resolveFolders(const QString &givenFolder)
 {
-    const DataFolders local = DataFolders::local(QCoreApplication::applicationDirPath());
+    const DataFolders local = DataFolders::local(programFolder());
     if (!givenFolder.isEmpty())
         return local.switchedTo(QFileInfo(givenFolder).absoluteFilePath());
     const QString working = GetCurrentWorkingFolder(local.localDataFolder);
@@ -293,7 +308,6 @@ int set(const DataFolders &folders, const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tucklo-cli"));
 
     QCommandLineParser parser;
@@ -304,7 +318,7 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("batch"), QStringLiteral("Add the NUL-separated texts of standard input.")});
     parser.addOption({QStringLiteral("data-folder"), QStringLiteral("Data folder to use."), QStringLiteral("DIR")});
     parser.addHelpOption();
-    if (!parser.parse(app.arguments()))
+    if (!parser.parse(argumentsOf(argc, argv)))
         return fail(parser.errorText() + QLatin1Char('\n') + QLatin1String(usage), 2);
     if (parser.isSet(QStringLiteral("help"))) {
         std::fputs(usage, stdout);
