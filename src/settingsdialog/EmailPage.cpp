@@ -7,8 +7,8 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSpinBox>
+#include <QSslSocket>
 #include <QVBoxLayout>
 
 using namespace PageParts;
@@ -36,14 +36,18 @@ EmailPage::EmailPage(QWidget *parent) : SettingsPage(TranslateText(QStringLitera
 
     m_tokenExpiry = named(new QLabel, "cxLabel2", QString());
     page->addWidget(m_tokenExpiry);
-    auto *tlsButton =
-        named(new QPushButton(TranslateText(QStringLiteral("Download SSL support (This will download 2 files)"))),
-              "btnDownloadSSL", QString());
-    tlsButton->setEnabled(false); // the TLS check comes with the online work
-    page->addWidget(tlsButton, 0, Qt::AlignLeft);
+    auto *tls = named(new QLabel(TlsSupportText(QSslSocket::supportsSsl(), QSslSocket::sslLibraryVersionString())),
+                      "lblSSLSupport", QString());
+    tls->setAccessibleName(tls->text());
+    tls->setWordWrap(true);
+    page->addWidget(tls);
     page->addWidget(
         new QLabel(TranslateText(QStringLiteral("We do not collect the information entered on this screen"))));
     page->addStretch(1);
+
+    // The usual ports: SMTP over TLS from the start, or plain SMTP. Only the user's click
+    // changes the port; loading the stored setting leaves the stored port alone.
+    connect(ssl, &QCheckBox::clicked, port, [port](bool checked) { port->setValue(checked ? 465 : 25); });
 
     bindings().bind(name, SettingKeys::Name);
     bindings().bind(email, SettingKeys::Email);
@@ -51,6 +55,14 @@ EmailPage::EmailPage(QWidget *parent) : SettingsPage(TranslateText(QStringLitera
     bindings().bind(server, SettingKeys::Server);
     bindings().bind(port, SettingKeys::Port);
     bindings().bind(ssl, SettingKeys::SSL);
+}
+
+QString TlsSupportText(bool available, const QString &libraryVersion)
+{
+    if (available)
+        return TranslateText(QStringLiteral("TLS is provided by the system:")) + QLatin1Char(' ') + libraryVersion;
+    return TranslateText(QStringLiteral("TLS is not available. Install the system's package:"))
+        + QStringLiteral(" libssl3");
 }
 
 void EmailPage::load(const SettingsStore &settings)

@@ -4,6 +4,10 @@
 
 class QLabel;
 
+// The line that tells where TLS comes from: the system's library with its version, or the
+// package that brings it. Nothing is downloaded for it.
+QString TlsSupportText(bool available, const QString &libraryVersion);
+
 // "Email/Facebook": the account used for sending items by e-mail.
 class EmailPage : public SettingsPage
 {
