@@ -126,6 +126,11 @@ ItemMenu::ItemMenu(Parts parts, QWidget *owner) : QObject(owner), m_parts(std::m
         if (ids.size() == 1)
             emit reminderToggleRequested(ids.first());
     });
+    connect(m_share, &QAction::triggered, this, [this] {
+        const QList<qint64> ids = m_parts.views.selectedIds();
+        if (ids.size() == 1)
+            emit shareRequested(ids.first());
+    });
     connect(m_menu, &QMenu::aboutToShow, this, &ItemMenu::prepare);
 }
 
@@ -164,8 +169,7 @@ ItemMenuSelection ItemMenu::currentSelection() const
         if (const ItemRecord *record = m_parts.table.findById(ids.first()))
             selection.item = ItemMenuSelection::Item{record->contentType, record->caption};
     }
-    // Sharing needs TLS support, which this build does not offer yet.
-    selection.tlsAvailable = false;
+    selection.tlsAvailable = m_parts.tlsAvailable && m_parts.tlsAvailable();
     return selection;
 }
 
@@ -178,10 +182,8 @@ void ItemMenu::prepare()
     m_copy->setEnabled(m_parts.copyToClipboard->isEnabled());
     m_open->setEnabled(m_parts.openEdit->isEnabled());
     m_delete->setEnabled(m_parts.deleteSelected->isEnabled());
-    // Sharing arrives with its own work; until then the rules alone do not switch it on.
-    const bool sharingBuilt = false;
     m_reminder->setEnabled(enabling.reminder);
-    m_share->setEnabled(enabling.share && sharingBuilt);
+    m_share->setEnabled(enabling.share);
     m_setGroup->setEnabled(enabling.groupAndProtection);
     m_protect->setEnabled(enabling.groupAndProtection);
     m_unprotect->setEnabled(enabling.groupAndProtection);

@@ -41,6 +41,9 @@ public:
         std::function<std::optional<QString>()> askGroupName;
         // Opens a version file. Null: the desktop's program for it.
         std::function<void(const QString &path)> openFile;
+        // Whether TLS connections can be made, asked as the menu opens; sharing needs them.
+        // Null: never.
+        std::function<bool()> tlsAvailable;
     };
 
     // The menu belongs to the owner; without one, to this object.
@@ -63,6 +66,8 @@ signals:
     void favoritesChanged();
     // "Set/Cancel A Reminder" on the one selected item: as a click on its "Reminder" cell.
     void reminderToggleRequested(qint64 id);
+    // "Share on Facebook" on the one selected item.
+    void shareRequested(qint64 id);
 
 private:
     QAction *addEntry(QMenu *menu, const char *name, const QString &caption, const QIcon &icon);

@@ -67,6 +67,7 @@ PreviewPane::PreviewPane(Role role, QWidget *parent)
     connect(m_page->browser(), &PreviewBrowser::linkClicked, this, &PreviewPane::pageLinkClicked);
     connect(m_web.get(), &WebPageViewer::linkClicked, this, &PreviewPane::pageLinkClicked);
     connect(m_web.get(), &WebPageViewer::downloadRefused, this, &PreviewPane::webDownloadRefused);
+    connect(m_web.get(), &WebPageViewer::addressReached, this, &PreviewPane::webAddressReached);
     connect(m_versions, &VersionsList::previewRequested, this, &PreviewPane::PreviewFile);
     connect(m_versions, &VersionsList::openRequested, this, &PreviewPane::openFileRequested);
     connect(m_saveChanges, &QPushButton::clicked, this, &PreviewPane::saveChanges);
@@ -334,6 +335,16 @@ void PreviewPane::ShowCopyOf(const PreviewPane &source)
     case Viewer::None:
         break;
     }
+}
+
+bool PreviewPane::ShowWebPage(const QUrl &url)
+{
+    EndEditMode();
+    ClearPreview();
+    if (!m_web->available())
+        return false;
+    m_web->showSite(url, noticeShown());
+    return true;
 }
 
 void PreviewPane::pageLinkClicked(const QUrl &url)

@@ -65,6 +65,9 @@ public:
     // Shows a copy of what the other preview shows now: its folder tree, picture, text,
     // page or media file. Text shown from rich text is copied as plain text.
     void ShowCopyOf(const PreviewPane &source);
+    // Clears the preview and shows a page the user asked for, such as a service's login,
+    // in the web viewer, scripts on; false when the program has no web viewer.
+    bool ShowWebPage(const QUrl &url);
 
     // Makes the text view editable for the shown text item. Rich text is not edited in
     // place (false): saving it would need an RTF writer. A detached preview never edits.
@@ -105,6 +108,9 @@ signals:
     void linkActivated(const QUrl &url);
     // A version entry was double-clicked: the file is to be opened with its program.
     void openFileRequested(const QString &path);
+    // The web viewer has loaded a page or moved to another address (see
+    // PreviewWebView::addressReached).
+    void webAddressReached(const QUrl &url);
 
 private:
     void showItem(const ItemRecord &item, const QString &baseFolder);

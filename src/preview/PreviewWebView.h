@@ -34,4 +34,7 @@ signals:
     // The opened address is a file to download; nothing was saved.
     void downloadRefused(const QUrl &url);
     void loadFinished(bool ok);
+    // A page has loaded at the address, or the shown page moved to it (a redirect, a jump
+    // to a fragment); the same address may be reported more than once.
+    void addressReached(const QUrl &url);
 };

@@ -68,6 +68,7 @@ bool WebPageViewer::available()
     connect(m_view, &PreviewWebView::linkClicked, this, &WebPageViewer::linkClicked);
     connect(m_view, &PreviewWebView::downloadRefused, this, &WebPageViewer::downloadRefused);
     connect(m_view, &PreviewWebView::loadFinished, this, &WebPageViewer::closeSiteNotice);
+    connect(m_view, &PreviewWebView::addressReached, this, &WebPageViewer::addressReached);
     return true;
 }
 

@@ -39,6 +39,7 @@ signals:
     void linkClicked(const QUrl &url);
     // The opened address is a file to download; nothing was saved.
     void downloadRefused(const QUrl &url);
+    void addressReached(const QUrl &url);
 
 private:
     const PreviewWebView::ContextMenu m_contextMenu;

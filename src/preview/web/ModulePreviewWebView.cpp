@@ -45,7 +45,12 @@ public:
 private:
     void clickedLink(const QUrl &url) override { emit linkClicked(url); }
     void refusedDownload(const QUrl &url) override { emit downloadRefused(url); }
-    void finishedLoading(bool ok) override { emit loadFinished(ok); }
+    void finishedLoading(bool ok, const QUrl &url) override
+    {
+        emit loadFinished(ok);
+        emit addressReached(url);
+    }
+    void changedAddress(const QUrl &url) override { emit addressReached(url); }
 
     WebViewModule::View *m_view;
     QUrl m_opened;

@@ -11,7 +11,7 @@ class QWidget;
 namespace WebViewModule {
 
 inline constexpr const char *FileName = "tucklo-webview.so";
-inline constexpr const char *EntryPoint = "tucklo_make_web_view_v1";
+inline constexpr const char *EntryPoint = "tucklo_make_web_view_v2";
 
 // What the module's view reports to the program.
 class Events
@@ -20,7 +20,10 @@ public:
     virtual void clickedLink(const QUrl &url) = 0;
     // The opened address is a file to download; nothing was saved.
     virtual void refusedDownload(const QUrl &url) = 0;
-    virtual void finishedLoading(bool ok) = 0;
+    // A page has loaded; url is where it ended up, after redirects, fragment included.
+    virtual void finishedLoading(bool ok, const QUrl &url) = 0;
+    // The shown address changed: a new page, a redirect, or a jump to a fragment.
+    virtual void changedAddress(const QUrl &url) = 0;
 
 protected:
     ~Events() = default;

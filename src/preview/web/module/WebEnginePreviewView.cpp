@@ -86,14 +86,14 @@ private:
     const ItemPageGuard &m_guard;
 };
 
-extern "C" Q_DECL_EXPORT WebViewModule::View *tucklo_make_web_view_v1(WebViewModule::ContextMenu contextMenu,
+extern "C" Q_DECL_EXPORT WebViewModule::View *tucklo_make_web_view_v2(WebViewModule::ContextMenu contextMenu,
                                                                       QWidget *parent, WebViewModule::Events *events)
 {
     return new WebEnginePreviewView(contextMenu, parent, *events);
 }
 // The program looks the entry point up by the name and the type it expects.
-static_assert(std::string_view(WebViewModule::EntryPoint) == "tucklo_make_web_view_v1");
-static_assert(std::is_same_v<decltype(&tucklo_make_web_view_v1), WebViewModule::Make>);
+static_assert(std::string_view(WebViewModule::EntryPoint) == "tucklo_make_web_view_v2");
+static_assert(std::is_same_v<decltype(&tucklo_make_web_view_v2), WebViewModule::Make>);
 
 WebEnginePreviewView::WebEnginePreviewView(WebViewModule::ContextMenu contextMenu, QWidget *parent,
                                            WebViewModule::Events &events)
@@ -113,7 +113,9 @@ WebEnginePreviewView::WebEnginePreviewView(WebViewModule::ContextMenu contextMen
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
 
-    connect(m_page, &QWebEnginePage::loadFinished, this, [&events](bool ok) { events.finishedLoading(ok); });
+    connect(m_page, &QWebEnginePage::loadFinished, this,
+            [this, &events](bool ok) { events.finishedLoading(ok, m_page->url()); });
+    connect(m_page, &QWebEnginePage::urlChanged, this, [&events](const QUrl &url) { events.changedAddress(url); });
     connect(m_profile, &QWebEngineProfile::downloadRequested, this, [&events](QWebEngineDownloadRequest *download) {
         download->cancel();
         events.refusedDownload(download->url());
