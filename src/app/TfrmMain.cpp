@@ -6,6 +6,7 @@
 #include "QtDialogLanguage.h"
 #include "HistorySession.h"
 #include "LogbookHost.h"
+#include "SharingHost.h"
 #include "WindowPlacement.h"
 
 #include "BuildConfig.h"
@@ -30,6 +31,7 @@
 #include "history/ItemViews.h"
 #include "history/ToolkitTexts.h"
 #include "history/TranslateForm.h"
+#include "online/TlsSupport.h"
 #include "online/VendorLinks.h"
 #include "platform/Clock.h"
 #include "platform/GlobalHotKey.h"
@@ -341,9 +343,11 @@ void TfrmMain::createItemMenu()
                                      navigation.openEdit,
                                      navigation.deleteSelected,
                                      {},
-                                     [this](const QString &path) { openWithDesktop(QUrl::fromLocalFile(path)); }},
+                                     [this](const QString &path) { openWithDesktop(QUrl::fromLocalFile(path)); },
+                                     [] { return EnableSSL(); }},
                      this);
     connect(m_views, &ItemViews::contextMenuRequested, m_itemMenu, &ItemMenu::popup);
+    new SharingHost(SharingHost::Parts{m_session, m_services, *m_itemMenu, *m_preview, *m_views}, this);
     connect(m_views, &ItemViews::flagCellClicked, this, [this](qint64 id, int column) {
         const bool favorite = column == colFavorite;
         if (ToggleFlag(m_session.itemTable(), id, favorite ? ItemFlag::Favorite : ItemFlag::Protected) && favorite) {
