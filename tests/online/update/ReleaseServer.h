@@ -19,11 +19,18 @@ public:
 
     struct Answer
     {
-        QByteArray status = "200 OK";
+        Answer(QByteArray status = "200 OK", QByteArray body = {}, Behaviour behaviour = Behaviour::Whole,
+               QByteArray extraHeaders = {}, qint64 announcedLength = -1)
+            : status(std::move(status)), body(std::move(body)), behaviour(behaviour),
+              extraHeaders(std::move(extraHeaders)), announcedLength(announcedLength)
+        {
+        }
+
+        QByteArray status;
         QByteArray body;
-        Behaviour behaviour = Behaviour::Whole;
+        Behaviour behaviour;
         QByteArray extraHeaders;
-        qint64 announcedLength = -1; // -1: the body's own size
+        qint64 announcedLength; // -1: the body's own size
     };
 
     ReleaseServer()
