@@ -80,7 +80,12 @@ protected:
         return finished.first().first().toBool();
     }
 
-    QByteArray fileIn(const QString &name) const { return TestEnvironment::readFile(m_folder + name); }
+    // Empty when the file is not there (yet).
+    QByteArray fileIn(const QString &name) const
+    {
+        QFile file(m_folder + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     bool existsIn(const QString &name) const { return QFileInfo::exists(m_folder + name); }
 
     QTemporaryDir m_dir;
