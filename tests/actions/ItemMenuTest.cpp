@@ -258,7 +258,22 @@ TEST_F(ItemMenuTest, ItemCommandsFollowTheNavigationEntriesAndRunThem)
     EXPECT_TRUE(entry("Opencontent1")->isEnabled());
 }
 
-TEST_F(ItemMenuTest, SharingStaysOffUntilItIsBuilt)
+// The menu's owner says whether TLS works; without an answer sharing stays off.
+TEST_F(ItemMenuTest, SharingFollowsWhetherTlsWorksEachTimeTheMenuOpens)
+{
+    bool tls = true;
+    menu = std::make_unique<ItemMenu>(
+        ItemMenu::Parts{views, table, settings, {}, folders, &copy, &open, &remove, {}, {}, [&tls] { return tls; }},
+        nullptr);
+    select({text});
+    menu->prepare();
+    EXPECT_TRUE(entry("ShareonFacebook1")->isEnabled());
+    tls = false;
+    menu->prepare();
+    EXPECT_FALSE(entry("ShareonFacebook1")->isEnabled());
+}
+
+TEST_F(ItemMenuTest, OneTableRowEnablesItsEntriesAndSharingStaysOffWithoutTls)
 {
     views.ShowResearchView(false);
     select({text});
