@@ -12,21 +12,23 @@
 #include "common/LogFile.h"
 #include "common/Translate.h"
 #include "common/TuckloError.h"
+#include "online/crash/CrashReporter.h"
+#include "online/crash/FatalSignalReport.h"
+#include "online/crash/InputQueryDialog.h"
+#include "online/crash/ReportingApplication.h"
 #include "store/ContainerPrefetch.h"
 #include "store/DataFolders.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QTimer>
 
 #include <cfenv>
 #include <cstdio>
 #include <exception>
 
 namespace {
-// Replaced by the crash reporter once it exists; until then an unhandled failure ends
-// the program with its message shown.
-void installCrashReportHandler() {}
-
 int showFatalError(const QString &message)
 {
     // Standard error only: the message may name an item's file, which the log never does.
@@ -40,7 +42,8 @@ int main(int argc, char **argv)
 {
     // Float arithmetic yields infinities and NaNs instead of trapping.
     fedisableexcept(FE_ALL_EXCEPT);
-    installCrashReportHandler();
+    // A fatal signal leaves a report that the next start offers to send.
+    FatalSignalReport::install(FatalSignalReport::defaultPath());
     // Failures the program gets over are logged; the log keeps them beyond standard error.
     LogFile log(LogFile::defaultPath());
     const LogFileHandler logging(log);
@@ -50,7 +53,13 @@ int main(int argc, char **argv)
         DataFolders::local(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()).containerFile());
 
     PrepareEmbeddedBrowser();
-    QApplication app(argc, argv);
+    ReportingApplication app(argc, argv);
+    // Errors that escape an event handler are offered as a bug report; the program goes on.
+    DialogInputQuery crashQuestion;
+    MessageBoxPrompter crashMessages;
+    CrashReporter crashReporter(crashQuestion, crashMessages);
+    crashReporter.setFallbackFolder(QFileInfo(LogFile::defaultPath()).absolutePath());
+    app.setErrorHandler([&crashReporter](const BugReport &report) { crashReporter.report(report); });
     QApplication::setApplicationName(QLatin1String(BuildConfig::ProgramName));
     QApplication::setApplicationVersion(QLatin1String(BuildConfig::Version));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -72,6 +81,11 @@ int main(int argc, char **argv)
         if (!window.createdSuccessfully())
             return 1;
 
+        crashReporter.attachSettings(
+            session.settings(), [&session] { return session.saveSettings(); },
+            [&session] { return session.folders().settingsFolder; });
+        const auto settingsGo = qScopeGuard([&crashReporter] { crashReporter.detachSettings(); });
+
         QObject::connect(&instance, &SingleInstance::showRequested, &window, &TfrmMain::bringToFront);
         CliRequestHandler cliRequests(session);
         cliRequests.setQuickMenuOpener([&window] { window.showQuickMenu(); });
@@ -90,6 +104,9 @@ int main(int argc, char **argv)
             window.showMinimized();
         else
             window.show();
+        QTimer::singleShot(0, &window, [&crashReporter] {
+            FatalSignalReport::offerPending(FatalSignalReport::defaultPath(), crashReporter);
+        });
         return app.exec();
     } catch (const TuckloError &error) {
         return showFatalError(error.message());

@@ -59,6 +59,13 @@ void CrashReporter::attachSettings(SettingsStore &settings, std::function<bool()
     m_settingsFolder = std::move(settingsFolder);
 }
 
+void CrashReporter::detachSettings()
+{
+    m_settings = nullptr;
+    m_saveSettings = nullptr;
+    m_settingsFolder = nullptr;
+}
+
 QString CrashReporter::savedReportPath() const
 {
     QString folder = m_settingsFolder ? m_settingsFolder() : m_fallbackFolder;

@@ -37,6 +37,8 @@ public:
     // fallback folder.
     void attachSettings(SettingsStore &settings, std::function<bool()> saveSettings,
                         std::function<QString()> settingsFolder);
+    // The settings are going: later reports start empty and go to the fallback folder.
+    void detachSettings();
     void setFallbackFolder(const QString &folder) { m_fallbackFolder = folder; }
 
     // The handler for one error.
