@@ -7,6 +7,7 @@
 #include "HistorySession.h"
 #include "LogbookHost.h"
 #include "SharingHost.h"
+#include "WizardHost.h"
 #include "WindowPlacement.h"
 
 #include "BuildConfig.h"
@@ -33,6 +34,7 @@
 #include "history/TranslateForm.h"
 #include "online/TlsSupport.h"
 #include "online/VendorLinks.h"
+#include "online/mail/SmtpMailSender.h"
 #include "platform/Clock.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/DesktopLauncher.h"
@@ -266,19 +268,32 @@ void TfrmMain::connectNavigation()
     NavigationPane *navigation = m_frame->navigation();
     const NavigationActions &actions = navigation->actions();
     m_logbook = new LogbookHost(LogbookHost::Parts{m_session, m_services, *m_frame, *m_views, m_longSteps.get()}, this);
+    m_wizard =
+        new WizardHost(WizardHost::Parts{m_session, m_services, *m_frame, *m_views,
+                                         [this](TfrmWizard::SettingsPage page) { return openSettingsPageAlone(page); },
+                                         [this]() -> MailSender & { return mailSender(); }},
+                       this);
     connect(actions.defaultView, &QAction::triggered, this, [this] {
         closeImageSlider();
         m_logbook->close();
+        m_wizard->close();
         m_views->ShowDefaultView(true);
     });
     connect(actions.researchView, &QAction::triggered, this, [this] {
         closeImageSlider();
         m_logbook->close();
+        m_wizard->close();
         m_views->ShowResearchView(true);
     });
     connect(actions.logbook, &QAction::triggered, this, [this] {
         closeImageSlider();
+        m_wizard->close();
         m_logbook->show();
+    });
+    connect(actions.wizard, &QAction::triggered, this, [this] {
+        closeImageSlider();
+        m_logbook->close();
+        m_wizard->show();
     });
     connect(actions.images, &QAction::triggered, this, &TfrmMain::showImageSlider);
     // The entries follow what the views show and focus; the preview reports the focused item.
@@ -412,12 +427,25 @@ bool TfrmMain::RegisterQuickHotKey()
 
 void TfrmMain::openSettings()
 {
+    runSettingsDialog({});
+}
+
+bool TfrmMain::openSettingsPageAlone(TfrmWizard::SettingsPage page)
+{
+    return runSettingsDialog([page](TfrmSettings &dialog) {
+        dialog.showPageAlone(page == TfrmWizard::SettingsPage::Email ? TfrmSettings::Page::Email
+                                                                     : TfrmSettings::Page::Sources);
+    });
+}
+
+bool TfrmMain::runSettingsDialog(const std::function<void(TfrmSettings &)> &prepare)
+{
     if (m_shutDown || !m_views)
-        return;
+        return false;
     if (m_settingsDialog) { // chosen again from the tray while it is open
         m_settingsDialog->raise();
         m_settingsDialog->activateWindow();
-        return;
+        return false;
     }
     SettingsDialogContext context{m_session.settings(),
                                   [this] { return m_session.saveSettings(); },
@@ -436,12 +464,33 @@ void TfrmMain::openSettings()
     bool workingFolderChanged = false;
     {
         TfrmSettings dialog(context, this);
+        if (prepare)
+            prepare(dialog);
         m_settingsDialog = &dialog;
         accepted = dialog.exec() == QDialog::Accepted;
         hotKeyChanged = accepted && dialog.changeHotKey();
         workingFolderChanged = accepted && dialog.changedWorkingFolder();
     }
     applySettingsAfterDialog(accepted, hotKeyChanged, workingFolderChanged);
+    return accepted;
+}
+
+MailSender &TfrmMain::mailSender()
+{
+    if (!m_mailSender)
+        m_mailSender = std::make_unique<SmtpMailSender>();
+    return *m_mailSender;
+}
+
+void TfrmMain::openWizardIfWanted()
+{
+    if (m_created && m_session.settings().read(SettingKeys::StartWizard))
+        m_frame->navigation()->actions().wizard->trigger();
+}
+
+TfrmWizard *TfrmMain::wizard() const
+{
+    return m_wizard ? m_wizard->wizard() : nullptr;
 }
 
 void TfrmMain::applySettingsAfterDialog(bool accepted, bool hotKeyChanged, bool workingFolderChanged)
@@ -587,6 +636,7 @@ void TfrmMain::afterItemsDeleted()
 void TfrmMain::showImageSlider()
 {
     m_logbook->close();
+    m_wizard->close();
     if (!m_imageSlider) {
         QWidget *listPanel = m_frame->centre()->listPanel();
         m_imageSlider = CreateImageSlider(m_session.folders().dataFolder, listPanel);

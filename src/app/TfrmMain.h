@@ -3,10 +3,12 @@
 #include "DesktopServices.h"
 
 #include "capture/CaptureViews.h"
+#include "online/wizard/TfrmWizard.h"
 
 #include <QByteArray>
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class ActiveSwitch;
@@ -21,6 +23,7 @@ class ItemMenu;
 class ItemModel;
 class ItemViews;
 class LogbookHost;
+class MailSender;
 class MainWindowFrame;
 class NoticePopup;
 class PreviewPane;
@@ -35,6 +38,7 @@ class TfrmImageSlider;
 class TfrmSettings;
 class TrayIcon;
 class TrayResidence;
+class WizardHost;
 struct PreviewContext;
 
 // The main window: shows the history session it is given and wires the controls of its
@@ -69,6 +73,8 @@ public:
     bool RegisterQuickHotKey();
     // The settings dialog, and afterwards what it may have changed.
     void openSettings();
+    // At the start, the welcome page while the settings still ask for it.
+    void openWizardIfWanted();
     // The top strip drawn as glass where the desktop composites windows.
     void SetAero(bool enable);
 
@@ -93,6 +99,8 @@ public:
     TfrmImageSlider *imageSlider() const;
     // The logbook the "Logbook" entry shows over the item views; null while none is shown.
     TfrmCalendar *calendar() const;
+    // The welcome page the "Wizard" entry shows over the item views; null while none is shown.
+    TfrmWizard *wizard() const;
     DetachedPreviews &detachedPreviews() { return *m_detached; }
     QuickMenu &quickMenu() { return *m_quickMenu; }
 
@@ -123,6 +131,11 @@ private:
     void onSettingChanged(const QString &section, const QString &key);
     // The top strip's place in the window.
     QRect stripRect() const;
+    // The settings dialog, prepared before it shows, and afterwards what it may have
+    // changed; true when it closed with OK.
+    bool runSettingsDialog(const std::function<void(TfrmSettings &)> &prepare);
+    bool openSettingsPageAlone(TfrmWizard::SettingsPage page);
+    MailSender &mailSender();
     // What the main window re-applies after the settings dialog closed.
     void applySettingsAfterDialog(bool accepted, bool hotKeyChanged, bool workingFolderChanged);
     // Into the language now chosen: the window's texts and the grid's own.
@@ -176,7 +189,9 @@ private:
     QuickPaste *m_quickPaste = nullptr;
     std::unique_ptr<SidebarHost> m_sidebar;
     LogbookHost *m_logbook = nullptr;
-    Reminders *m_reminders = nullptr; // the schedule lives as long as the window
+    WizardHost *m_wizard = nullptr;
+    std::unique_ptr<MailSender> m_mailSender; // made at the first mail
+    Reminders *m_reminders = nullptr;         // the schedule lives as long as the window
 
     QByteArray m_designedLayout; // the table layout as built, before a saved one is applied
     int m_currentDay = 0;

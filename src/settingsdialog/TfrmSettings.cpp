@@ -39,14 +39,14 @@ TfrmSettings::TfrmSettings(const SettingsDialogContext &context, QWidget *parent
     setAccessibleName(windowTitle());
     setModal(true);
 
-    auto *categories = new QLabel(TranslateText(QStringLiteral("Categories")));
+    m_categories = new QLabel(TranslateText(QStringLiteral("Categories")));
     m_navigation = new QListWidget;
     m_navigation->setObjectName(QStringLiteral("nbCategories"));
     m_navigation->setAccessibleName(TranslateText(QStringLiteral("Categories")));
     m_navigation->setFixedWidth(170);
     m_navigation->setIconSize(QSize(20, 20));
     m_navigation->setSpacing(3);
-    categories->setBuddy(m_navigation);
+    m_categories->setBuddy(m_navigation);
     m_pages = new QStackedWidget;
     m_pages->setObjectName(QStringLiteral("pcPages"));
     m_heading = new QLabel;
@@ -83,7 +83,7 @@ TfrmSettings::TfrmSettings(const SettingsDialogContext &context, QWidget *parent
     connect(buttons, &QDialogButtonBox::rejected, this, &TfrmSettings::reject);
 
     auto *navigationColumn = new QVBoxLayout;
-    navigationColumn->addWidget(categories);
+    navigationColumn->addWidget(m_categories);
     navigationColumn->addWidget(m_navigation, 1);
     auto *body = new QHBoxLayout;
     body->addLayout(navigationColumn);
@@ -128,6 +128,17 @@ void TfrmSettings::showPage(int index)
     m_navigation->setCurrentRow(index);
     m_pages->setCurrentIndex(index);
     m_heading->setText(m_allPages[std::size_t(index)]->title());
+}
+
+void TfrmSettings::showPageAlone(Page page)
+{
+    for (std::size_t index = 0; index < m_allPages.size(); ++index) {
+        const SettingsPage *candidate = m_allPages[index];
+        if (page == Page::Sources ? candidate == m_sources : qobject_cast<const EmailPage *>(candidate) != nullptr)
+            showPage(int(index));
+    }
+    m_categories->hide();
+    m_navigation->hide();
 }
 
 bool TfrmSettings::changeHotKey() const

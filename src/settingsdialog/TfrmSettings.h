@@ -34,6 +34,9 @@ public:
     // The page shown; its navigation entry is selected.
     void showPage(int index);
     SourcesPage &sourcesPage() const { return *m_sources; }
+    // One page alone, without the navigation, for a window that sends the user to it.
+    enum class Page { Email, Sources };
+    void showPageAlone(Page page);
 
 public slots:
     void accept() override;
@@ -48,6 +51,7 @@ private:
     bool convertStoredCopiesWhenAsked();
 
     SettingsDialogContext m_context;
+    QLabel *m_categories;
     QListWidget *m_navigation;
     QStackedWidget *m_pages;
     QLabel *m_heading;

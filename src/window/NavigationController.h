@@ -33,6 +33,9 @@ public slots:
     void logbookEventSelected(bool selected);
     // The logbook is gone: the "Actions" work again on whatever row the view has focused.
     void logbookClosed();
+    // The wizard covers the item views as the logbook does, with no event to select.
+    void wizardShown() { logbookShown(); }
+    void wizardClosed() { logbookClosed(); }
 
 private:
     void apply();

@@ -37,12 +37,7 @@ const char *ComponentName(NavigationEntry entry)
     return "";
 }
 
-bool WorkIsBuilt(NavigationEntry entry)
+bool WorkIsBuilt(NavigationEntry)
 {
-    switch (entry) {
-    case NavigationEntry::Wizard:
-        return false;
-    default:
-        return true;
-    }
+    return true; // every entry has its work now
 }

@@ -122,7 +122,8 @@ NavigationPane::NavigationPane(QWidget *parent) : QFrame(parent)
     m_groups->addStretch(1);
     // The view shown is the one entry of these that stays checked.
     auto *shownView = new QActionGroup(this);
-    for (QAction *view : {m_actions.defaultView, m_actions.logbook, m_actions.researchView, m_actions.images}) {
+    for (QAction *view :
+         {m_actions.defaultView, m_actions.logbook, m_actions.wizard, m_actions.researchView, m_actions.images}) {
         view->setCheckable(true);
         shownView->addAction(view);
     }

@@ -33,6 +33,12 @@ SearchBox::SearchBox(QWidget *parent) : QLineEdit(parent), m_pause(new QTimer(th
     connect(clear, &QAction::triggered, this, &SearchBox::ClearSearch);
 }
 
+void SearchBox::RunSearch(const QString &text)
+{
+    setText(text);
+    searchNow();
+}
+
 void SearchBox::searchNow()
 {
     m_pause->stop();

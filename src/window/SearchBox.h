@@ -18,6 +18,8 @@ public:
 
     // Empties the box and asks for the search to be removed, as its "Clear" button does.
     void ClearSearch();
+    // Puts the text into the box and runs the search at once, as Enter would.
+    void RunSearch(const QString &text);
 
 signals:
     void searchRequested(const QString &text);

@@ -317,7 +317,7 @@ TEST_F(MainWindowFrameTest, EntriesOfWorkNotBuiltYetStayDisabledAndEveryEntryHas
 {
     auto window = startWith({});
     NavigationPane *navigation = window->frame().navigation();
-    for (const char *name : {"dxNavBar1Wizard", "dxNavBar1SaveLayout"})
+    for (const char *name : {"dxNavBar1SaveLayout"})
         EXPECT_FALSE(navigation->entry(QLatin1String(name))->isEnabled()) << name;
     EXPECT_TRUE(navigation->actionsMarker());
     MainMenu *menu = window->frame().mainMenu();

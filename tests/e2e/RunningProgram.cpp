@@ -189,6 +189,7 @@ void RunningProgram::withoutHelpItem() const
 {
     QDir().mkpath(settingsFolder());
     setSetting(QStringLiteral("General"), QStringLiteral("FAQAdded"), QStringLiteral("1"));
+    setSetting(QStringLiteral("General Settings"), QStringLiteral("StartWizard"), QStringLiteral("0"));
 }
 
 void RunningProgram::copyWithXclip(const QString &type, const QByteArray &data)

@@ -59,7 +59,7 @@ public:
     // Changes a setting through tucklo-cli (in the running program or in the file).
     void setSetting(const QString &section, const QString &key, const QString &value) const;
     // Before the start: the help item counts as added, so the history holds only what the
-    // test puts in.
+    // test puts in, and the welcome page stays closed, so the window shows the history.
     void withoutHelpItem() const;
 
     // xclip, as another program, takes the clipboard with one type.

@@ -325,6 +325,7 @@ protected:
 
         QDir().mkpath(program.settingsFolder()); // no help item: the history is what the test makes
         program.setSetting(QStringLiteral("General"), QStringLiteral("FAQAdded"), QStringLiteral("1"));
+        program.setSetting(QStringLiteral("General Settings"), QStringLiteral("StartWizard"), QStringLiteral("0"));
         program.start();
         m_window = program.waitForWindow(mainWindowTitle);
         ASSERT_FALSE(m_window.isEmpty());

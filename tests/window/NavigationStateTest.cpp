@@ -34,14 +34,14 @@ NavigationEnabling operator-(NavigationEnabling entries, const NavigationEnablin
     return entries;
 }
 
-const NavigationEnabling viewChoices{E::DefaultView, E::Logbook, E::ResearchView, E::Images};
+const NavigationEnabling viewChoices{E::DefaultView, E::Logbook, E::Wizard, E::ResearchView, E::Images};
 const NavigationEnabling adding{E::AddText, E::AddImage};
 const NavigationEnabling itemCommands{E::CopyToClipboard, E::DeleteSelected, E::OpenEdit, E::SaveItem, E::Detach};
 const NavigationEnabling layout{E::SaveLayout, E::DefaultLayout};
 const NavigationEnabling exporting{E::ExportToExcel};
 const NavigationEnabling cardsWithAllCommands = viewChoices + adding + itemCommands + exporting;
 
-// The rules alone, as a table. "Wizard" has no work yet and is in no expected set.
+// The rules alone, as a table.
 struct RuleCase
 {
     const char *name;
