@@ -16,6 +16,7 @@
 #include "online/crash/FatalSignalReport.h"
 #include "online/crash/InputQueryDialog.h"
 #include "online/crash/ReportingApplication.h"
+#include "online/mail/SmtpMailSender.h"
 #include "store/ContainerPrefetch.h"
 #include "store/DataFolders.h"
 
@@ -58,6 +59,7 @@ int main(int argc, char **argv)
     DialogInputQuery crashQuestion;
     MessageBoxPrompter crashMessages;
     CrashReporter crashReporter(crashQuestion, crashMessages);
+    SmtpMailSender crashMail;
     crashReporter.setFallbackFolder(QFileInfo(LogFile::defaultPath()).absolutePath());
     app.setErrorHandler([&crashReporter](const BugReport &report) { crashReporter.report(report); });
     QApplication::setApplicationName(QLatin1String(BuildConfig::ProgramName));
@@ -84,7 +86,11 @@ int main(int argc, char **argv)
         crashReporter.attachSettings(
             session.settings(), [&session] { return session.saveSettings(); },
             [&session] { return session.folders().settingsFolder; });
-        const auto settingsGo = qScopeGuard([&crashReporter] { crashReporter.detachSettings(); });
+        crashReporter.setMailSender(&crashMail, [&session] { return MailAccount::fromSettings(session.settings()); });
+        const auto sessionGoes = qScopeGuard([&crashReporter] {
+            crashReporter.detachSettings();
+            crashReporter.setMailSender(nullptr, {});
+        });
 
         QObject::connect(&instance, &SingleInstance::showRequested, &window, &TfrmMain::bringToFront);
         CliRequestHandler cliRequests(session);
@@ -100,7 +106,6 @@ int main(int argc, char **argv)
         TerminationSignals terminationSignals;
         ConnectSessionEnd(app, terminationSignals, window);
 
-        window.openWizardIfWanted();
         if (window.startsMinimized())
             window.showMinimized();
         else
