@@ -389,4 +389,21 @@ TEST_F(FacebookSharingTest, WithoutAnAnswerNothingIsStoredOrToldAndTheTokenIsNot
     EXPECT_EQ(noAnswers, 2);
 }
 
+// An answer past the size bound is dropped as if none had come.
+TEST_F(FacebookSharingTest, AnAnswerPastTheSizeBoundCountsAsNone)
+{
+    server.answerFor = [](const GraphTestServer::Request &) {
+        GraphTestServer::Answer answer;
+        answer.body = R"({"id":"1_2","padding":")" + QByteArray(GraphClient::MaxAnswerBytes + 1, 'x') + "\"}";
+        return answer;
+    };
+    setToken(QStringLiteral("TOKEN1"));
+    sharing->ShareonFacebook1Click(add(ctText, QStringLiteral("words")));
+    ASSERT_TRUE(waitForRequests(1));
+    QTest::qWait(500);
+    EXPECT_TRUE(notices.told.isEmpty());
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(token(), QStringLiteral("TOKEN1"));
+}
+
 } // namespace
