@@ -25,8 +25,8 @@ QString SharedPictureFile(const DataFolders &folders, bool zipFolder, const QStr
         QDir().mkpath(folders.tempFolder);
         ExtractArchiveEntry(copy.archivePath, caption, unpacked);
         return unpacked;
-    } catch (const TuckloError &error) {
-        Q_UNUSED(error) // its message names the stored file
+    } catch (const TuckloError &) {
+        // Its message names the stored file, which the log never does.
         qCWarning(lcOnline) << "A zipped picture to share could not be unpacked";
         return {};
     }
