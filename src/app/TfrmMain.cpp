@@ -6,6 +6,7 @@
 #include "QtDialogLanguage.h"
 #include "HistorySession.h"
 #include "LogbookHost.h"
+#include "UpdateHost.h"
 #include "SharingHost.h"
 #include "WizardHost.h"
 #include "WindowPlacement.h"
@@ -257,6 +258,7 @@ void TfrmMain::connectMainMenu()
             [this] { VendorLinks::openFaq(m_services.launcher, m_session.notices()); });
     connect(menu->comments(), &QAction::triggered, this,
             [this] { VendorLinks::writeComments(m_services.launcher, m_services.prompter, m_services.clipboard); });
+    m_updates = new UpdateHost(*this, m_services.prompter);
     connect(menu->settings(), &QAction::triggered, this, &TfrmMain::openSettings);
     connect(menu->exit(), &QAction::triggered, this, &QWidget::close);
     connect(menu->menu(), &QMenu::aboutToShow, this,
@@ -464,6 +466,7 @@ bool TfrmMain::runSettingsDialog(const std::function<void(TfrmSettings &)> &prep
     bool workingFolderChanged = false;
     {
         TfrmSettings dialog(context, this);
+        m_updates->attachTo(dialog);
         if (prepare)
             prepare(dialog);
         m_settingsDialog = &dialog;
@@ -901,6 +904,7 @@ void TfrmMain::onFirstActivation()
 {
     applyPlacement();
     m_residence->applyTaskbarEntry();
+    m_updates->checkAtStartup();
 }
 
 void TfrmMain::applyPlacement()

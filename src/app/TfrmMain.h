@@ -38,6 +38,7 @@ class TfrmImageSlider;
 class TfrmSettings;
 class TrayIcon;
 class TrayResidence;
+class UpdateHost;
 class WizardHost;
 struct PreviewContext;
 
@@ -189,6 +190,7 @@ private:
     QuickPaste *m_quickPaste = nullptr;
     std::unique_ptr<SidebarHost> m_sidebar;
     LogbookHost *m_logbook = nullptr;
+    UpdateHost *m_updates = nullptr;
     WizardHost *m_wizard = nullptr;
     std::unique_ptr<MailSender> m_mailSender; // made at the first mail
     Reminders *m_reminders = nullptr;         // the schedule lives as long as the window

@@ -12,6 +12,8 @@
 #include "common/LogFile.h"
 #include "common/Translate.h"
 #include "common/TuckloError.h"
+#include "online/update/ReleaseVerifier.h"
+#include "online/update/UpdateCopy.h"
 #include "online/crash/CrashReporter.h"
 #include "online/crash/FatalSignalReport.h"
 #include "online/crash/InputQueryDialog.h"
@@ -48,6 +50,13 @@ int main(int argc, char **argv)
     // Failures the program gets over are logged; the log keeps them beyond standard error.
     LogFile log(LogFile::defaultPath());
     const LogFileHandler logging(log);
+
+    // Started as the update copy: none of the program's start-up, only the update.
+    if (UpdateCopy::isRunningAsUpdateCopy()) {
+        QApplication app(argc, argv);
+        MessageBoxPrompter prompter;
+        return UpdateCopy::run(QApplication::arguments(), ReleaseVerifier::publisher(), prompter);
+    }
 
     // The history is read while the toolkit starts.
     ContainerPrefetch prefetch(

@@ -15,7 +15,6 @@ MainMenu::MainMenu(QWidget *owner) : QObject(owner), m_menu(new QMenu(owner))
 
     m_active = addEntry("Active1", QStringLiteral("Active"), true);
     m_active->setCheckable(true);
-    // The update arrives with its own work; until then its entry stays in place, switched off.
     m_showSidebar = addEntry("Showsidebar1", QStringLiteral("Show sidebar"), true);
     m_showSidebar->setCheckable(true);
     m_menu->addSeparator()->setObjectName(QStringLiteral("N6"));
@@ -23,7 +22,7 @@ MainMenu::MainMenu(QWidget *owner) : QObject(owner), m_menu(new QMenu(owner))
     m_settings = addEntry("Settings1", QStringLiteral("Settings"), true);
     m_site = addEntry("Site1", QStringLiteral("Site"), true);
     m_faq = addEntry("FAQ1", QStringLiteral("FAQ"), true);
-    m_update = addEntry("Update1", QStringLiteral("Update"), false);
+    m_update = addEntry("Update1", QStringLiteral("Update"), true);
     m_comments = addEntry("C1", QStringLiteral("Comments/Suggestions"), true);
     m_menu->addSeparator()->setObjectName(QStringLiteral("N1"));
     m_exit = addEntry("Exit1", QStringLiteral("Exit"), true);

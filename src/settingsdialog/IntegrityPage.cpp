@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,13 +21,13 @@ IntegrityPage::IntegrityPage(DataCheckJob *dataCheck, const SettingsStore *setti
 {
     auto *page = new QVBoxLayout(this);
     auto *versionRow = new QHBoxLayout;
-    auto *checkVersion =
+    m_checkVersion =
         named(new QPushButton(TranslateText(QStringLiteral("Check Version"))), "btnCheckVersion", QString());
-    checkVersion->setEnabled(false);
-    auto *wait = named(new QLabel(TranslateText(QStringLiteral("Please wait..."))), "lblWait", QString());
-    wait->hide();
-    versionRow->addWidget(checkVersion);
-    versionRow->addWidget(wait);
+    m_checkVersion->setEnabled(false);
+    m_wait = named(new QLabel(TranslateText(QStringLiteral("Please wait..."))), "lblWait", QString());
+    m_wait->hide();
+    versionRow->addWidget(m_checkVersion);
+    versionRow->addWidget(m_wait);
     versionRow->addStretch(1);
     page->addLayout(versionRow);
     auto *checkAtStart = named(new QCheckBox(TranslateText(QStringLiteral(
@@ -47,6 +48,7 @@ IntegrityPage::IntegrityPage(DataCheckJob *dataCheck, const SettingsStore *setti
     page->addWidget(m_problems);
 
     bindings().bind(checkAtStart, SettingKeys::CheckVersionStartup);
+    connect(m_checkVersion, &QPushButton::clicked, this, &IntegrityPage::checkVersion);
 
     if (!m_checkData->isEnabled())
         return;
@@ -56,6 +58,37 @@ IntegrityPage::IntegrityPage(DataCheckJob *dataCheck, const SettingsStore *setti
             m_log->appendPlainText(lines.join(QLatin1Char('\n')));
     });
     connect(m_dataCheck, &DataCheckJob::finished, this, &IntegrityPage::checkFinished);
+}
+
+void IntegrityPage::setVersionCheck(VersionCheck check)
+{
+    m_versionCheck = std::move(check);
+    m_checkVersion->setEnabled(m_versionCheck.isConnected && m_versionCheck.downloadNewer);
+}
+
+void IntegrityPage::checkVersion()
+{
+    if (!m_checkVersion->isEnabled())
+        return;
+    if (!m_versionCheck.isConnected()) {
+        m_wait->setText(TranslateText(QStringLiteral("You are not connected to the internet")));
+        m_wait->show();
+        return;
+    }
+    const bool focusBack = window()->focusWidget() == m_checkVersion;
+    m_checkVersion->setEnabled(false);
+    m_wait->setText(TranslateText(QStringLiteral("Please wait...")));
+    m_wait->show();
+    // The dialog may be closed for the update before the check reports.
+    const QPointer<IntegrityPage> page(this);
+    m_versionCheck.downloadNewer([page, focusBack](bool) {
+        if (!page)
+            return;
+        page->m_checkVersion->setEnabled(true);
+        page->m_wait->hide();
+        if (focusBack)
+            page->m_checkVersion->setFocus();
+    });
 }
 
 void IntegrityPage::checkData()

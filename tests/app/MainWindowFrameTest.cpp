@@ -321,7 +321,6 @@ TEST_F(MainWindowFrameTest, EntriesOfWorkNotBuiltYetStayDisabledAndEveryEntryHas
         EXPECT_FALSE(navigation->entry(QLatin1String(name))->isEnabled()) << name;
     EXPECT_TRUE(navigation->actionsMarker());
     MainMenu *menu = window->frame().mainMenu();
-    EXPECT_FALSE(menu->update()->isEnabled());
     EXPECT_TRUE(menu->settings()->isEnabled());
 
     for (QWidget *widget : window->findChildren<QWidget *>()) {

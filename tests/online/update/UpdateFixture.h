@@ -6,6 +6,7 @@
 #include "online/update/ReleaseVersion.h"
 #include "online/update/UpdateCheck.h"
 #include "platform/fake/ScriptedPrompter.h"
+#include "support/QtPrinting.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class Prompter;
+class TfrmMain;
+class TfrmSettings;
+class UpdateCommands;
+
+// The main window's side of the update: the check at its first activation, the main
+// menu's "Update", the settings dialog's "Check Version", and closing without the exit
+// question once the update copy runs (after the settings dialog, when that is open).
+class UpdateHost : public QObject
+{
+    Q_OBJECT
+
+public:
+    UpdateHost(TfrmMain &window, Prompter &prompter);
+
+    void checkAtStartup();
+    // Gives the dialog's "Check Version" its work; called for each settings dialog.
+    void attachTo(TfrmSettings &dialog);
+
+private:
+    void closeForUpdate();
+
+    TfrmMain &m_window;
+    UpdateCommands *m_commands;
+    QPointer<TfrmSettings> m_dialog;
+};
