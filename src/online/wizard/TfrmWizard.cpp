@@ -11,7 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
-#include <QGridLayout>
+#include <QGraphicsDropShadowEffect>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,6 +30,13 @@ Control *named(Control *control, const char *objectName, const QString &accessib
     control->setObjectName(QLatin1String(objectName));
     control->setAccessibleName(accessibleName);
     return control;
+}
+
+// A control named for assistive technology by its own caption.
+template <typename Control>
+Control *captioned(Control *control, const char *objectName)
+{
+    return named(control, objectName, control->text());
 }
 
 QFont withPixelSize(QFont font, int pixels, bool bold)
@@ -70,6 +77,10 @@ void TfrmWizard::buildForm()
     m_greeting = named(new QLabel(TranslateText(QStringLiteral("Hi"))), "cxLabel1", QString());
     m_greeting->setFont(withPixelSize(m_greeting->font(), 32, true));
     m_greeting->setTextFormat(Qt::PlainText); // the name is the user's, never markup
+    auto *shadow = new QGraphicsDropShadowEffect(m_greeting);
+    shadow->setBlurRadius(6);
+    shadow->setOffset(2, 2);
+    m_greeting->setGraphicsEffect(shadow);
     m_name = named(new QLineEdit, "txtYourName", TranslateText(QStringLiteral("Your name")));
     m_name->setMaxLength(NameLength);
     m_name->setFont(withPixelSize(m_name->font(), 32, true));
@@ -78,11 +89,11 @@ void TfrmWizard::buildForm()
 
     auto *sourcesHeading =
         named(new QLabel(TranslateText(QStringLiteral("Tucklo should keep:"))), "cxLabel2", QString());
-    m_clipboard = named(new QCheckBox(TranslateText(QStringLiteral("Items that I copy to the clipboard"))),
-                        "cbClipboard", QString());
-    m_shell = named(new QCheckBox(TranslateText(QStringLiteral("Files that I work with (save, rename, create)"))),
-                    "cbShell", QString());
-    m_moreOptions = named(new QPushButton(TranslateText(QStringLiteral("More options"))), "btnMoreOptions", QString());
+    m_clipboard =
+        captioned(new QCheckBox(TranslateText(QStringLiteral("Items that I copy to the clipboard"))), "cbClipboard");
+    m_shell = captioned(new QCheckBox(TranslateText(QStringLiteral("Files that I work with (save, rename, create)"))),
+                        "cbShell");
+    m_moreOptions = captioned(new QPushButton(TranslateText(QStringLiteral("More options"))), "btnMoreOptions");
 
     auto *searchHeading =
         named(new QLabel(TranslateText(QStringLiteral("Find me an item/file:"))), "cxLabel3", QString());
@@ -98,7 +109,7 @@ void TfrmWizard::buildForm()
     m_feedback->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_feedback->setTabChangesFocus(true);
     feedbackHeading->setBuddy(m_feedback);
-    m_send = named(new QPushButton(TranslateText(QStringLiteral("Send"))), "btnSend", QString());
+    m_send = captioned(new QPushButton(TranslateText(QStringLiteral("Send"))), "btnSend");
     m_send->setEnabled(false);
 
     auto *sources = new QVBoxLayout;

@@ -110,6 +110,26 @@ TEST_F(WizardWindowTest, TheEntryCoversTheHistoryAndAnotherViewBringsItBack)
     EXPECT_TRUE(entries().addText->isEnabled());
 }
 
+TEST_F(WizardWindowTest, TabGoesThroughThePageInOrderAndEveryControlHasAName)
+{
+    start();
+    TfrmWizard *wizard = showWizard();
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (int step = 0; step < 6; ++step) {
+        if (step == 5) // Send takes the focus once there is something to send
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited.join(u' ').toStdString(),
+              "txtYourName cbClipboard cbShell btnMoreOptions txtSearchItem mFeedback btnSend");
+
+    for (const QWidget *control : wizard->findChildren<QWidget *>()) {
+        if (control->focusPolicy() != Qt::NoFocus && !control->inherits("QScrollBar"))
+            EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
+    }
+}
+
 TEST_F(WizardWindowTest, TheStartShowsItWhileTheSettingsAskForIt)
 {
     start();
