@@ -9,6 +9,7 @@
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 
+#include <QKeyEvent>
 #include <QProgressDialog>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -147,6 +148,55 @@ TEST_F(CrashReportTest, TheReportNamesTheKindOfErrorNeverItsMessage)
 
         const QString report = savedReportText();
         EXPECT_TRUE(report.contains(QStringLiteral("error: ") + c.kind + QStringLiteral(" escaped")))
+            << report.toStdString();
+        expectNoPrivateData(report);
+    }
+}
+
+// A key press that fails, as a window's handler might.
+class FailingKeys : public QWidget
+{
+protected:
+    void keyPressEvent(QKeyEvent *) override { throw std::runtime_error(ItemText.toStdString()); }
+};
+
+TEST_F(CrashReportTest, ErrorsAreTakenFromEveryWayAnEventReachesAHandler)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> fail;
+        QString event;
+    } cases[] = {
+        {"timer",
+         [] {
+             QTimer timer;
+             timer.setSingleShot(true);
+             QObject::connect(&timer, &QTimer::timeout, [] { throw std::runtime_error(ItemText.toStdString()); });
+             timer.start(1);
+             QTest::qWait(50);
+         },
+         "Timer by QTimer"},
+        {"key press",
+         [] {
+             FailingKeys window;
+             window.show();
+             QTest::keyClick(&window, Qt::Key_A);
+         },
+         "KeyPress by QWidget"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CrashReporter fresh(query, prompter);
+        fresh.attachSettings(settings, {}, [this] { return settingsFolder(); });
+        application().setErrorHandler([&fresh](const BugReport &report) { fresh.report(report); });
+        query.answers << StoredAddress;
+        QFile::remove(savedReport());
+
+        c.fail();
+
+        const QString report = savedReportText();
+        EXPECT_TRUE(report.contains(QStringLiteral("std::runtime_error escaped the handling of event ") + c.event))
             << report.toStdString();
         expectNoPrivateData(report);
     }
