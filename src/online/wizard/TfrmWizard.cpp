@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QGroupBox>
@@ -80,6 +81,7 @@ void TfrmWizard::buildForm()
     auto *shadow = new QGraphicsDropShadowEffect(m_greeting);
     shadow->setBlurRadius(6);
     shadow->setOffset(2, 2);
+    shadow->setColor(QColor(0, 0, 0, 80));
     m_greeting->setGraphicsEffect(shadow);
     m_name = named(new QLineEdit, "txtYourName", TranslateText(QStringLiteral("Your name")));
     m_name->setMaxLength(NameLength);
