@@ -168,3 +168,19 @@ private:
     QProcess m_process;
     quint16 m_port = 0;
 };
+
+// One set of certificates for the whole test program: making them takes a while.
+inline const TestCertificates &certificates()
+{
+    static const TestCertificates made;
+    return made;
+}
+
+// A server that offers STARTTLS with a certificate of the test authority.
+inline LocalMailServer::Setup startTls()
+{
+    LocalMailServer::Setup setup;
+    setup.certificate = certificates().path("server.pem");
+    setup.key = certificates().path("server.key");
+    return setup;
+}

@@ -16,20 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const TestCertificates &certificates()
-{
-    static const TestCertificates made;
-    return made;
-}
-
-LocalMailServer::Setup startTls()
-{
-    LocalMailServer::Setup setup;
-    setup.certificate = certificates().path("server.pem");
-    setup.key = certificates().path("server.key");
-    return setup;
-}
-
 SmtpMailSender::Options trustingTheTestAuthority()
 {
     SmtpMailSender::Options options;
