@@ -7,6 +7,7 @@
 #include "HistorySession.h"
 #include "LogbookHost.h"
 #include "UpdateHost.h"
+#include "MailFormHost.h"
 #include "SharingHost.h"
 #include "WizardHost.h"
 #include "WindowPlacement.h"
@@ -365,6 +366,10 @@ void TfrmMain::createItemMenu()
                      this);
     connect(m_views, &ItemViews::contextMenuRequested, m_itemMenu, &ItemMenu::popup);
     new SharingHost(SharingHost::Parts{m_session, m_services, *m_itemMenu, *m_preview, *m_views}, this);
+    new MailFormHost(MailFormHost::Parts{m_session, m_services, *m_preview,
+                                         [this]() -> MailSender & { return mailSender(); },
+                                         [this] { openSettingsPageAlone(TfrmWizard::SettingsPage::Email); }},
+                     this);
     connect(m_views, &ItemViews::flagCellClicked, this, [this](qint64 id, int column) {
         const bool favorite = column == colFavorite;
         if (ToggleFlag(m_session.itemTable(), id, favorite ? ItemFlag::Favorite : ItemFlag::Protected) && favorite) {

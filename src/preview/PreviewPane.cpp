@@ -1,6 +1,7 @@
 #include "PreviewPane.h"
 
 #include "FolderTreeViewer.h"
+#include "MailFormFactory.h"
 #include "MediaViewer.h"
 #include "OfficeTextViewer.h"
 #include "PageViewer.h"
@@ -127,6 +128,7 @@ void PreviewPane::ClearPreview()
     const QWidget *focus = QApplication::focusWidget();
     if (!focus || !m_stack->currentWidget() || !m_stack->currentWidget()->isAncestorOf(focus))
         m_stack->setCurrentWidget(m_empty);
+    closeMailForm();
     for (PreviewViewer *viewer : std::initializer_list<PreviewViewer *>{
              m_text.get(), m_page.get(), m_richText.get(), m_web.get(), m_picture.get(), m_folderTree.get(),
              m_zipListing.get(), m_officeText.get(), m_media.get(), m_versions})
@@ -223,6 +225,10 @@ void PreviewPane::showItemText(const ItemRecord &item)
 void PreviewPane::showLinkItem(const ItemRecord &item, bool emailAddress)
 {
     const QString address = item.caption.trimmed();
+    if (emailAddress && m_mailForms && m_role == Role::Main) {
+        showMailForm(address);
+        return;
+    }
     if (emailAddress) {
         m_page->showLink(address, QUrl(QStringLiteral("mailto:") + address));
         return;
@@ -236,6 +242,31 @@ void PreviewPane::showLinkItem(const ItemRecord &item, bool emailAddress)
     m_page->showLink(address, url);
     if (webSite)
         m_siteNotLoaded = url;
+}
+
+void PreviewPane::showMailForm(const QString &address)
+{
+    setUpdatesEnabled(false);
+    m_mailForm = m_mailForms->createMailForm(address);
+    if (m_mailForm) {
+        m_stack->addWidget(m_mailForm);
+        m_stack->setCurrentWidget(m_mailForm);
+    }
+    setUpdatesEnabled(true);
+}
+
+void PreviewPane::closeMailForm()
+{
+    if (!m_mailForm)
+        return;
+    const bool shown = m_stack->currentWidget() == m_mailForm;
+    m_stack->removeWidget(m_mailForm);
+    if (shown)
+        m_stack->setCurrentWidget(m_empty);
+    m_mailForm->hide();
+    // Later: the preview may be cleared from within one of the form's own handlers.
+    m_mailForm->deleteLater();
+    m_mailForm.clear();
 }
 
 bool PreviewPane::siteMayLoad() const

@@ -5,6 +5,7 @@
 #include "store/ItemRecord.h"
 
 #include <QFuture>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -12,6 +13,7 @@
 
 class FileViewer;
 class FolderTreeViewer;
+class MailFormFactory;
 class MediaViewer;
 class OfficeTextViewer;
 class PageViewer;
@@ -65,6 +67,10 @@ public:
     // Shows a copy of what the other preview shows now: its folder tree, picture, text,
     // page or media file. Text shown from rich text is copied as plain text.
     void ShowCopyOf(const PreviewPane &source);
+    // Shows e-mail address items in a compose form made here (main preview only).
+    void setMailFormFactory(MailFormFactory *factory) { m_mailForms = factory; }
+    // The compose form shown for the item, or none.
+    QWidget *mailForm() const { return m_mailForm; }
     // Clears the preview and shows a page the user asked for, such as a service's login,
     // in the web viewer, scripts on; false when the program has no web viewer.
     bool ShowWebPage(const QUrl &url);
@@ -116,6 +122,8 @@ private:
     void showItem(const ItemRecord &item, const QString &baseFolder);
     void showItemText(const ItemRecord &item);
     void showLinkItem(const ItemRecord &item, bool emailAddress);
+    void showMailForm(const QString &address);
+    void closeMailForm();
     bool siteMayLoad() const;
     void showHtmlItem(const ItemRecord &item);
     void previewFile(const QString &path);
@@ -153,4 +161,6 @@ private:
     std::unique_ptr<MediaViewer> m_media;
     VersionsList *m_versions;
     QPushButton *m_saveChanges; // btnSaveChanges
+    MailFormFactory *m_mailForms = nullptr;
+    QPointer<QWidget> m_mailForm;
 };
