@@ -104,6 +104,7 @@ public:
     TfrmWizard *wizard() const;
     DetachedPreviews &detachedPreviews() { return *m_detached; }
     QuickMenu &quickMenu() { return *m_quickMenu; }
+    UpdateHost &updates() { return *m_updates; }
 
 protected:
     bool event(QEvent *event) override;

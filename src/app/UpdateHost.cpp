@@ -18,18 +18,26 @@
 
 UpdateHost::UpdateHost(TfrmMain &window, Prompter &prompter) : QObject(&window), m_window(window)
 {
-    TopStrip *strip = window.frame().topStrip();
-    UpdateCheck::Setup check{UpdateCheck::defaultServerUrl(), QCoreApplication::applicationFilePath(),
-                             ReleaseVerifier::publisher(), &prompter};
-    m_commands = new UpdateCommands(
-        UpdateCommands::Parts{check, [strip](const QString &text) { strip->setStatus(text); }, IsOnline}, this);
-    connect(m_commands, &UpdateCommands::closeForUpdate, this, &UpdateHost::closeForUpdate);
+    setSource(UpdateCheck::Setup{UpdateCheck::defaultServerUrl(), QCoreApplication::applicationFilePath(),
+                                 ReleaseVerifier::publisher(), &prompter},
+              IsOnline);
     connect(window.frame().mainMenu()->update(), &QAction::triggered, this, [this] {
         m_commands->checkFromMenu([this] {
             if (m_window.isMinimized())
                 m_window.bringToFront();
         });
     });
+}
+
+void UpdateHost::setSource(UpdateCheck::Setup check, std::function<bool()> isConnected)
+{
+    TopStrip *strip = m_window.frame().topStrip();
+    delete m_commands;
+    m_commands = new UpdateCommands(UpdateCommands::Parts{std::move(check),
+                                                          [strip](const QString &text) { strip->setStatus(text); },
+                                                          std::move(isConnected)},
+                                    this);
+    connect(m_commands, &UpdateCommands::closeForUpdate, this, &UpdateHost::closeForUpdate);
 }
 
 void UpdateHost::checkAtStartup()

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "online/update/UpdateCheck.h"
+
 #include <QObject>
 #include <QPointer>
+
+#include <functional>
 
 class Prompter;
 class TfrmMain;
@@ -18,6 +22,10 @@ class UpdateHost : public QObject
 public:
     UpdateHost(TfrmMain &window, Prompter &prompter);
 
+    // Where the update comes from, what it replaces and how the connection is judged: by
+    // default the vendor's server, the running program and the system's network state.
+    void setSource(UpdateCheck::Setup check, std::function<bool()> isConnected);
+
     void checkAtStartup();
     // Gives the dialog's "Check Version" its work; called for each settings dialog.
     void attachTo(TfrmSettings &dialog);
@@ -26,6 +34,6 @@ private:
     void closeForUpdate();
 
     TfrmMain &m_window;
-    UpdateCommands *m_commands;
+    UpdateCommands *m_commands = nullptr;
     QPointer<TfrmSettings> m_dialog;
 };

@@ -55,11 +55,7 @@ bool verifyBytes(EVP_PKEY *key, const unsigned char *data, size_t size, const QB
 }
 } // namespace
 
-ReleaseVerifier::ReleaseVerifier(const QByteArray &publicKey) : m_key(readKey(publicKey), EVP_PKEY_free)
-{
-    if (!m_key)
-        qCWarning(lcOnline) << "No usable publisher key: downloaded programs cannot be verified";
-}
+ReleaseVerifier::ReleaseVerifier(const QByteArray &publicKey) : m_key(readKey(publicKey), EVP_PKEY_free) {}
 
 ReleaseVerifier ReleaseVerifier::publisher()
 {
@@ -79,7 +75,7 @@ bool ReleaseVerifier::verifyFile(const QString &path, const QByteArray &signatur
 {
     const QByteArray raw = rawSignature(signature);
     if (!m_key) {
-        qCWarning(lcOnline) << "Release not verified: this build has no publisher key";
+        qCWarning(lcOnline) << "Release not verified: this build has no usable publisher key";
         return false;
     }
     if (raw.isEmpty()) {

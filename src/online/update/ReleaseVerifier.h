@@ -14,7 +14,7 @@ class ReleaseVerifier
 {
 public:
     // publicKey: a PEM public key, or base64 of the raw 32-byte key. A key that cannot be
-    // read makes every verification fail (and says so in the log).
+    // read makes every verification fail (and each says so in the log).
     explicit ReleaseVerifier(const QByteArray &publicKey);
     // The key this build was made with.
     static ReleaseVerifier publisher();
