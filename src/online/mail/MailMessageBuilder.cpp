@@ -18,9 +18,11 @@ std::string utf8(const QString &text)
     return SingleHeaderLine(text).toStdString();
 }
 
+// One UTF-8 word: encoded as a whole when it leaves ASCII, so that the blanks between its
+// words survive (blanks between two encoded words do not count).
 vmime::text encodedText(const QString &text)
 {
-    return *vmime::text::newFromString(utf8(text), vmime::charsets::UTF_8);
+    return vmime::text(vmime::word(utf8(text), vmime::charsets::UTF_8));
 }
 
 vmime::mailbox senderMailbox(const QString &senderText)

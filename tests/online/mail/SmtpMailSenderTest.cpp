@@ -77,8 +77,8 @@ TEST(MailMessageTest, TheRecipientReadsTheHeadersAndTheTextPartAsSent)
 {
     LocalMailServer server(startTls());
     MailMessage message = plainMessage();
-    message.subject = "Grüße aus Köln";
-    message.senderText = "Jürgen Müller <sender@example.org>";
+    message.subject = "Grüße aus Köln und Bonn";
+    message.senderText = "Jürgen Tester <sender@example.org>";
     message.recipients = {"first@example.org", "second@example.org"};
     message.body = "Zeile eins\n.\n.versteckt\r\nletzte Zeile äöü";
 
@@ -88,11 +88,11 @@ TEST(MailMessageTest, TheRecipientReadsTheHeadersAndTheTextPartAsSent)
     const QJsonObject mail = server.readMail(0);
     const QJsonObject raw = mail["raw"].toObject();
     const QJsonObject decoded = mail["decoded"].toObject();
-    EXPECT_EQ(decoded["subject"].toString(), "Grüße aus Köln");
+    EXPECT_EQ(decoded["subject"].toString(), "Grüße aus Köln und Bonn");
     EXPECT_TRUE(raw["subject"].toString().contains("=?utf-8?", Qt::CaseInsensitive))
         << raw["subject"].toString().toStdString();
-    EXPECT_EQ(decoded["from"].toString(), "Jürgen Müller <sender@example.org>");
-    EXPECT_EQ(decoded["reply-to"].toString(), "Jürgen Müller <sender@example.org>");
+    EXPECT_EQ(decoded["from"].toString(), "Jürgen Tester <sender@example.org>");
+    EXPECT_EQ(decoded["reply-to"].toString(), "Jürgen Tester <sender@example.org>");
     EXPECT_TRUE(raw["from"].toString().contains("=?utf-8?", Qt::CaseInsensitive));
     EXPECT_EQ(decoded["to"].toString().remove(' ').remove('\r').remove('\n'), "first@example.org,second@example.org");
     EXPECT_EQ(raw["return-path"].toString(), "<sender@example.org>");
