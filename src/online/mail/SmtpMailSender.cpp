@@ -167,7 +167,9 @@ MailOutcome SmtpMailSender::sendNow(const MailAccount &account, const MailMessag
     vmime::utility::url address(fromTheStart ? "smtps" : "smtp", account.server.trimmed().toStdString(), account.port);
     auto session = vmime::net::session::create();
     auto transport = session->getTransport(address);
-    transport->setProperty("connection.tls", account.ssl);
+    // STARTTLS whenever the server offers it, so that the password never travels in clear
+    // where it need not; required when the account asks for TLS.
+    transport->setProperty("connection.tls", true);
     transport->setProperty("connection.tls.required", account.ssl);
     transport->setProperty("options.need-authentication", true);
     transport->setProperty("options.sasl.fallback", false);

@@ -5,7 +5,8 @@
 #include <chrono>
 
 // Sends through the account's SMTP server: TLS from the first byte on port 465 when the
-// account asks for TLS, STARTTLS (required) on any other port, none without. The server's
+// account asks for TLS, STARTTLS on any other port: required when the account asks for TLS,
+// used whenever the server offers it otherwise. The server's
 // certificate must chain to an authority of the system's trust store and name the server,
 // unless its SHA-256 fingerprint is the one the user trusted. Each send runs on a thread of
 // its own.

@@ -75,7 +75,8 @@ public:
         QStringList refusedRecipients;
         bool refuseSender = false;
         bool refuseData = false;
-        bool silent = false; // accepts connections and never answers
+        bool silent = false;     // accepts connections and never answers
+        bool plainLogin = false; // takes the login without TLS
     };
 
     explicit LocalMailServer(const Setup &setup)
@@ -93,6 +94,8 @@ public:
             arguments << "--refuse-data";
         if (setup.silent)
             arguments << "--silent";
+        if (setup.plainLogin)
+            arguments << "--plain-login";
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start("/usr/bin/python3", arguments);
         if (m_process.waitForReadyRead(30000))

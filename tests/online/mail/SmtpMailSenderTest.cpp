@@ -311,6 +311,39 @@ TEST(SmtpCertificateTest, AnotherCertificatesFingerprintDoesNotOpenTheDoor)
     EXPECT_TRUE(server.mails().isEmpty());
 }
 
+TEST(SmtpTlsTest, WithoutTheTlsSettingAnOfferedStartTlsIsStillUsed)
+{
+    // The test server refuses the login before STARTTLS.
+    LocalMailServer server(startTls());
+    MailAccount account = server.account();
+    account.ssl = false;
+
+    EXPECT_EQ(sendAndWait(account, plainMessage()).result, MailOutcome::Result::Sent);
+    EXPECT_EQ(server.mails().size(), 1);
+}
+
+TEST(SmtpTlsTest, WithoutTheTlsSettingAServerWithoutTlsStillGetsTheMail)
+{
+    LocalMailServer::Setup plain;
+    plain.plainLogin = true;
+    LocalMailServer server(plain);
+    MailAccount account = server.account();
+    account.ssl = false;
+
+    EXPECT_EQ(sendAndWait(account, plainMessage()).result, MailOutcome::Result::Sent);
+    EXPECT_EQ(server.mails().size(), 1);
+}
+
+TEST(SmtpTlsTest, WithTheTlsSettingAServerWithoutTlsIsRefused)
+{
+    LocalMailServer::Setup plain;
+    plain.plainLogin = true;
+    LocalMailServer server(plain);
+
+    EXPECT_EQ(sendAndWait(server.account(), plainMessage()).result, MailOutcome::Result::LoginFailed);
+    EXPECT_TRUE(server.dialogue().isEmpty());
+}
+
 TEST(SmtpTimeoutTest, AServerThatNeverAnswersEndsTheSendInBoundedTime)
 {
     LocalMailServer::Setup setup;

@@ -89,6 +89,7 @@ def main():
     parser.add_argument("--refuse-mail", action="store_true")
     parser.add_argument("--refuse-data", action="store_true")
     parser.add_argument("--silent", action="store_true")
+    parser.add_argument("--plain-login", action="store_true", help="allow AUTH without TLS")
     args = parser.parse_args()
 
     port = free_port()
@@ -110,7 +111,7 @@ def main():
             pass
 
         settings = dict(authenticator=authenticate, auth_required=True, data_size_limit=0,
-                        command_call_limit=None)
+                        command_call_limit=None, auth_require_tls=not args.plain_login)
         if args.implicit_tls:
             controller = Controller(recorder, hostname="127.0.0.1", port=port, ssl_context=context,
                                     server_kwargs=settings)
