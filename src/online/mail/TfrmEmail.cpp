@@ -59,8 +59,10 @@ TfrmEmail::TfrmEmail(Parts parts, QWidget *parent) : QWidget(parent), m_parts(st
 
 TfrmEmail::~TfrmEmail()
 {
-    if (m_sending) // the answer will not come to this form any more
+    if (m_sending) { // the answer will not come to this form any more
         QApplication::restoreOverrideCursor();
+        qCInfo(lcOnline) << "The e-mail form closed while its mail was being sent; the outcome goes untold";
+    }
 }
 
 void TfrmEmail::buildForm()
