@@ -61,6 +61,8 @@ UpdateCopy::Setup UpdateCopy::fromArguments(const QStringList &arguments, const 
 
 int UpdateCopy::run(const QStringList &arguments, ReleaseVerifier verifier, Prompter &prompter)
 {
+    // A message box closing is not the end of the update copy; its outcome is.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     UpdateCopy updateCopy(fromArguments(arguments, folder, std::move(verifier), prompter));
     int exitCode = 1;
