@@ -15,8 +15,9 @@ class SmtpMailSender : public MailSender
 public:
     struct Options
     {
-        // How long the server may stay silent before the send is given up.
-        std::chrono::seconds silenceLimit{30};
+        // How long the server may stay silent before the send is given up; a server may take
+        // a while to accept a large mail after its last byte.
+        std::chrono::seconds silenceLimit{60};
         // PEM file of the authorities that vouch for servers.
         QString certificateAuthorities = QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
     };

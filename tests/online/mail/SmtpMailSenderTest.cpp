@@ -385,8 +385,11 @@ TEST(SmtpBadInputTest, AnAttachmentOf200MegabytesArrivesWhole)
     }
     MailMessage message = plainMessage();
     message.attachmentPath = path;
+    // The test server takes its time over 280 MB of Base64 on a busy machine.
+    SmtpMailSender::Options patient = trustingTheTestAuthority();
+    patient.silenceLimit = 150s;
 
-    ASSERT_EQ(sendAndWait(server.account(), message).result, MailOutcome::Result::Sent);
+    ASSERT_EQ(sendAndWait(server.account(), message, patient).result, MailOutcome::Result::Sent);
     // The encoded mail goes through a file: this process never held the attachment whole.
     EXPECT_LT(peakMemoryKilobytes(), 200 * 1024);
 
