@@ -193,7 +193,7 @@ private:
     LogbookHost *m_logbook = nullptr;
     UpdateHost *m_updates = nullptr;
     WizardHost *m_wizard = nullptr;
-    std::unique_ptr<MailSender> m_mailSender; // made at the first mail
+    std::unique_ptr<MailSender> m_mailSender; // made when first asked for
     Reminders *m_reminders = nullptr;         // the schedule lives as long as the window
 
     QByteArray m_designedLayout; // the table layout as built, before a saved one is applied
