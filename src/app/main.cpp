@@ -115,6 +115,7 @@ int main(int argc, char **argv)
         TerminationSignals terminationSignals;
         ConnectSessionEnd(app, terminationSignals, window);
 
+        window.openWizardIfWanted();
         if (window.startsMinimized())
             window.showMinimized();
         else
