@@ -12,7 +12,8 @@ public:
 
     virtual ~Prompter() = default;
 
-    // Shows text with the given buttons and returns the one chosen.
+    // Shows text with the given buttons and returns the one chosen; the first one is the
+    // default, whatever order the buttons are shown in.
     virtual Button ask(const QString &text, const QList<Button> &buttons) = 0;
     // A message with a single OK button.
     virtual void inform(const QString &text) = 0;

@@ -243,7 +243,8 @@ bool TfrmEmail::trustCertificate(const QString &fingerprint)
                                         "this computer trusts.")
         + QStringLiteral("\n\n") + translated("SHA-256 fingerprint") + QStringLiteral(":\n") + grouped
         + QStringLiteral("\n\n") + translated("Trust this certificate for sending mail?");
-    if (m_parts.prompter.ask(question, {Prompter::Button::Yes, Prompter::Button::No}) != Prompter::Button::Yes)
+    // No first: the default answer, so that Enter pressed in passing trusts nothing.
+    if (m_parts.prompter.ask(question, {Prompter::Button::No, Prompter::Button::Yes}) != Prompter::Button::Yes)
         return false;
     m_parts.settings.write(MailSettings::TrustedCertificate, fingerprint);
     if (m_parts.saveSettings && !m_parts.saveSettings())
