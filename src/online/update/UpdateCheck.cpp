@@ -84,17 +84,24 @@ void UpdateCheck::start(Mode mode)
     m_running = true;
     m_mode = mode;
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    fetchSmall(QStringLiteral("version.txt"), m_setup.limits.versionFile,
+               "No version file from the server:", &UpdateCheck::versionArrived);
+}
+
+void UpdateCheck::fetchSmall(const QString &path, const DownloadLimits &limits, const char *failureText,
+                             void (UpdateCheck::*arrived)(bool answered))
+{
     m_smallBody.close();
     m_smallBody.setData(QByteArray());
     m_smallBody.open(QIODevice::WriteOnly);
     disconnect(m_download, nullptr, this, nullptr);
-    connect(m_download, &BoundedDownload::finished, this, [this](bool answered, const QString &failure) {
-        if (!answered)
-            qCWarning(lcOnline) << "No version file from the server:" << failure;
-        versionArrived(answered);
-    });
-    m_download->start(m_setup.serverUrl.resolved(QUrl(QStringLiteral("version.txt"))), m_smallBody,
-                      m_setup.limits.versionFile);
+    connect(m_download, &BoundedDownload::finished, this,
+            [this, failureText, arrived](bool answered, const QString &failure) {
+                if (!answered)
+                    qCWarning(lcOnline) << failureText << failure;
+                (this->*arrived)(answered);
+            });
+    m_download->start(m_setup.serverUrl.resolved(QUrl(path)), m_smallBody, limits);
 }
 
 void UpdateCheck::versionArrived(bool answered)
@@ -151,18 +158,8 @@ void UpdateCheck::programArrived(bool answered, const QString &failure)
         qCWarning(lcOnline) << "The server's new program is empty or too small to be one";
         return finish(false);
     }
-    m_smallBody.close();
-    m_smallBody.setData(QByteArray());
-    m_smallBody.open(QIODevice::WriteOnly);
-    disconnect(m_download, nullptr, this, nullptr);
-    connect(m_download, &BoundedDownload::finished, this, [this](bool answered, const QString &failure) {
-        if (!answered)
-            qCWarning(lcOnline) << "No signature for the new program:" << failure;
-        signatureArrived(answered);
-    });
-    m_download->start(m_setup.serverUrl.resolved(QUrl(ReleaseVersion::platformFolder()
-                                                      + ReleaseVersion::programFileName() + QStringLiteral(".sig"))),
-                      m_smallBody, m_setup.limits.signature);
+    fetchSmall(ReleaseVersion::platformFolder() + ReleaseVersion::programFileName() + QStringLiteral(".sig"),
+               m_setup.limits.signature, "No signature for the new program:", &UpdateCheck::signatureArrived);
 }
 
 void UpdateCheck::signatureArrived(bool answered)

@@ -66,6 +66,9 @@ signals:
     void finished(bool result);
 
 private:
+    // Fetches a small file (the version file, a signature) into m_smallBody, then calls arrived.
+    void fetchSmall(const QString &path, const DownloadLimits &limits, const char *failureText,
+                    void (UpdateCheck::*arrived)(bool answered));
     void versionArrived(bool answered);
     void downloadProgram();
     void programArrived(bool answered, const QString &failure);
