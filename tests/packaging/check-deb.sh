@@ -19,6 +19,7 @@ fail() { echo "check-deb: $*" >&2; exit 1; }
 webengine=$(sed -n 's/^TUCKLO_WEBENGINE:BOOL=//p' "$build/CMakeCache.txt")
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 webview_module="usr/$libdir/tucklo/tucklo-webview.so"
+mail_module="usr/$libdir/tucklo/tucklo-mail.so"
 
 # The package, from the build as it is (cpack does not rebuild).
 cd "$scratch"
@@ -51,6 +52,7 @@ expected=(
   usr/share/applications/tucklo.desktop
   usr/share/icons/hicolor/scalable/apps/tucklo.svg
   usr/share/man/man1/tucklo-cli.1.gz
+  "$mail_module"
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/tucklo.png")
@@ -74,7 +76,7 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 desktop-file-validate "$root/usr/share/applications/tucklo.desktop" || fail "the menu entry is not valid"
 gzip -t "$root/usr/share/man/man1/tucklo-cli.1.gz" || fail "the man page is damaged"
-binaries=(usr/bin/tucklo usr/bin/tucklo-cli)
+binaries=(usr/bin/tucklo usr/bin/tucklo-cli "$mail_module")
 if [ "$webengine" = ON ]; then binaries+=("$webview_module"); fi
 for binary in "${binaries[@]}"; do
   case "$binary" in
@@ -88,6 +90,11 @@ done
 if readelf -d "$root/usr/bin/tucklo" | grep -Ei "NEEDED.*libQt6(WebEngine|Quick|Qml)"; then
   fail "the program links the web engine itself"
 fi
+# Likewise the mail library with its module at the first mail.
+if readelf -d "$root/usr/bin/tucklo" | grep -Ei "NEEDED.*lib(vmime|gnutls|gsasl)"; then
+  fail "the program links the mail library itself"
+fi
+readelf -d "$root/$mail_module" | grep -q "NEEDED.*libvmime" || fail "the mail module does not bring the mail library"
 
 # The installed programs start with the system's libraries and a home of their own.
 home="$scratch/home"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MailSending.h"
+#include "online/mail/MailSending.h"
 
 #include <memory>
 
